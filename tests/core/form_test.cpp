@@ -1,1 +1,140 @@
 #include <gtest/gtest.h>
+
+#include "form/texts.h"
+#include "serial/EComPortError.h"
+#include "testkit/fakes.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+TEST(StartBoxChange, OnlyPagesWrittenXX00hPass) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0100h", true}, {"FF00h", true},  {"3F00h", true},   {"0a00h", false}, {"01000", false},
+        {"0100H", false}, {"", false},     {"0A00", false},   {"0A00hh", false}, {"G000h", false},
+        {"0110h", false}, {"00000h", false}, {"ФФ00h", false},
+    };
+    for (auto [text, valid] : cases) {
+        Rig rig;
+        rig.view.panels[1] = "before";
+        rig.view.texts[Edit::StartBox] = text;
+        rig.form->StartBoxChange();
+        EXPECT_EQ(rig.view.panels[1], valid ? "" : texts::kAddressError) << text;
+        // A valid text never signals.
+        EXPECT_EQ(rig.view.colours, valid ? std::vector<StatusColour>{} : std::vector{StatusColour::Red}) << text;
+    }
+}
+
+TEST(StartBoxChange, TypingIntoAnEmptyBoxWarnsUntilComplete) {
+    Rig rig;
+    std::string typed;
+    for (char c : std::string("0A00h")) {
+        typed += c;
+        rig.view.texts[Edit::StartBox] = typed;
+        rig.form->StartBoxChange();
+        EXPECT_EQ(rig.view.panels[1], typed.size() < 5 ? texts::kAddressError : "") << typed;
+    }
+}
+
+TEST(FlashStatus, ColourHoldsFiveSecondsAfterTheLastSignal) {
+    Rig rig;
+    auto tick = [&] { rig.form->tmr1Timer(); };
+    rig.form->FlashStatus(true);
+    rig.timer.advance(3000, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    rig.form->FlashStatus(false);
+    rig.timer.advance(4999, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+    rig.timer.advance(1, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Normal);
+    EXPECT_FALSE(rig.timer.enabled);
+}
+
+TEST(PortControls, OpenAtTheChosenNumberAndSpeed) {
+    const std::pair<int, int> speeds[] = {{0, 1200}, {4, 14400}, {7, 56000}, {9, 115200}};
+    for (auto [item, baud] : speeds) {
+        Rig rig;
+        rig.view.com = 12;
+        rig.view.speed = item;
+        rig.openPort();
+        EXPECT_EQ(rig.openedPortNo, 12);
+        EXPECT_EQ(rig.openedBaud, baud);
+        EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
+        EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kClose);
+        EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+        EXPECT_TRUE(rig.form->PortOpened);
+    }
+}
+
+TEST(PortControls, UnlistedSpeedThenAListedOne) {
+    Rig rig;
+    rig.view.speed = -1;
+    rig.openPort();
+    EXPECT_EQ(rig.port, nullptr);
+    EXPECT_EQ(rig.view.panels[1], texts::kSpeedNotListed);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kOpen);
+    rig.view.speed = 9;
+    rig.openPort();
+    EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
+    EXPECT_EQ(rig.view.panels[1], texts::kSpeedNotListed);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+}
+
+TEST(PortControls, SendButtonFollowsBothFlags) {
+    Rig rig;
+    rig.openPort();
+    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(10, 1)));
+    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
+    rig.form->BtnComClick();  // close
+    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kOpen);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.form->Port, nullptr);
+    rig.openPort();
+    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
+}
+
+TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
+    Rig rig;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(512, 1)));
+    rig.form->Btn_z_tirnClick();
+    rig.form->BtnComClick();
+    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kStop);
+    EXPECT_EQ(rig.form->SendState, 2);
+}
+
+TEST(PortControls, FailedOpeningChangesNothing) {
+    RecordingView view;
+    FakeTimer timer;
+    TForm1 form(view, timer, [](int n, int) -> std::unique_ptr<IPort> {
+        throw EComPortError("Error opening port COM" + std::to_string(n));
+    });
+    view.com = 3;
+    const auto panels = view.panels;
+    try {
+        form.BtnComClick();
+        FAIL();
+    } catch (const EComPortError& e) {
+        EXPECT_STREQ(e.what(), "Error opening port COM3");
+    }
+    EXPECT_EQ(form.Port, nullptr);
+    EXPECT_FALSE(form.PortOpened);
+    EXPECT_EQ(view.captions[Button::BtnCom], texts::kOpen);
+    EXPECT_EQ(view.panels, panels);
+    EXPECT_TRUE(view.colours.empty());
+}
+
+TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
+    Rig rig;
+    rig.openPort();
+    rig.port->onError("Error reading port COM1");
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1"});
+}
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,1 +1,300 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "form/texts.h"
+#include "serial/EComPortError.h"
+#include "testkit/fakes.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, CSE = 0xF4;
+
+bool isService(const Bytes& f) { return f.size() == 36 && f[1] == 0; }
+
+struct Transfer : ::testing::Test {
+    Rig rig;
+    TForm1& f = *rig.form;
+    Bytes file;
+
+    void prepare(std::size_t size) {
+        file = patternBytes(size);
+        rig.openPort();
+        ASSERT_TRUE(rig.load(file));
+    }
+    void start() {
+        f.Btn_z_tirnClick();
+        ASSERT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
+    }
+    // ENQ, then the frame it brings.
+    Bytes enq() {
+        rig.reply(ENQ);
+        auto w = rig.takeWrites();
+        EXPECT_EQ(w.size(), 1u);
+        return w.empty() ? Bytes{} : w[0];
+    }
+    // Plays a willing controller to the end; decide() may answer a frame 0xF4.
+    std::vector<Bytes> runToEnd(const std::function<bool(const Bytes&, int)>& refuse = nullptr) {
+        std::vector<Bytes> frames;
+        for (int guard = 0; f.SendState != 0 && guard < 100000; ++guard) {
+            Bytes frame = enq();
+            if (frame.empty()) break;
+            frames.push_back(frame);
+            const bool bad = refuse && refuse(frame, int(frames.size()) - 1);
+            rig.reply(bad ? CSE : ACK);
+        }
+        return frames;
+    }
+};
+
+TEST_F(Transfer, OneBlockFile) {
+    prepare(256);
+    start();
+    const auto frames = runToEnd();
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_TRUE(isService(frames[0]));
+    const int numbers[] = {8, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(frames[1 + i][1], numbers[i]);
+        EXPECT_EQ(frames[1 + i][2], frames[0][35]) << "data frames carry the service frame's checksum";
+        EXPECT_EQ(Bytes(frames[1 + i].begin() + 3, frames[1 + i].begin() + 35),
+                  Bytes(file.begin() + 32 * i, file.begin() + 32 * i + 32));
+    }
+    EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    EXPECT_EQ(rig.view.progressPos, 0);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+    EXPECT_EQ(f.SendState, 0);
+}
+
+TEST_F(Transfer, ThousandByteFileToRam) {
+    prepare(1000);
+    start();
+    EXPECT_EQ(rig.view.panels[1], texts::kSending);
+    EXPECT_EQ(rig.view.progressMax, 1024);
+    const auto frames = runToEnd();
+    ASSERT_EQ(frames.size(), 36u);
+    Bytes image;
+    std::uint8_t seq = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Bytes& fr = frames[i];
+        if (i % 9 == 0) {
+            ASSERT_TRUE(isService(fr)) << i;
+            if (i == 0) {
+                EXPECT_EQ(fr[32], 0x01);
+                EXPECT_EQ(fr[33], 4);
+                seq = fr[35];
+            } else {
+                EXPECT_EQ(fr[2], std::uint8_t(seq - 1)) << "each later group steps the sequence down";
+                seq = fr[2];
+            }
+        } else {
+            EXPECT_EQ(fr[2], seq);
+            image.insert(image.end(), fr.begin() + 3, fr.begin() + 35);
+        }
+    }
+    Bytes want = file;
+    want.resize(1024, 0);
+    EXPECT_EQ(image, want);
+    EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+}
+
+TEST_F(Transfer, ChecksumErrors) {
+    prepare(512);
+    start();
+    // A first service frame twice, a later one twice, the 3rd data frame once.
+    int firstRefused = 0, laterRefused = 0;
+    bool dataRefused = false;
+    const auto frames = runToEnd([&](const Bytes& fr, int index) {
+        if (isService(fr) && index == 0 + firstRefused && firstRefused < 2) return ++firstRefused, true;
+        if (isService(fr) && fr[2] != 0 && laterRefused < 2) return ++laterRefused, true;
+        if (!isService(fr) && fr[1] == 2 && !dataRefused) return dataRefused = true;
+        return false;
+    });
+    ASSERT_EQ(frames.size(), 3u + 8 + 1 + 3 + 8);
+    // A first service frame is rebuilt unchanged.
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[1], frames[2]);
+    const std::uint8_t seq1 = frames[2][35];
+    // The refused data frame goes again unchanged.
+    EXPECT_EQ(frames[5], frames[6]);
+    EXPECT_EQ(frames[6][1], 2);
+    // The second group's service frame: refused twice, each retry one lower.
+    const std::size_t later = 3 + 8 + 1;
+    EXPECT_EQ(frames[later][2], std::uint8_t(seq1 - 1));
+    EXPECT_EQ(frames[later + 1][2], std::uint8_t(seq1 - 2));
+    EXPECT_EQ(frames[later + 2][2], std::uint8_t(seq1 - 3));
+    for (std::size_t i = later + 3; i < frames.size(); ++i) EXPECT_EQ(frames[i][2], std::uint8_t(seq1 - 3));
+    EXPECT_EQ(f.CsErrors, 5);
+    EXPECT_EQ(rig.view.texts[Edit::Edt_err_ks], "5");
+    EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+}
+
+TEST_F(Transfer, ErrorCountShownOnlyWhenCounted) {
+    prepare(256);
+    rig.view.texts[Edit::Edt_err_ks] = "7";
+    start();
+    EXPECT_EQ(f.CsErrors, 0);
+    EXPECT_EQ(rig.view.texts[Edit::Edt_err_ks], "7");
+}
+
+TEST_F(Transfer, UnexpectedReplyInEachStateEndsWithError) {
+    struct Case {
+        const char* where;
+        std::vector<std::uint8_t> before;  // replies that bring the machine to the state
+        std::uint8_t bad;
+    };
+    const Case cases[] = {
+        {"waiting ENQ for a service frame", {}, ACK},
+        {"waiting reply to a service frame", {ENQ}, ENQ},
+        {"waiting ENQ for a data frame", {ENQ, ACK}, CSE},
+        {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00},
+        {"any other byte", {ENQ, ACK, ENQ}, 0x15},
+    };
+    prepare(512);
+    for (const auto& c : cases) {
+        start();
+        for (auto b : c.before) rig.reply(b);
+        const int progress = rig.view.progressPos;
+        rig.takeWrites();
+        rig.reply(c.bad);
+        EXPECT_EQ(rig.view.panels[1], texts::kSendError) << c.where;
+        EXPECT_EQ(rig.view.colour(), StatusColour::Red) << c.where;
+        EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend) << c.where;
+        EXPECT_EQ(rig.view.progressPos, progress) << c.where;
+        EXPECT_EQ(f.SendState, 0) << c.where;
+        EXPECT_TRUE(rig.takeWrites().empty()) << c.where;
+    }
+}
+
+TEST_F(Transfer, StopEndsAtOnceAndLaterRepliesAreIgnored) {
+    prepare(512);
+    start();
+    enq();
+    rig.reply(ACK);
+    enq();
+    rig.reply(ACK);
+    f.Btn_z_tirnClick();
+    EXPECT_EQ(f.SendState, 0);
+    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.view.progressPos, 0);
+    rig.reply(ENQ);
+    EXPECT_TRUE(rig.takeWrites().empty());
+}
+
+TEST_F(Transfer, AckAndEnqTogetherCountAsAckOnly) {
+    prepare(256);
+    start();
+    enq();
+    rig.port->deliver({ACK, ENQ});
+    EXPECT_EQ(f.Buf[0], 1);
+    EXPECT_TRUE(rig.takeWrites().empty());
+    EXPECT_EQ(f.SendState, 4);
+    EXPECT_EQ(enq()[1], 8);
+}
+
+TEST_F(Transfer, LongDeliveryStaysInsideBuf) {
+    prepare(256);
+    Bytes burst(256, 0x77);
+    burst[0] = ENQ;
+    rig.port->deliver(burst);  // idle: stored, then ignored
+    EXPECT_EQ(f.Buf[0], 255);
+    EXPECT_EQ(f.Buf[1], ENQ);
+    EXPECT_EQ(f.Buf[250], 0x77);
+    EXPECT_TRUE(rig.takeWrites().empty());
+}
+
+TEST_F(Transfer, EmptyFileNeverCompletes) {
+    prepare(0);
+    start();
+    for (int i = 0; i < 5; ++i) rig.reply(ENQ);
+    EXPECT_TRUE(rig.takeWrites().empty());
+    EXPECT_EQ(f.SendState, 2);
+    rig.reply(ACK);
+    EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+}
+
+TEST_F(Transfer, StopDuringPendingEventsWins) {
+    prepare(512);
+    start();
+    enq();
+    rig.reply(ACK);
+    enq();
+    rig.view.onProcessEvents = [&] {
+        rig.view.onProcessEvents = nullptr;
+        f.Btn_z_tirnClick();
+    };
+    rig.reply(ACK);
+    EXPECT_EQ(f.SendState, 0);
+    EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
+    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    EXPECT_EQ(rig.view.progressPos, 0);
+    rig.reply(ENQ);
+    EXPECT_TRUE(rig.takeWrites().empty());
+}
+
+TEST_F(Transfer, StopDuringLastAcknowledgementIsNotReportedAsCompleted) {
+    prepare(256);
+    start();
+    int acked = 0;
+    rig.view.onProcessEvents = [&] {
+        if (++acked == 8) f.Btn_z_tirnClick();
+    };
+    runToEnd();
+    EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+}
+
+TEST_F(Transfer, PendingEventsRunAfterEachAcknowledgedDataFrame) {
+    prepare(512);
+    const int before = rig.view.processEventsCalls;
+    start();
+    runToEnd();
+    EXPECT_EQ(rig.view.processEventsCalls - before, 16);
+}
+
+TEST_F(Transfer, RefusedWriteAtStartKeepsStartingState) {
+    prepare(256);
+    rig.port->refuseWrites = true;
+    EXPECT_THROW(f.Btn_z_tirnClick(), EComPortError);
+    EXPECT_EQ(f.SendState, 1);
+    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kStop);
+    // The next delivery, whatever it holds, runs the start step again.
+    rig.port->refuseWrites = false;
+    rig.reply(0x42);
+    EXPECT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
+    EXPECT_EQ(f.SendState, 2);
+}
+
+TEST_F(Transfer, RefusedWriteInAStepLeavesTheStateBeforeTheWrite) {
+    prepare(256);
+    start();
+    rig.port->refuseWrites = true;
+    EXPECT_THROW(rig.reply(ENQ), EComPortError);
+    EXPECT_EQ(f.SendState, 2);
+}
+
+TEST_F(Transfer, ClosedPortReportsAndTheMachineGoesOn) {
+    prepare(256);
+    start();
+    f.BtnComClick();  // close
+    rig.port = nullptr;
+    f.Buf[1] = ENQ;
+    f.SendToTIRN();
+    EXPECT_EQ(rig.view.panels[0], texts::kWriteNoPort);
+    EXPECT_EQ(f.SendState, 3);
+    // Reopening continues where it stood.
+    rig.openPort();
+    rig.reply(ACK);
+    EXPECT_EQ(enq()[1], 8);
+}
+
+}  // namespace
+}  // namespace tirn::test
