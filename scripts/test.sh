@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole suite three times:
+# a plain build, AddressSanitizer with UBSan, and ThreadSanitizer over the
+# threaded parts (serial link, hand-over, end to end); then the fuzz smoke runs.
+# Any failure or sanitizer finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+stage() { printf '\n=== %s ===\n' "$*"; }
+build() {  # build DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+stage "plain build"
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+stage "AddressSanitizer + UBSan"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRN_SANITIZE=address,undefined
+ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
+
+stage "ThreadSanitizer (serial, hand-over, end to end)"
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTIRN_SANITIZE=thread -DTIRN_BUILD_UI=OFF
+ctest --test-dir build-tsan -j"$jobs" -L 'serial|handover|e2e' --output-on-failure --timeout 600
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  stage "fuzz smoke (libFuzzer)"
+  CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON -DTIRN_BUILD_UI=OFF
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 600
+fi
