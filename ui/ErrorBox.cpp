@@ -1,0 +1,17 @@
+#include "ui/ErrorBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tirn::ui {
+
+void initApplication() { QCoreApplication::setApplicationName(kAppTitle); }
+
+std::unique_ptr<QMessageBox> makeErrorBox(QWidget* parent, const QString& text) {
+    return std::make_unique<QMessageBox>(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+                                         QMessageBox::Ok, parent);
+}
+
+void execErrorBox(QWidget* parent, const QString& text) { makeErrorBox(parent, text)->exec(); }
+
+}  // namespace tirn::ui

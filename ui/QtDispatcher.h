@@ -1,0 +1,19 @@
+#pragma once
+// Hands calls from any thread to the Qt main thread's event loop.
+#include <QObject>
+
+#include "form/dispatcher.h"
+
+namespace tirn::ui {
+
+class QtDispatcher final : public IDispatcher {
+public:
+    // Create on the main thread; calls still queued when it goes are dropped.
+    QtDispatcher() = default;
+    void post(std::function<void()> call) override;
+
+private:
+    QObject context_;
+};
+
+}  // namespace tirn::ui

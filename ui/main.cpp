@@ -1,0 +1,70 @@
+// Start-up of the window program: title, the three windows in their order, the
+// message loop. Two options serve demonstrations: --demo runs against the
+// controller simulator, --screenshot FILE saves the window as a picture.
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+#include "serial/ComPort.h"
+#include "ui/AboutBox.h"
+#include "ui/ErrorBox.h"
+#include "ui/Form1.h"
+#include "ui/Form2.h"
+#include "ui/QtDispatcher.h"
+
+namespace {
+
+// Starts tirn-sim from beside this program and makes its pseudo-terminal COM1.
+std::unique_ptr<QProcess> startSimulator() {
+    auto sim = std::make_unique<QProcess>();
+    const QString received = QDir::temp().filePath("tirn-demo-received.bin");
+    sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"-o", received});
+    if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {
+        std::fprintf(stderr, "tirn: cannot start tirn-sim beside this program\n");
+        return nullptr;
+    }
+    const QByteArray pty = sim->readLine().trimmed();
+    qputenv("TIRN_COM1", pty);
+    QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
+                        << " as COM1; open COM1 at any speed, load a file and press \"РС -> TIRN\".\n"
+                        << "tirn: demo: what the simulator receives is written to " << received << "\n";
+    return sim;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    tirn::ui::initApplication();
+
+    const QStringList args = app.arguments();
+    std::unique_ptr<QProcess> sim;
+    if (args.contains("--demo") && !(sim = startSimulator())) return 1;
+    const qsizetype shot = args.indexOf("--screenshot");
+    if (shot >= 0 && shot + 1 >= args.size()) {
+        std::fprintf(stderr, "usage: tirn [--demo] [--screenshot FILE.png]\n");
+        return 2;
+    }
+
+    tirn::ui::QtDispatcher dispatcher;
+    tirn::ui::TForm1 form1(
+        [&dispatcher](int portNo, int baud) { return std::make_unique<tirn::TComPort>(portNo, baud, dispatcher); });
+    tirn::ui::TAboutBox aboutBox;
+    tirn::ui::TForm2 form2;
+    form1.attach(aboutBox, form2);
+    form1.show();
+
+    if (shot >= 0) {
+        QCoreApplication::processEvents();
+        if (!form1.grab().save(args.at(shot + 1))) {
+            std::fprintf(stderr, "tirn: cannot write %s\n", qPrintable(args.at(shot + 1)));
+            return 1;
+        }
+        return 0;
+    }
+    return app.exec();
+}
