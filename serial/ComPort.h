@@ -15,6 +15,11 @@ namespace tirn {
 // The device behind "COM"+portNo: $TIRN_COM<n> when set, else /dev/ttyS<n-1>.
 std::string ResolveComDevice(int portNo);
 
+// A second line for a command-line report of error: the system's reason for
+// devicePath and, for a permission problem, the group to join. Empty when the
+// error carries no reason.
+std::string ExplainComPortError(const EComPortError& error, const std::string& devicePath);
+
 class TComPort final : public IPort {
 public:
     // Opens "COM"+PortNo at Baud. Deliveries and the receiver's failure reach the
@@ -31,6 +36,8 @@ public:
     void setOnError(ErrorEvent handler) override;
 
     const std::string& name() const;
+    // The receiver: the Sender of every delivery. Lives as long as the port.
+    TReadThread* readThread() const;
 
 private:
     struct Impl;
