@@ -1,0 +1,333 @@
+// TComPort on pseudo-terminals: the line it sets up, what passes through it,
+// how devices are named and refused, and how received bytes are delivered.
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "form/form1.h"
+#include "pty.h"
+#include "serial/ComPort.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
+
+// Sets TIRN_COM<n> for one test and removes it afterwards.
+class ComVariable {
+public:
+    ComVariable(int n, const std::string& value) : name_("TIRN_COM" + std::to_string(n)) {
+        ::setenv(name_.c_str(), value.c_str(), 1);
+    }
+    ~ComVariable() { ::unsetenv(name_.c_str()); }
+
+private:
+    std::string name_;
+};
+
+struct Delivery {
+    TReadThread* sender;
+    std::vector<std::uint8_t> data;
+};
+
+// An open port on a fresh pty pair, recording what it delivers.
+class OpenPort : public ::testing::Test {
+protected:
+    void open(int baud = 115200) {
+        port.emplace(pty.terminalPath(), baud, dispatcher);
+        port->setOnReceive([this](TReadThread* sender, std::span<const std::uint8_t> data) {
+            deliveries.push_back({sender, {data.begin(), data.end()}});
+        });
+        port->setOnError([this](const std::string& message) { errors.push_back(message); });
+    }
+    std::size_t receivedCount() const {
+        std::size_t n = 0;
+        for (const auto& d : deliveries) n += d.data.size();
+        return n;
+    }
+    std::vector<std::uint8_t> received() const {
+        std::vector<std::uint8_t> all;
+        for (const auto& d : deliveries) all.insert(all.end(), d.data.begin(), d.data.end());
+        return all;
+    }
+    bool receiveAtLeast(std::size_t n) {
+        return dispatcher.runUntil([&] { return receivedCount() >= n; });
+    }
+
+    Watchdog watchdog;
+    PtyPair pty;
+    CountingDispatcher dispatcher;
+    std::optional<TComPort> port;
+    std::vector<Delivery> deliveries;
+    std::vector<std::string> errors;
+};
+
+// --- the line ---
+
+class LineSettings : public OpenPort, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LineSettings, RawEightNoneOneAtTheChosenRate) {
+    // The terminal side starts cooked (echo, line editing, CR/LF mapping, XON/XOFF).
+    open(GetParam());
+    termios t{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &t), 0);
+    EXPECT_EQ(lineSpeed(pty.master()), unsigned(GetParam()));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), tcflag_t(CREAD | CLOCAL));
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllListedSpeeds, LineSettings, ::testing::ValuesIn(kSpeeds));
+
+TEST_F(OpenPort, HardwareFlowControlStaysAsTheDeviceHadIt) {
+    for (const bool rtscts : {true, false}) {
+        termios t{};
+        ASSERT_EQ(::tcgetattr(pty.master(), &t), 0);
+        t.c_cflag = rtscts ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~CRTSCTS);
+        ASSERT_EQ(::tcsetattr(pty.master(), TCSANOW, &t), 0);
+        open(9600);
+        ASSERT_EQ(::tcgetattr(pty.master(), &t), 0);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, rtscts);
+        port.reset();
+    }
+}
+
+TEST_F(OpenPort, ControlBytesPassBothWaysUnchanged) {
+    const auto special = bytes({0x0A, 0x0D, 0x11, 0x13, 0x03, 0x7F, 0xFF, 0x00, 0x04, 0x1C});
+    open();
+    pty.send(special);
+    ASSERT_TRUE(receiveAtLeast(special.size()));
+    EXPECT_EQ(received(), special);
+
+    port->Write(special);
+    EXPECT_EQ(pty.receive(special.size() + 1, 200ms), special);
+}
+
+TEST_F(OpenPort, WaitingBytesAreDiscardedOnOpen) {
+    pty.send(bytes({0x55, 0x05}));
+    open();
+    pty.send(bytes({0x06}));
+    ASSERT_TRUE(receiveAtLeast(1));
+    EXPECT_EQ(received(), bytes({0x06}));
+}
+
+TEST_F(OpenPort, LargeWriteArrivesWholeAndInOrderThoughTheDriverTakesItInPieces) {
+    // Far more than a terminal's queue holds, so the driver takes it piecemeal.
+    const auto data = patternBytes(256 * 1024, 7);
+    open();
+    std::vector<std::uint8_t> got;
+    std::thread reader([&] { got = pty.receive(data.size()); });
+    port->Write(data);
+    reader.join();
+    EXPECT_EQ(got, data);
+}
+
+// --- names and refusals ---
+
+struct NameCase {
+    int portNo;
+    std::optional<std::pair<int, std::string>> variable;
+    std::string device;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << "COM" << c.portNo;
+    if (c.variable) *os << " with TIRN_COM" << c.variable->first << "=\"" << c.variable->second << '"';
+}
+
+class NameResolution : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameResolution, PicksTheVariableOrTheStandardDevice) {
+    const NameCase& c = GetParam();
+    std::optional<ComVariable> set;
+    if (c.variable) set.emplace(c.variable->first, c.variable->second);
+    EXPECT_EQ(ResolveComDevice(c.portNo), c.device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameResolution,
+    ::testing::Values(NameCase{1, std::nullopt, "/dev/ttyS0"}, NameCase{10, std::nullopt, "/dev/ttyS9"},
+                      NameCase{20, std::nullopt, "/dev/ttyS19"},
+                      NameCase{1, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyUSB0"},
+                      NameCase{12, std::pair{12, std::string("/dev/ttyACM1")}, "/dev/ttyACM1"},
+                      // TIRN_COM1 must not answer for COM10 or COM11.
+                      NameCase{11, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyS10"},
+                      NameCase{1, std::pair{1, std::string("")}, "/dev/ttyS0"}));
+
+TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
+    Watchdog watchdog;
+    PtyPair pty;
+    QueueDispatcher dispatcher;
+    ComVariable com10(10, pty.terminalPath());
+    TComPort port(10, 9600, dispatcher);
+    EXPECT_EQ(port.name(), "COM10");
+
+    ComVariable com7(7, "/nonexistent/tty");
+    try {
+        TComPort missing(7, 9600, dispatcher);
+        FAIL() << "opened a missing device";
+    } catch (const EComPortError& e) {
+        EXPECT_STREQ(e.what(), "Error opening port COM7");
+        EXPECT_EQ(e.sysError(), ENOENT);
+    }
+}
+
+struct Refusal {
+    const char* what;
+    std::function<std::string(const TempDir&)> make;
+    int sysError;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
+
+class NonTerminal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
+    TempDir dir;
+    const std::string path = GetParam().make(dir);
+    struct stat before {};
+    const bool exists = ::stat(path.c_str(), &before) == 0;
+    const bool regular = exists && S_ISREG(before.st_mode);
+    const auto content = regular ? readFile(path) : std::vector<std::uint8_t>{};
+    QueueDispatcher dispatcher;
+    try {
+        TComPort port(path, 9600, dispatcher);
+        FAIL() << "opened " << path;
+    } catch (const EComPortError& e) {
+        EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
+        EXPECT_EQ(e.sysError(), GetParam().sysError);
+    }
+    struct stat after {};
+    if (exists) {
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (regular) {
+            EXPECT_EQ(readFile(path), content);
+        }
+    } else {
+        EXPECT_NE(::stat(path.c_str(), &after), 0) << "created " << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NonTerminal,
+    ::testing::Values(Refusal{"RegularFile", [](const TempDir& d) { return d.write("image.rom", patternBytes(100)); }, ENOTTY},
+                      Refusal{"EmptyFile", [](const TempDir& d) { return d.write("empty", {}); }, ENOTTY},
+                      Refusal{"Directory", [](const TempDir& d) { return d.path(); }, ENOTTY},
+                      Refusal{"CharacterDeviceNotATerminal", [](const TempDir&) { return std::string("/dev/null"); }, ENOTTY},
+                      Refusal{"Missing", [](const TempDir& d) { return d.path() + "/ttyUSB9"; }, ENOENT}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
+    Watchdog watchdog;
+    PtyPair pty;
+    QueueDispatcher dispatcher;
+    ComVariable com3(3, pty.terminalPath());
+    auto first = std::make_unique<TComPort>(3, 9600, dispatcher);
+    try {
+        TComPort second(3, 9600, dispatcher);
+        FAIL() << "opened a busy device";
+    } catch (const EComPortError& e) {
+        EXPECT_STREQ(e.what(), "Error opening port COM3");
+        EXPECT_EQ(e.sysError(), EBUSY);
+    }
+    first.reset();
+    // The exclusive flag outlives the descriptor on a pty unless it is cleared.
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(pty.master(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_NO_THROW(TComPort again(3, 9600, dispatcher));
+}
+
+TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
+    Watchdog watchdog;
+    PtyPair pty;
+    QueueDispatcher dispatcher;
+    ComVariable com2(2, pty.terminalPath());
+    for (const int baud : {0, -9600}) {
+        try {
+            TComPort port(2, baud, dispatcher);
+            FAIL() << "opened at " << baud;
+        } catch (const EComPortError& e) {
+            EXPECT_STREQ(e.what(), "Error setting port COM2 state");
+            EXPECT_EQ(e.sysError(), EINVAL);
+        }
+    }
+    EXPECT_NO_THROW(TComPort port(2, 9600, dispatcher));
+}
+
+TEST(Explanation, GivesTheReasonAndTheRemedy) {
+    EXPECT_EQ(ExplainComPortError(EComPortError("Error opening port COM1"), "/dev/ttyS0"), "");
+    EXPECT_NE(ExplainComPortError(EComPortError("x", ENOENT), "/dev/ttyUSB0").find("/dev/ttyUSB0: No such file"),
+              std::string::npos);
+    // /dev/null belongs to a group on every system; the remedy names it.
+    const std::string denied = ExplainComPortError(EComPortError("x", EACCES), "/dev/null");
+    EXPECT_NE(denied.find("Permission denied"), std::string::npos);
+    EXPECT_NE(denied.find("usermod -aG "), std::string::npos) << denied;
+}
+
+// --- deliveries ---
+
+TEST_F(OpenPort, OneByteIsOneDeliveryFromTheReceiver) {
+    open();
+    pty.send(bytes({0x05}));
+    ASSERT_TRUE(receiveAtLeast(1));
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].data, bytes({0x05}));
+    EXPECT_EQ(deliveries[0].sender, port->readThread());
+    EXPECT_NE(deliveries[0].sender, nullptr);
+}
+
+TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
+    open();
+    const auto burst = patternBytes(600, 3);
+    // Queued before anything is handed over, so more than 256 wait at once.
+    pty.send(burst);
+    ASSERT_TRUE(receiveAtLeast(burst.size()));
+    EXPECT_EQ(received(), burst);
+    EXPECT_GE(deliveries.size(), 3u);
+    for (const auto& d : deliveries) {
+        EXPECT_GE(d.data.size(), 1u);
+        EXPECT_LE(d.data.size(), 256u);
+        EXPECT_EQ(d.sender, port->readThread());
+    }
+}
+
+TEST_F(OpenPort, NothingMoreIsReadUntilTheMainThreadHasRunADelivery) {
+    open();
+    pty.send(bytes({0x05}));
+    ASSERT_TRUE(dispatcher.waitPosted(1));
+    pty.send(bytes({0x06}));
+    // A receiver that did not wait would post the second byte now.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(dispatcher.posted, 1);
+    ASSERT_TRUE(receiveAtLeast(2));
+    EXPECT_EQ(received(), bytes({0x05, 0x06}));
+}
+
+TEST_F(OpenPort, ADeliveryWithoutAHandlerIsDroppedAndTheNextStillArrives) {
+    open();
+    port->setOnReceive(nullptr);
+    pty.send(bytes({0x05}));
+    ASSERT_TRUE(dispatcher.waitPosted(1));
+    EXPECT_EQ(dispatcher.runPending(), 1);
+    port->setOnReceive([this](TReadThread* s, std::span<const std::uint8_t> d) { deliveries.push_back({s, {d.begin(), d.end()}}); });
+    pty.send(bytes({0x06}));
+    ASSERT_TRUE(receiveAtLeast(1));
+    EXPECT_EQ(received(), bytes({0x06}));
+}
+
+}  // namespace
+}  // namespace tirn::test
