@@ -1,0 +1,224 @@
+#include "tools/sim/controller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tirn::sim {
+
+namespace {
+
+std::uint8_t checksum(const std::array<std::uint8_t, kFrameSize>& f) {
+    unsigned sum = 0;
+    for (std::size_t i = 1; i <= 34; ++i) sum += f[i];
+    return std::uint8_t(sum);
+}
+
+bool allZero(const std::uint8_t* first, const std::uint8_t* last) {
+    return std::all_of(first, last, [](std::uint8_t b) { return b == 0; });
+}
+
+Action action(Action::Kind kind, std::size_t at, std::uint8_t byte = 0, std::string note = {}) {
+    return {kind, at, byte, std::move(note)};
+}
+
+std::string hex2(unsigned v) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%02X", v & 0xFFu);
+    return s;
+}
+
+}  // namespace
+
+Controller::Controller(const Faults& faults) : faults_(faults), rng_(faults.seed) {}
+
+std::vector<Action> Controller::feed(std::span<const std::uint8_t> bytes) {
+    std::vector<Action> out;
+    for (std::size_t i = 0; i < bytes.size() && phase_ != Phase::Gone; ++i) take(bytes[i], i + 1, out);
+    return out;
+}
+
+std::vector<Action> Controller::lineIdle() {
+    std::vector<Action> out;
+    if (phase_ == Phase::Frames && have_ > 0)
+        violation("incomplete frame of " + std::to_string(have_) + " bytes dropped after a pause", 0, out);
+    have_ = 0;
+    syncRun_ = 0;
+    return out;
+}
+
+void Controller::take(std::uint8_t b, std::size_t at, std::vector<Action>& out) {
+    ++bytesRead_;
+    if (faults_.vanishAfterBytes && bytesRead_ >= *faults_.vanishAfterBytes) {
+        phase_ = Phase::Gone;
+        out.push_back(action(Action::Kind::Vanish, at));
+        return;
+    }
+    switch (phase_) {
+    case Phase::Gone:
+    case Phase::Silent:
+        return;
+    case Phase::Idle:
+        syncRun_ = b == kSync ? syncRun_ + 1 : 0;
+        if (syncRun_ == 3) startTransfer(at, out);
+        return;
+    case Phase::Frames:
+        frame_[have_++] = b;
+        // The PC never starts a frame with 0x55: three of them are a new start.
+        if (have_ == 3 && frame_[0] == kSync && frame_[1] == kSync && frame_[2] == kSync) {
+            violation("sync burst in mid-transfer, at block " + std::to_string(group_) + ": transfer abandoned",
+                      at, out);
+            startTransfer(at, out);
+        } else if (have_ == kFrameSize) {
+            onFrame(at, out);
+        }
+        return;
+    }
+}
+
+void Controller::startTransfer(std::size_t at, std::vector<Action>& out) {
+    t_ = Transfer{};
+    phase_ = Phase::Frames;
+    syncRun_ = 0;
+    have_ = 0;
+    firstService_ = true;
+    group_ = 0;
+    dataNo_ = 0;
+    seq_ = 0;
+    serviceF4_ = 0;
+    tries_ = 0;
+    out.push_back(action(Action::Kind::Started, at));
+    reply(kEnq, FaultPoint::Sync, at, out);
+}
+
+bool Controller::injectError() {
+    if (tries_ <= faults_.failFirst) return true;
+    if (faults_.checksumErrors <= 0) return false;
+    return double(rng_() >> 11) * 0x1.0p-53 < faults_.checksumErrors;
+}
+
+void Controller::onFrame(std::size_t at, std::vector<Action>& out) {
+    have_ = 0;
+    if (faults_.silentAfterFrames && ++framesRead_ > *faults_.silentAfterFrames) {
+        phase_ = Phase::Silent;
+        return;
+    }
+    ++t_.frames;
+    ++tries_;
+    const bool service = dataNo_ == 0;
+    const FaultPoint answerPoint = service ? FaultPoint::AckService : FaultPoint::AckData;
+    const auto enqPoint = [&] {
+        if (dataNo_ != 0) return FaultPoint::Data;
+        return firstService_ ? FaultPoint::None : FaultPoint::Service;
+    };
+
+    if (frame_[0] != kHeader || checksum(frame_) != frame_[35] || injectError()) {
+        ++t_.checksumErrors;
+        if (service && !firstService_) ++serviceF4_;
+        reply(kCsError, answerPoint, at, out);
+        reply(kEnq, enqPoint(), at, out);
+        return;
+    }
+    tries_ = 0;
+    if (service)
+        acceptService(at, out);
+    else
+        acceptData(at, out);
+    reply(kAck, answerPoint, at, out);
+    if (t_.complete) {
+        phase_ = Phase::Idle;
+        out.push_back(action(Action::Kind::Completed, at));
+        return;
+    }
+    reply(kEnq, enqPoint(), at, out);
+}
+
+void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
+    const auto& f = frame_;
+    if (f[1] != 0) violation("service frame expected, got frame number " + std::to_string(f[1]), at, out);
+    if (firstService_) {
+        if (f[2] != 0) violation("first service frame: byte 2 is " + hex2(f[2]) + ", not 00", at, out);
+        if (!allZero(&f[14], &f[32])) violation("first service frame: bytes 14..31 are not zero", at, out);
+        if (f[33] != f[34])
+            violation("first service frame: block counts " + hex2(f[33]) + " and " + hex2(f[34]) + " differ",
+                      at, out);
+        std::copy(&f[3], &f[14], t_.name.begin());
+        // A RAM file of 32 KB also counts 0x80; only the 256 KB image carries a name.
+        const bool named = !allZero(&f[3], &f[14]);
+        if (named && f[33] == 0x80) {
+            t_.image256 = true;
+            t_.blocks = kImageBlocks;
+        } else {
+            if (named) violation("first service frame: a name with block count " + hex2(f[33]), at, out);
+            t_.blocks = f[33] == 0 ? 256 : f[33];
+        }
+        t_.startPage = f[32];
+        t_.image.assign(std::size_t(t_.blocks) * 256, 0);
+        seq_ = f[35];
+        firstService_ = false;
+    } else {
+        const std::uint8_t expected = std::uint8_t(seq_ - 1 - serviceF4_);
+        if (f[2] != expected)
+            violation("service frame: sequence byte " + hex2(f[2]) + ", expected " + hex2(expected), at, out);
+        if (!allZero(&f[3], &f[35])) violation("service frame: bytes 3..34 are not zero", at, out);
+        seq_ = f[2];
+    }
+    serviceF4_ = 0;
+    dataNo_ = 1;
+}
+
+void Controller::acceptData(std::size_t at, std::vector<Action>& out) {
+    const auto& f = frame_;
+    const unsigned expectedNo = dataNo_ == 1 ? 8 : dataNo_ - 1;
+    if (f[1] != expectedNo)
+        violation("data frame number " + std::to_string(f[1]) + ", expected " + std::to_string(expectedNo), at,
+                  out);
+    if (f[2] != seq_) violation("data frame: sequence byte " + hex2(f[2]) + ", expected " + hex2(seq_), at, out);
+    std::copy(&f[3], &f[35], t_.image.begin() + std::ptrdiff_t(group_) * 256 + (dataNo_ - 1) * 32);
+    if (++dataNo_ > 8) {
+        dataNo_ = 0;
+        if (++group_ == t_.blocks) t_.complete = true;
+    }
+}
+
+void Controller::reply(std::uint8_t b, FaultPoint point, std::size_t at, std::vector<Action>& out) {
+    if (point != FaultPoint::None && point == faults_.badReplyAt && !badReplyDone_) {
+        badReplyDone_ = true;
+        b = faults_.badReply;
+    }
+    out.push_back(action(Action::Kind::Reply, at, b));
+}
+
+void Controller::violation(std::string note, std::size_t at, std::vector<Action>& out) {
+    ++t_.violations;
+    out.push_back(action(Action::Kind::Violation, at, 0, std::move(note)));
+}
+
+std::string displayName(const Transfer& t) {
+    if (!t.image256) return "-";
+    const auto field = [&](std::size_t from, std::size_t len) {
+        while (len > 0 && t.name[from + len - 1] == ' ') --len;
+        std::string s;
+        for (std::size_t i = from; i < from + len; ++i) {
+            const std::uint8_t c = t.name[i];
+            if (c > 0x20 && c < 0x7F && c != '\\')
+                s += char(c);
+            else
+                s += "\\x" + hex2(c);
+        }
+        return s;
+    };
+    return field(0, 8) + "." + field(8, 3);
+}
+
+std::string summaryLine(const Transfer& t, double seconds) {
+    char s[256];
+    std::snprintf(s, sizeof s,
+                  "complete name=%s start=%02X blocks=%u bytes=%zu frames=%llu checksum-errors=%llu "
+                  "violations=%llu time=%.6fs",
+                  displayName(t).c_str(), unsigned(t.startPage), t.blocks, t.image.size(),
+                  (unsigned long long)t.frames, (unsigned long long)t.checksumErrors,
+                  (unsigned long long)t.violations, seconds);
+    return s;
+}
+
+}  // namespace tirn::sim

@@ -1,0 +1,120 @@
+#pragma once
+// The TIRN controller's end of the transfer protocol. Fed the PC's bytes in any
+// cut, it answers with single-byte replies; it does no I/O and keeps no clock,
+// so the caller decides when and how each reply reaches the line.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tirn::sim {
+
+inline constexpr std::uint8_t kEnq = 0x05;
+inline constexpr std::uint8_t kAck = 0x06;
+inline constexpr std::uint8_t kCsError = 0xF4;
+inline constexpr std::uint8_t kHeader = 0xE6;
+inline constexpr std::uint8_t kSync = 0x55;
+inline constexpr std::size_t kFrameSize = 36;
+inline constexpr unsigned kImageBlocks = 1024;  // 256 KB in 256-byte blocks
+
+// Where --bad-reply stands in for the controller's own reply; each point fires
+// once per run, the first time it is reached.
+enum class FaultPoint {
+    None,
+    Sync,        // the ENQ answering a sync burst
+    Service,     // an ENQ before a service frame that follows a complete group
+    Data,        // an ENQ before a data frame
+    AckService,  // the reply (ACK or 0xF4) to a service frame
+    AckData,     // the reply (ACK or 0xF4) to a data frame
+};
+
+struct Faults {
+    double checksumErrors = 0;  // chance that a good frame is answered 0xF4
+    std::uint64_t seed = 1;
+    unsigned failFirst = 0;  // 0xF4 to this many tries of every frame
+    std::uint8_t badReply = 0;
+    FaultPoint badReplyAt = FaultPoint::None;
+    std::optional<std::uint64_t> vanishAfterBytes;   // counted over the whole run
+    std::optional<std::uint64_t> silentAfterFrames;  // counted over the whole run
+};
+
+struct Transfer {
+    bool image256 = false;                 // the named 256 KB image
+    std::array<std::uint8_t, 11> name{};   // 8.3 fields as received, space-filled
+    std::uint8_t startPage = 0;
+    unsigned blocks = 0;                   // 256-byte blocks announced
+    std::vector<std::uint8_t> image;       // blocks * 256 bytes
+    std::uint64_t frames = 0;              // every frame received, resends included
+    std::uint64_t checksumErrors = 0;      // 0xF4 replies sent
+    std::uint64_t violations = 0;
+    bool complete = false;
+};
+
+struct Action {
+    enum class Kind {
+        Reply,      // write `byte` on its own: the PC must read it alone
+        Started,    // a sync burst opened a new transfer
+        Completed,  // the last block was acknowledged; see transfer()
+        Violation,  // the PC broke the frame order or contents; see `note`
+        Vanish,     // --vanish-after-bytes reached: leave the line at once
+    };
+    Kind kind;
+    std::size_t at = 0;  // bytes of the fed span consumed when this is due
+    std::uint8_t byte = 0;
+    std::string note;
+};
+
+class Controller {
+public:
+    explicit Controller(const Faults& faults = {});
+
+    std::vector<Action> feed(std::span<const std::uint8_t> bytes);
+    // The line has been quiet for a long while: a half-received frame or sync
+    // burst will never be finished, so forget it.
+    std::vector<Action> lineIdle();
+    bool midFrame() const { return have_ > 0 || syncRun_ > 0; }
+
+    // The current transfer, or the last one when idle.
+    const Transfer& transfer() const { return t_; }
+
+private:
+    enum class Phase { Idle, Frames, Silent, Gone };
+
+    void take(std::uint8_t b, std::size_t at, std::vector<Action>& out);
+    void startTransfer(std::size_t at, std::vector<Action>& out);
+    void onFrame(std::size_t at, std::vector<Action>& out);
+    void acceptService(std::size_t at, std::vector<Action>& out);
+    void acceptData(std::size_t at, std::vector<Action>& out);
+    bool injectError();
+    void reply(std::uint8_t b, FaultPoint point, std::size_t at, std::vector<Action>& out);
+    void violation(std::string note, std::size_t at, std::vector<Action>& out);
+
+    Faults faults_;
+    std::mt19937_64 rng_;
+    bool badReplyDone_ = false;
+    std::uint64_t bytesRead_ = 0;
+    std::uint64_t framesRead_ = 0;
+
+    Phase phase_ = Phase::Idle;
+    unsigned syncRun_ = 0;
+    std::array<std::uint8_t, kFrameSize> frame_{};
+    std::size_t have_ = 0;
+
+    Transfer t_;
+    bool firstService_ = true;
+    unsigned group_ = 0;       // the block being received
+    unsigned dataNo_ = 0;      // 0: its service frame is due; 1..8: that data frame
+    std::uint8_t seq_ = 0;     // sequence byte of the current group
+    unsigned serviceF4_ = 0;   // 0xF4 answered to the due later service frame
+    unsigned tries_ = 0;       // arrivals of the due frame
+};
+
+// "GAME.EDD" for the 256 KB image (bytes outside printable ASCII as \xHH), "-" otherwise.
+std::string displayName(const Transfer& t);
+// The one-line summary printed after each completed transfer.
+std::string summaryLine(const Transfer& t, double seconds);
+
+}  // namespace tirn::sim

@@ -1,0 +1,175 @@
+#include "tools/sim/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+namespace tirn::sim {
+
+namespace {
+
+std::uint64_t number(const std::string& opt, const std::string& text, std::uint64_t min, std::uint64_t max,
+                     int base = 10) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = text.empty() || text[0] == '-' ? 0 : std::strtoull(text.c_str(), &end, base);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || v < min || v > max)
+        throw UsageError(opt + ": expected a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", got '" + text + "'");
+    return v;
+}
+
+double probability(const std::string& opt, const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0 && v <= 1))
+        throw UsageError(opt + ": expected a probability from 0 to 1, got '" + text + "'");
+    return v;
+}
+
+FaultPoint faultPoint(const std::string& text) {
+    static const std::map<std::string, FaultPoint> names = {
+        {"sync", FaultPoint::Sync},
+        {"service", FaultPoint::Service},
+        {"data", FaultPoint::Data},
+        {"ack-service", FaultPoint::AckService},
+        {"ack-data", FaultPoint::AckData},
+    };
+    const auto it = names.find(text);
+    if (it == names.end())
+        throw UsageError("--bad-reply-at: expected sync, service, data, ack-service or ack-data, got '" + text +
+                         "'");
+    return it->second;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    bool haveBadReply = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name.rfind("--", 0) == 0) {
+            if (const auto eq = name.find('='); eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                inlineValue = true;
+            }
+        } else if (name.size() > 2 && name[0] == '-') {
+            value = name.substr(2);
+            name.resize(2);
+            inlineValue = true;
+        }
+        const auto takeValue = [&]() -> std::string {
+            if (inlineValue) return value;
+            if (i + 1 >= args.size()) throw UsageError(name + ": a value is missing");
+            return args[++i];
+        };
+        const auto noValue = [&] {
+            if (inlineValue) throw UsageError(name + " takes no value");
+        };
+
+        if (name == "-h" || name == "--help") {
+            noValue();
+            o.help = true;
+        } else if (name == "--line-rate") {
+            noValue();
+            o.lineRate = true;
+        } else if (name == "--once") {
+            noValue();
+            o.once = true;
+        } else if (name == "-d" || name == "--device") {
+            o.device = takeValue();
+            if (o.device.empty()) throw UsageError(name + ": the path is empty");
+        } else if (name == "-o" || name == "--output") {
+            o.output = takeValue();
+            if (o.output.empty()) throw UsageError(name + ": the path is empty");
+        } else if (name == "-s" || name == "--speed") {
+            o.speed = unsigned(number(name, takeValue(), 50, 4000000));
+        } else if (name == "--checksum-errors") {
+            o.faults.checksumErrors = probability(name, takeValue());
+        } else if (name == "--seed") {
+            o.faults.seed = number(name, takeValue(), 0, UINT64_MAX);
+        } else if (name == "--fail-first") {
+            o.faults.failFirst = unsigned(number(name, takeValue(), 0, 1000000));
+        } else if (name == "--bad-reply") {
+            o.faults.badReply = std::uint8_t(number(name, takeValue(), 0, 255, 0));
+            haveBadReply = true;
+        } else if (name == "--bad-reply-at") {
+            o.faults.badReplyAt = faultPoint(takeValue());
+        } else if (name == "--vanish-after-bytes") {
+            o.faults.vanishAfterBytes = number(name, takeValue(), 1, UINT64_MAX);
+        } else if (name == "--silent-after-frames") {
+            o.faults.silentAfterFrames = number(name, takeValue(), 0, UINT64_MAX);
+        } else if (name == "--reply-gap-us") {
+            o.replyGapUs = unsigned(number(name, takeValue(), 0, 10000000));
+        } else if (name.size() > 1 && name[0] == '-') {
+            throw UsageError("unknown option " + name);
+        } else {
+            throw UsageError("unexpected argument '" + name + "'");
+        }
+    }
+    if (haveBadReply != (o.faults.badReplyAt != FaultPoint::None))
+        throw UsageError("--bad-reply and --bad-reply-at go together");
+    return o;
+}
+
+std::string helpText() {
+    return R"(Usage: tirn-sim [options]
+Plays the TIRN network controller of a Vector-06C at the far end of a serial
+line, for tests and demonstrations without the hardware.
+
+The first line of standard output is the device path to point the sender at:
+the slave side of a new pseudo-terminal, or the --device path.
+
+Line:
+  -d, --device PATH        serve a real serial device (raw 8N1) instead of a
+                           pseudo-terminal
+  -s, --speed BAUD         line speed (default 115200)
+      --line-rate          on a pseudo-terminal, time every byte as the line
+                           would: 10 bits per byte in both directions
+      --reply-gap-us N     on a real device, pause between two replies in a
+                           row, so the PC reads them apart (default 2000)
+
+Transfers:
+  -o, --output FILE        write the received image to FILE when a transfer
+                           completes (blocks * 256 bytes)
+      --once               exit after one completed transfer
+  Without --once, transfers are served one after another; a sync burst always
+  starts a new one. After each, a summary line on standard output:
+    complete name=NAME start=PP blocks=N bytes=N frames=N checksum-errors=N violations=N time=S.SSSSSSs
+  NAME is BASE.EXT for the 256 KB image, "-" for RAM; PP is the start page in
+  hex; blocks are 256-byte blocks; frames count resends; checksum-errors are
+  the 0xF4 replies sent; violations are breaches of frame order or contents,
+  reported on standard error and otherwise accepted.
+
+Faults:
+      --checksum-errors P  answer a good frame 0xF4 with probability P
+      --seed N             seed for --checksum-errors (default 1)
+      --fail-first N       answer 0xF4 to the first N tries of every frame
+      --bad-reply BYTE     send BYTE (0-255, 0x.. for hex) once in the run, in
+      --bad-reply-at STATE place of the reply at the first point of STATE:
+         sync              the ENQ answering a sync burst
+         service           an ENQ before a service frame that follows a
+                           complete group (so a transfer needs 2+ blocks)
+         data              an ENQ before a data frame (the one after the first
+                           service frame is acknowledged)
+         ack-service       the reply (ACK or 0xF4) to a service frame
+         ack-data          the reply (ACK or 0xF4) to a data frame
+                           Everything else goes on as if the true reply had
+                           been sent.
+      --vanish-after-bytes N  on reading the Nth byte from the PC, leave at
+                           once without answering it, closing the line
+      --silent-after-frames N answer the first N frames of the run, then
+                           nothing more; stay alive until killed
+  -h, --help               this text
+
+Exit status: 0 a transfer completed (--once); 1 the line failed; 2 bad
+command line; 3 the line could not be opened; 4 the image could not be
+written; 5 left the line as --vanish-after-bytes asked.
+)";
+}
+
+}  // namespace tirn::sim

@@ -1,0 +1,30 @@
+#pragma once
+// The simulator's command line.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/sim/controller.h"
+
+namespace tirn::sim {
+
+struct Options {
+    std::string device;  // empty: create a pseudo-terminal
+    std::string output;
+    unsigned speed = 115200;
+    bool lineRate = false;
+    bool once = false;
+    bool help = false;
+    unsigned replyGapUs = 2000;  // real device: pause between two replies in a row
+    Faults faults;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// args excludes the program name. Throws UsageError.
+Options parseOptions(const std::vector<std::string>& args);
+std::string helpText();
+
+}  // namespace tirn::sim
