@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds in release mode and prints the transfer figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIRN_BUILD_UI=OFF -DTIRN_BUILD_TESTS=OFF >/dev/null
+cmake --build build-release --target tirn-send tirn-sim tirn-bench
+build-release/bin/tirn-bench build-release/bin "${1:-20}"
