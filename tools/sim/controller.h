@@ -37,8 +37,8 @@ struct Faults {
     unsigned failFirst = 0;  // 0xF4 to this many tries of every frame
     std::uint8_t badReply = 0;
     FaultPoint badReplyAt = FaultPoint::None;
-    std::optional<std::uint64_t> vanishAfterBytes;   // counted over the whole run
-    std::optional<std::uint64_t> silentAfterFrames;  // counted over the whole run
+    std::optional<std::uint64_t> vanishAfterBytes{};   // counted over the whole run
+    std::optional<std::uint64_t> silentAfterFrames{};  // counted over the whole run
 };
 
 struct Transfer {
