@@ -1,0 +1,74 @@
+#include "tools/sim/options.h"
+
+#include <gtest/gtest.h>
+
+namespace tirn::sim {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(SimOptions, EveryOptionInEitherSpelling) {
+    const Options o = parseOptions({"-d", "/dev/ttyUSB0", "--output=img.bin", "-s", "9600", "--line-rate", "--once",
+                                    "--checksum-errors", "0.25", "--seed=42", "--fail-first", "3", "--bad-reply",
+                                    "0xF4", "--bad-reply-at=ack-data", "--vanish-after-bytes", "100",
+                                    "--silent-after-frames=0", "--reply-gap-us", "500"});
+    EXPECT_EQ(o.device, "/dev/ttyUSB0");
+    EXPECT_EQ(o.output, "img.bin");
+    EXPECT_EQ(o.speed, 9600u);
+    EXPECT_TRUE(o.lineRate);
+    EXPECT_TRUE(o.once);
+    EXPECT_EQ(o.replyGapUs, 500u);
+    EXPECT_DOUBLE_EQ(o.faults.checksumErrors, 0.25);
+    EXPECT_EQ(o.faults.seed, 42u);
+    EXPECT_EQ(o.faults.failFirst, 3u);
+    EXPECT_EQ(o.faults.badReply, 0xF4);
+    EXPECT_EQ(o.faults.badReplyAt, FaultPoint::AckData);
+    EXPECT_EQ(o.faults.vanishAfterBytes, 100u);
+    EXPECT_EQ(o.faults.silentAfterFrames, 0u);
+}
+
+TEST(SimOptions, DefaultsServeAPseudoTerminalWithoutFaults) {
+    const Options o = parseOptions({});
+    EXPECT_TRUE(o.device.empty());
+    EXPECT_EQ(o.speed, 115200u);
+    EXPECT_FALSE(o.once || o.lineRate || o.help);
+    EXPECT_EQ(o.faults.badReplyAt, FaultPoint::None);
+    EXPECT_FALSE(o.faults.vanishAfterBytes || o.faults.silentAfterFrames);
+}
+
+class BadCommandLine : public ::testing::TestWithParam<Args> {};
+
+TEST_P(BadCommandLine, IsRefused) { EXPECT_THROW(parseOptions(GetParam()), UsageError); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, BadCommandLine,
+    ::testing::Values(Args{"--speed", "0"}, Args{"--speed", "fast"}, Args{"-s"}, Args{"--checksum-errors", "1.5"},
+                      Args{"--checksum-errors", "nan"}, Args{"--fail-first", "-1"}, Args{"--vanish-after-bytes", "0"},
+                      Args{"--bad-reply", "256", "--bad-reply-at", "sync"}, Args{"--bad-reply", "1"},
+                      Args{"--bad-reply-at", "data"}, Args{"--bad-reply", "1", "--bad-reply-at", "anywhere"},
+                      Args{"--once=yes"}, Args{"--device", ""}, Args{"--colour"}, Args{"file.bin"}));
+
+TEST(SimSummary, OneLineForRamAndForTheImage) {
+    Transfer ram;
+    ram.startPage = 0x01;
+    ram.blocks = 4;
+    ram.image.resize(1024);
+    ram.frames = 38;
+    ram.checksumErrors = 2;
+    EXPECT_EQ(summaryLine(ram, 0.0125),
+              "complete name=- start=01 blocks=4 bytes=1024 frames=38 checksum-errors=2 violations=0 "
+              "time=0.012500s");
+
+    Transfer image;
+    image.image256 = true;
+    image.name = {'M', 'Y', ' ', 'G', 'A', 'M', 'E', ' ', 0xC8, 'G', ' '};
+    image.blocks = 1024;
+    image.image.resize(262144);
+    image.violations = 1;
+    EXPECT_EQ(summaryLine(image, 2),
+              "complete name=MY\\x20GAME.\\xC8G start=00 blocks=1024 bytes=262144 frames=0 checksum-errors=0 "
+              "violations=1 time=2.000000s");
+}
+
+}  // namespace
+}  // namespace tirn::sim
