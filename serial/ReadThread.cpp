@@ -1,5 +1,6 @@
 #include "serial/ReadThread.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,7 @@ void TReadThread::Receive() {
 }
 
 // Posts the delivery and sleeps until the main thread has run it or the port
-// is going. Returns false on the latter; rethrows what the handler threw.
+// is going. Returns false on the latter; raises again what the handler raised.
 bool TReadThread::HandOver() {
     {
         std::lock_guard lock(link_->mutex);
@@ -97,8 +98,15 @@ bool TReadThread::HandOver() {
     std::unique_lock lock(link_->mutex);
     link_->changed.wait(lock, [this] { return link_->handedOver || link_->closed; });
     if (link_->closed) return false;
-    if (std::exception_ptr e = std::exchange(link_->handlerError, nullptr)) std::rethrow_exception(e);
-    return true;
+    switch (link_->handlerOutcome) {
+    case PortLink::Outcome::Returned:
+        return true;
+    case PortLink::Outcome::PortError:
+        throw EComPortError(link_->handlerMessage, link_->handlerSysError);
+    case PortLink::Outcome::OtherError:
+        break;
+    }
+    throw std::runtime_error(link_->handlerMessage);
 }
 
 // Main thread. The handler may destroy the port (a nested event loop inside it
@@ -110,16 +118,27 @@ void TReadThread::SyncRead(PortLink& link, TReadThread* sender, std::span<const 
         if (link.closed) return;
         handler = link.onReceive;  // a copy: the handler may replace or free the original
     }
-    std::exception_ptr error;
+    PortLink::Outcome outcome = PortLink::Outcome::Returned;
+    std::string message;
+    int sysError = 0;
     try {
         if (handler) handler(sender, data);
+    } catch (const EComPortError& e) {
+        outcome = PortLink::Outcome::PortError;
+        message = e.what();
+        sysError = e.sysError();
+    } catch (const std::exception& e) {
+        outcome = PortLink::Outcome::OtherError;
+        message = e.what();
     } catch (...) {
-        error = std::current_exception();
+        outcome = PortLink::Outcome::OtherError;
     }
     {
         std::lock_guard lock(link.mutex);
         link.handedOver = true;
-        link.handlerError = error;
+        link.handlerOutcome = outcome;
+        link.handlerMessage = std::move(message);
+        link.handlerSysError = sysError;
     }
     link.changed.notify_all();
 }

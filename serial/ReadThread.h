@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -24,7 +23,11 @@ struct PortLink {
     std::condition_variable changed;
     bool closed = false;     // the port is going: stop, and drop what is queued
     bool handedOver = false;  // the main thread has run the latest delivery
-    std::exception_ptr handlerError;
+    // How the receive handler ended. Kept as values: an exception object passed
+    // between threads would be freed by whichever lets go last.
+    enum class Outcome { Returned, PortError, OtherError } handlerOutcome = Outcome::Returned;
+    std::string handlerMessage;
+    int handlerSysError = 0;
     IPort::ReceiveEvent onReceive;
     IPort::ErrorEvent onError;
 };
