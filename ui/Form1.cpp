@@ -88,7 +88,8 @@ void TForm1::createControls() {
     f.setPixelSize(12);
     setFont(f);
 
-    // Created before Panel1, so that it comes first in the keyboard order.
+    // Created before Panel1, so that it comes first in the keyboard order; the pages
+    // are in place before their controls are made.
     PageControl1 = place(new QTabWidget(this), "PageControl1", 0, 32, 481, 180);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
@@ -98,8 +99,9 @@ void TForm1::createControls() {
     PageControl1->addTab(TabSheet2, "TIRN");
     PageControl1->setCurrentIndex(0);
 
-    Edt_z_name = readOnlyEdit(TabSheet1, "Edt_z_name", 24, 16, 169, 24, "", "Имя файла");
+    // Each container's controls are created in keyboard order: Qt's focus chain follows creation.
     Btn_z_open = pushButton(TabSheet1, "Btn_z_open", 200, 16, 129, 25, "Открыть файл", "Выбрать файл для  выгрузки в TIRN");
+    Edt_z_name = readOnlyEdit(TabSheet1, "Edt_z_name", 24, 16, 169, 24, "", "Имя файла");
     Btn_z_tirn = pushButton(TabSheet1, "Btn_z_tirn", 352, 8, 113, 41, texts::kSend, "Выгрузить файл в TIRN");
     Btn_z_tirn->setEnabled(false);
     Label1 = label(TabSheet1, "Label1", 24, 59, "Начальный Адрес в ОЗУ:");
@@ -109,13 +111,13 @@ void TForm1::createControls() {
     StartBox->setCompleter(nullptr);
     Label2 = label(TabSheet1, "Label2", 56, 94, "Количество Блоков:");
     Edt_kol = readOnlyEdit(TabSheet1, "Edt_kol", 200, 88, 49, 24, "0", "Количество выгружаемых Блоков");
-    GB_err = place(new QGroupBox("Ошибки передачи", TabSheet1), "GB_err", 320, 64, 145, 49);
-    Label5 = label(GB_err, "Label5", 32, 20, "КС :");
-    Edt_err_ks = readOnlyEdit(GB_err, "Edt_err_ks", 72, 16, 41, 24, "0", "Кол-во несовпадений контр. суммы за сеанс");
     PBar = place(new QProgressBar(TabSheet1), "PBar", 8, 120, 457, 17);
     PBar->setRange(0, 100);
     PBar->setValue(0);
     PBar->setTextVisible(false);
+    GB_err = place(new QGroupBox("Ошибки передачи", TabSheet1), "GB_err", 320, 64, 145, 49);
+    Label5 = label(GB_err, "Label5", 32, 20, "КС :");
+    Edt_err_ks = readOnlyEdit(GB_err, "Edt_err_ks", 72, 16, 41, 24, "0", "Кол-во несовпадений контр. суммы за сеанс");
     Label3 = label(TabSheet2, "Label3", 160, 64, "Зарезервировано :)");
 
     Panel1 = place(new QFrame(this), "Panel1", 0, 0, 481, 25);
@@ -126,6 +128,8 @@ void TForm1::createControls() {
     UDCom->setRange(1, 20);
     UDCom->setPosition(1);
     UDCom->setToolTip("Изменить номер СОМ-порта");
+    BtnCom = pushButton(Panel1, "BtnCom", 272, 0, 81, 25, texts::kOpen, "Открыть/Закрыть СОМ-порт");
+    BtnH = pushButton(Panel1, "BtnH", 456, 0, 25, 25, "?");
     CB_Speed = typedCombo(Panel1, "CB_Speed", 152, 0, 105, 24,
                           {"br1200", "br2400", "br4800", "br9600", "br14400", "br19200", "br38400", "br56000",
                            "br57600", "br115200"},
@@ -135,8 +139,6 @@ void TForm1::createControls() {
     completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     CB_Speed->setCompleter(completer);
-    BtnCom = pushButton(Panel1, "BtnCom", 272, 0, 81, 25, texts::kOpen, "Открыть/Закрыть СОМ-порт");
-    BtnH = pushButton(Panel1, "BtnH", 456, 0, 25, 25, "?");
 
     stat1 = place(new QFrame(this), "stat1", 0, 211, 482, 19);
     stat1->setAutoFillBackground(true);
@@ -151,10 +153,6 @@ void TForm1::createControls() {
         panels_[i] = panel;
     }
     panels_[0]->setText(texts::kPortClosed);
-
-    QWidget* const order[] = {PageControl1, Btn_z_open, Edt_z_name, Btn_z_tirn, StartBox, Edt_kol, PBar,
-                              GB_err,       Edt_err_ks, EdtCom,     UDCom,      BtnCom,   BtnH,    CB_Speed};
-    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::attach(TAboutBox& aboutBox, TForm2& form2) {

@@ -37,7 +37,10 @@ std::optional<std::string> TForm2::chooseFile() {
     const bool chosen = dlgOpen1->exec() == QDialog::Accepted && !dlgOpen1->selectedFiles().isEmpty();
     std::optional<std::string> path;
     if (chosen) {
-        lastFilter_ = dlgOpen1->selectedNameFilter();
+        // With the patterns hidden the dialog names its filter by the label alone.
+        const QString label = dlgOpen1->selectedNameFilter();
+        for (const QString& filter : dlgOpen1->nameFilters())
+            if (filter.left(filter.lastIndexOf(" (")) == label) lastFilter_ = filter;
         path = QFile::encodeName(dlgOpen1->selectedFiles().constFirst()).toStdString();
     }
     // The next use starts without a preselected file.

@@ -1,0 +1,115 @@
+#include "window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QTimer>
+
+
+namespace tirn::ui::test {
+
+ControllerPort::ControllerPort(IDispatcher& dispatcher, ControllerPort** owner) : dispatcher_(dispatcher), owner_(owner) {
+    *owner_ = this;
+}
+
+ControllerPort::~ControllerPort() {
+    *alive_ = false;
+    if (*owner_ == this) *owner_ = nullptr;
+}
+
+void ControllerPort::Write(std::span<const std::uint8_t> data) {
+    ++writes;
+    if (data.size() == 3) {
+        reply(0x05);
+    } else if (data.size() == 36) {
+        if (++frames > framesToAnswer) return;
+        if (data[1] != 0) image.insert(image.end(), data.begin() + 3, data.begin() + 35);
+        reply(0x06);
+        reply(0x05);
+    }
+}
+
+void ControllerPort::reply(std::uint8_t byte) {
+    pending_.push_back(byte);
+    pump();
+}
+
+void ControllerPort::pump() {
+    if (delivering_ || pending_.empty()) return;
+    delivering_ = true;
+    dispatcher_.post([this, alive = alive_] {
+        if (!*alive) return;
+        const std::uint8_t byte = pending_.front();
+        pending_.pop_front();
+        onReceive_(nullptr, std::span(&byte, 1));
+        if (!*alive) return;
+        delivering_ = false;
+        pump();
+    });
+}
+
+Window::Window()
+    : form1([this](int portNo, int baud) -> std::unique_ptr<IPort> {
+          opened.emplace_back(portNo, baud);
+          if (openPort) return openPort(portNo, baud);
+          return std::make_unique<ControllerPort>(dispatcher, &port);
+      }) {
+    form1.attach(aboutBox, form2);
+    form1.setErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
+    form1.show();
+    form1.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form1)) ADD_FAILURE() << "the window never became active";
+}
+
+QString Window::panel(int i) const { return get<QLabel>(qPrintable(QString("panel%1").arg(i)))->text(); }
+
+QColor Window::statusColour() const {
+    auto* bar = get("stat1");
+    // Right of the last panel, where nothing but the bar's own face shows.
+    return bar->grab().toImage().pixelColor(bar->width() - 10, bar->height() / 2);
+}
+
+void Window::click(const char* button) { QTest::mouseClick(get<QAbstractButton>(button), Qt::LeftButton); }
+
+void Window::retype(const char* combo, const QString& text) {
+    auto* edit = get<QComboBox>(combo)->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void Window::load(const std::string& path) {
+    form2.setChooser([path] { return std::optional(path); });
+    click("Btn_z_open");
+}
+
+bool waitUntil(const std::function<bool()>& done, int limit_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limit_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void whenModal(const std::function<void(QWidget* modal)>& check) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->deleteLater();
+        poll->stop();
+        check(modal);
+        modal->close();
+    });
+    poll->start(10);
+}
+
+}  // namespace tirn::ui::test

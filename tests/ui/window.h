@@ -1,0 +1,95 @@
+#pragma once
+// The program's three windows on the offscreen platform, a controller at the far
+// end of a fake port, and small helpers to drive the real widgets.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/AboutBox.h"
+#include "ui/Form1.h"
+#include "ui/Form2.h"
+#include "ui/QtDispatcher.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tirn::ui::test {
+
+// Answers as the controller does: ENQ to the sync burst, ACK then ENQ to each
+// frame. Each reply is one delivery through the dispatcher, and the next is
+// posted only once the last has been handled, as the receiver's synchronous
+// hand-over does.
+class ControllerPort : public IPort {
+public:
+    ControllerPort(IDispatcher& dispatcher, ControllerPort** owner);
+    ~ControllerPort() override;
+
+    void Write(std::span<const std::uint8_t> data) override;
+    void setOnReceive(ReceiveEvent h) override { onReceive_ = std::move(h); }
+    void setOnError(ErrorEvent h) override { onError_ = std::move(h); }
+
+    void reply(std::uint8_t byte);
+    void receiverFailed(const std::string& message) { onError_(message); }
+
+    int framesToAnswer = 1 << 30;  // after these the controller falls silent
+    int frames = 0;
+    int writes = 0;
+    std::vector<std::uint8_t> image;  // the data frames' payloads, in order
+
+private:
+    void pump();
+
+    IDispatcher& dispatcher_;
+    ControllerPort** owner_;
+    std::deque<std::uint8_t> pending_;
+    bool delivering_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ReceiveEvent onReceive_;
+    ErrorEvent onError_;
+};
+
+struct Window {
+    Window();
+
+    template <class T = QWidget>
+    T* get(const char* name) const {
+        return form1.findChild<T*>(name);
+    }
+    QString panel(int i) const;
+    // The colour the status bar shows, read from its pixels.
+    QColor statusColour() const;
+    void click(const char* button);
+    // Empties the combo box's text and types text into it, one key at a time.
+    void retype(const char* combo, const QString& text);
+    // Loads a file through Btn_z_open with the dialog replaced.
+    void load(const std::string& path);
+
+    QtDispatcher dispatcher;
+    QStringList errorBoxes;
+    std::vector<std::pair<int, int>> opened;  // port number, baud
+    ControllerPort* port = nullptr;           // the open one; owned by the core
+    // Replaces the controller port (tests of failing opens).
+    std::function<std::unique_ptr<IPort>(int portNo, int baud)> openPort;
+    ui::TForm1 form1;
+    ui::TAboutBox aboutBox;
+    ui::TForm2 form2;
+};
+
+// Runs the event loop until done() holds or a generous limit passes.
+bool waitUntil(const std::function<bool()>& done, int limit_ms = 10000);
+
+// Runs check once the given kind of modal window is up, then closes it.
+void whenModal(const std::function<void(QWidget* modal)>& check);
+
+inline const QColor kGreen{0, 128, 0};
+inline const QColor kRed{255, 0, 0};
+
+}  // namespace tirn::ui::test
