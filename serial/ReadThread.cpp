@@ -26,7 +26,8 @@ TReadThread::TReadThread(int device, const std::string& portName, IDispatcher& d
 // a closed device or a freed port. The wait cannot hang: the receiver's every
 // sleep (the line, a hand-over) also ends on the stop request, and none needs
 // the main thread to go on. A receiver told to stop before its first pass ends
-// at the top of its loop.
+// at the top of its loop; one that has already ended after an error is
+// simply joined, and the error it posted is dropped if it has not yet run.
 TReadThread::~TReadThread() {
     {
         std::lock_guard lock(link_->mutex);

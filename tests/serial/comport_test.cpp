@@ -104,14 +104,14 @@ TEST_F(OpenPort, HardwareFlowControlStaysAsTheDeviceHadIt) {
 }
 
 TEST_F(OpenPort, ControlBytesPassBothWaysUnchanged) {
-    const auto special = bytes({0x0A, 0x0D, 0x11, 0x13, 0x03, 0x7F, 0xFF, 0x00, 0x04, 0x1C});
+    const auto controlBytes = bytes({0x0A, 0x0D, 0x11, 0x13, 0x03, 0x7F, 0xFF, 0x00, 0x04, 0x1C});
     open();
-    pty.send(special);
-    ASSERT_TRUE(receiveAtLeast(special.size()));
-    EXPECT_EQ(received(), special);
+    pty.send(controlBytes);
+    ASSERT_TRUE(receiveAtLeast(controlBytes.size()));
+    EXPECT_EQ(received(), controlBytes);
 
-    port->Write(special);
-    EXPECT_EQ(pty.receive(special.size() + 1, 200ms), special);
+    port->Write(controlBytes);
+    EXPECT_EQ(pty.receive(controlBytes.size() + 1, 200ms), controlBytes);
 }
 
 TEST_F(OpenPort, WaitingBytesAreDiscardedOnOpen) {

@@ -45,8 +45,8 @@ unsigned lineSpeed(int master);
 class CountingDispatcher final : public IDispatcher {
 public:
     void post(std::function<void()> call) override {
-        ++posted;
         queue.post(std::move(call));
+        ++posted;  // after: a test that saw the count may run the call
     }
     int runPending() { return queue.runPending(); }
     // Runs queued calls until done() holds; false if the limit passed first.
