@@ -141,18 +141,6 @@ TEST(ErrorBox, StopIconOneOkButtonAndTheApplicationTitle) {
     EXPECT_EQ(box->text(), "Error opening port COM3.");
 }
 
-// What the window shows, to see that a failed action changed none of it.
-QStringList snapshot(Window& w) {
-    QStringList s;
-    for (int i = 0; i < 3; ++i) s << w.panel(i);
-    for (auto* name : {"BtnCom", "Btn_z_open", "Btn_z_tirn"}) {
-        auto* b = w.get<QPushButton>(name);
-        s << b->text() << (b->isEnabled() ? "enabled" : "disabled");
-    }
-    s << w.statusColour().name() << (w.form2.tmr1->isActive() ? "timing" : "still");
-    return s;
-}
-
 TEST(ErrorBox, AFailedOpeningShowsTheMessageAndChangesNothing) {
     Window w;
     w.openPort = [](int portNo, int) -> std::unique_ptr<IPort> {
@@ -161,14 +149,14 @@ TEST(ErrorBox, AFailedOpeningShowsTheMessageAndChangesNothing) {
     // The real box this time: modal, with the period added.
     w.form1.setErrorBox([&w](const QString& text) { execErrorBox(&w.form1, text); });
     QTest::mouseClick(w.get<TUpDown>("UDCom")->upButton(), Qt::LeftButton);
-    const QStringList before = snapshot(w);
+    const QStringList before = w.state();
     QString shown;
     whenModal([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
     });
     w.click("BtnCom");
     EXPECT_EQ(shown, "Error opening port COM2.");
-    EXPECT_EQ(snapshot(w), before);
+    EXPECT_EQ(w.state(), before);
     EXPECT_EQ(w.form1.core().Port, nullptr);
 }
 

@@ -68,6 +68,17 @@ Window::Window()
 
 QString Window::panel(int i) const { return get<QLabel>(qPrintable(QString("panel%1").arg(i)))->text(); }
 
+QStringList Window::state() const {
+    QStringList s;
+    for (int i = 0; i < 3; ++i) s << panel(i);
+    for (auto* name : {"BtnCom", "Btn_z_open", "Btn_z_tirn"}) {
+        auto* b = get<QAbstractButton>(name);
+        s << b->text() << (b->isEnabled() ? "enabled" : "disabled");
+    }
+    s << statusColour().name() << (form2.tmr1->isActive() ? "timing" : "still");
+    return s;
+}
+
 QColor Window::statusColour() const {
     auto* bar = get("stat1");
     // Right of the last panel, where nothing but the bar's own face shows.

@@ -64,6 +64,8 @@ struct Window {
         return form1.findChild<T*>(name);
     }
     QString panel(int i) const;
+    // Panels, buttons and the status signal, to see that an action changed none of them.
+    QStringList state() const;
     // The colour the status bar shows, read from its pixels.
     QColor statusColour() const;
     void click(const char* button);
