@@ -22,13 +22,18 @@ std::unique_ptr<QProcess> startSimulator() {
     auto sim = std::make_unique<QProcess>();
     const QString received = QDir::temp().filePath("tirn-demo-received.bin");
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"-o", received});
+    // Timed as a real line would be, so that the progress bar can be watched.
+    sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
     if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {
         std::fprintf(stderr, "tirn: cannot start tirn-sim beside this program\n");
         return nullptr;
     }
     const QByteArray pty = sim->readLine().trimmed();
     qputenv("TIRN_COM1", pty);
+    // Its summary of each transfer goes on to the terminal.
+    QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
+        QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
+    });
     QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
                         << " as COM1; open COM1 at any speed, load a file and press \"РС -> TIRN\".\n"
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
