@@ -47,7 +47,9 @@ TEST(Sender, FilesArriveIntact) {
         const auto s = sim.summary();
         EXPECT_EQ(s.at("violations"), "0");
         EXPECT_EQ(s.at("bytes"), std::to_string(padded(c.content).size()));
-        if (c.content.size() > 261888) EXPECT_EQ(s.at("name"), std::string(c.name) == "game.edd" ? "GAME.EDD" : "ALMOST.R0M");
+        if (c.content.size() > 261888) {
+            EXPECT_EQ(s.at("name"), std::string(c.name) == "game.edd" ? "GAME.EDD" : "ALMOST.R0M");
+        }
         ASSERT_EQ(sim.proc.wait(10s), 0);
         EXPECT_EQ(readFile(image), padded(c.content));
     }

@@ -1,6 +1,5 @@
 // tirn-send: the transfer from a terminal or a script, over the same core as the window.
 #include <getopt.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,18 +63,6 @@ private:
     std::unique_ptr<IPort> inner_;
     ConsoleView& view_;
 };
-
-// Why the system refused the device, and the usual remedy for a permission problem.
-void explainLinkError(const EComPortError& e, const std::string& device) {
-    if (e.sysError() == 0) return;
-    std::fprintf(stderr, "%s: %s\n", device.c_str(), std::strerror(e.sysError()));
-    struct stat st {};
-    if ((e.sysError() == EACCES || e.sysError() == EPERM) && ::stat(device.c_str(), &st) == 0) {
-        if (const group* g = ::getgrgid(st.st_gid))
-            std::fprintf(stderr, "Access to %s is given to the group \"%s\": sudo usermod -aG %s $USER, then log in again.\n",
-                         device.c_str(), g->gr_name, g->gr_name);
-    }
-}
 
 int speedItem(const char* text) {
     char* end = nullptr;
@@ -199,7 +186,7 @@ int run(int argc, char** argv) {
         view.error = e.what();
         view.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        explainLinkError(e, linkDevice);
+        if (const std::string why = ExplainComPortError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
     if (view.error) {
