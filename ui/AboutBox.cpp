@@ -23,8 +23,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     setObjectName("AboutBox");
     setWindowTitle("О прграмме");
     setFixedSize(298, 218);
+    // The designed 11 pixels were of a narrow bitmap font; the common sans fonts
+    // need 10 for the version line to fit its panel.
     QFont f = font();
-    f.setPixelSize(11);
+    f.setPixelSize(10);
     setFont(f);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Qt::black);

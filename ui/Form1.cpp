@@ -142,6 +142,10 @@ void TForm1::createControls() {
 
     stat1 = place(new QFrame(this), "stat1", 0, 211, 482, 19);
     stat1->setAutoFillBackground(true);
+    // A size smaller than the window's lets the longest outcome fit its 150 pixels.
+    QFont small = font();
+    small.setPixelSize(11);
+    stat1->setFont(small);
     normalStatus_ = stat1->palette();
     const std::array<std::pair<int, int>, 3> spans = {{{0, 200}, {200, 150}, {350, 100}}};
     for (int i = 0; i < 3; ++i) {

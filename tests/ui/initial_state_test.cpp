@@ -183,3 +183,33 @@ TEST(InitialState, KeyboardOrder) {
 
 }  // namespace
 }  // namespace tirn::ui::test
+
+namespace tirn::ui::test {
+namespace {
+
+// Longer texts the window shows later must not be cut off by their boxes.
+TEST(Texts, FitTheirBoxes) {
+    Window w;
+    const std::pair<int, std::vector<const char*>> panelTexts[] = {
+        {0, {texts::kPortClosed, texts::kPortOpened, texts::kWriteNoPort}},
+        {1,
+         {texts::kSending, texts::kSendDone, texts::kSendError, texts::kSendStopped, texts::kFileRead,
+          texts::kFileNotRead, texts::kSpeedNotListed, texts::kAddressError}},
+        {2, {"262144 Байт."}},
+    };
+    for (const auto& [i, candidates] : panelTexts) {
+        auto* p = w.get<QLabel>(qPrintable(QString("panel%1").arg(i)));
+        for (const char* text : candidates)
+            EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + p->indent(),
+                      p->contentsRect().width())
+                << text;
+    }
+    QWidget* about = w.aboutBox.findChild<QWidget*>("Panel1");
+    for (auto* label : about->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tirn::ui::test
