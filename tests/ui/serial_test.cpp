@@ -89,6 +89,35 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
     }
 }
 
+// A controller that falls silent mid-transfer; the user stops, or closes the
+// port (and the window then goes with the port still open, or closed).
+TEST(RealPort, StopOrCloseMidway) {
+    for (const char* button : {"Btn_z_tirn", "BtnCom"}) {
+        SCOPED_TRACE(button);
+        Process sim({binPath("tirn-sim"), "--silent-after-frames", "5"});
+        const std::string device = sim.readLine().value_or("");
+        ASSERT_FALSE(device.empty()) << sim.err();
+        ScopedEnv com1("TIRN_COM1", device);
+        TempDir dir;
+        RealPort w;
+        w.click("BtnCom");
+        w.load(dir.write("a.rom", patternBytes(1024)));
+        w.click("Btn_z_tirn");
+        auto* bar = w.get<QProgressBar>("PBar");
+        ASSERT_TRUE(waitUntil([&] { return bar->value() == 4 * 32; }));
+        QTest::qWait(100);  // nothing more comes
+        EXPECT_EQ(bar->value(), 4 * 32);
+        EXPECT_FALSE(w.get<QPushButton>("Btn_z_open")->isEnabled());
+
+        w.click(button);
+        const bool stopped = button == std::string("Btn_z_tirn");
+        EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->text(), stopped ? texts::kSend : texts::kStop);
+        EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->isEnabled(), stopped);
+        EXPECT_EQ(w.panel(0), stopped ? texts::kPortOpened : texts::kPortClosed);
+        EXPECT_TRUE(w.errorBoxes.isEmpty());
+    }
+}
+
 TEST(RealPort, AReceiverEndedByTheLineIsReported) {
     Process sim({binPath("tirn-sim"), "--vanish-after-bytes", "3"});
     const std::string device = sim.readLine().value_or("");
