@@ -24,6 +24,10 @@ enum Exit { kDone = 0, kLineFailed = 1, kUsage = 2, kNoLine = 3, kNoOutput = 4, 
 // A half-received frame still pending after this long will never be finished.
 constexpr int kIdleMs = 2000;
 
+// At line rate a late wake-up on the PC's frame would count as line time: watch
+// this long for it without sleeping (the PC answers an ENQ within microseconds).
+constexpr unsigned kLineSpinUs = 1000;
+
 // How long an exit waits for the PC to read the last reply.
 constexpr int kSettleMs = 5000;
 
@@ -33,6 +37,8 @@ constexpr int kSettleMs = 5000;
 class LinePacer {
 public:
     LinePacer(bool on, unsigned baud) : on_(on), byte_(std::chrono::nanoseconds(10'000'000'000LL / baud)) {}
+
+    bool on() const { return on_; }
 
     void received(Clock::time_point now, std::size_t n) {
         rxStart_ = on_ ? std::max(rxEnd_, now) : now;
@@ -45,13 +51,23 @@ public:
     void beforeReply(std::size_t at) {
         if (!on_) return;
         txEnd_ = std::max(arrival(at), txEnd_) + byte_;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(txEnd_.time_since_epoch()).count();
-        const timespec due{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-        }
+        sleepUntil(txEnd_);
     }
 
 private:
+    // Timed sleeps wake tens of microseconds late, which at 115200 baud would
+    // add a percent or more to every frame: sleep most of the way, then spin.
+    static void sleepUntil(Clock::time_point due) {
+        const auto early = due - std::chrono::microseconds(200);
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(early.time_since_epoch()).count();
+        const timespec wake{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+        if (Clock::now() < early)
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+            }
+        while (Clock::now() < due) {
+        }
+    }
+
     bool on_;
     Clock::duration byte_;
     Clock::time_point rxStart_{}, rxEnd_{}, txEnd_{};
@@ -71,7 +87,7 @@ int serve(Line& line, const Options& o) {
     Clock::time_point started = Clock::now();
 
     for (;;) {
-        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1);
+        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1, pacer.on() ? kLineSpinUs : 0);
         if (n == 0) {
             for (const auto& a : controller.lineIdle()) std::fprintf(stderr, "tirn-sim: %s\n", a.note.c_str());
             continue;
