@@ -138,7 +138,10 @@ Transfers:
                            completes (blocks * 256 bytes)
       --once               exit after one completed transfer
   Without --once, transfers are served one after another; a sync burst always
-  starts a new one. After each, a summary line on standard output:
+  starts a new one. The first service frame gives the length: 1024 blocks for
+  the named 256 KB image, else its block count (0 meaning 256). A frame left
+  unfinished for 2 s is dropped. After each transfer, a summary line on
+  standard output:
     complete name=NAME start=PP blocks=N bytes=N frames=N checksum-errors=N violations=N time=S.SSSSSSs
   NAME is BASE.EXT for the 256 KB image, "-" for RAM; PP is the start page in
   hex; blocks are 256-byte blocks; frames count resends; checksum-errors are
