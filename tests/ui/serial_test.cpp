@@ -66,7 +66,8 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         TempDir dir;
         const std::vector<std::uint8_t> content = patternBytes(f.size);
         const std::string received = dir.path() + "/received.bin";
-        Process sim({binPath("tirn-sim"), "-o", received, "--once"});
+        // Kept running after the transfer: its leaving would end our receiver.
+        Process sim({binPath("tirn-sim"), "-o", received});
         const std::string device = sim.readLine().value_or("");
         ASSERT_FALSE(device.empty()) << sim.err();
         ScopedEnv com1("TIRN_COM1", device);
@@ -81,8 +82,7 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         EXPECT_EQ(w.get<QProgressBar>("PBar")->value(), 0);
         EXPECT_TRUE(w.errorBoxes.isEmpty());
 
-        EXPECT_NE(readUntil(sim, "complete ").find(f.summaryName), std::string::npos);
-        EXPECT_EQ(sim.wait(std::chrono::seconds(30)), 0) << sim.err();
+        EXPECT_NE(readUntil(sim, "complete ").find(f.summaryName), std::string::npos) << sim.err();
         std::vector<std::uint8_t> padded = content;
         padded.resize((f.size + 255) / 256 * 256, 0);
         EXPECT_EQ(readFile(received), padded);
