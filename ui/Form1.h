@@ -97,8 +97,9 @@ private:
     QPalette normalStatus_;
 
     Tmr1Link tmr1_;
-    TAboutBox* aboutBox_ = nullptr;
-    TForm2* form2_ = nullptr;
+    // Created after this window, and gone before it at the end.
+    QPointer<TAboutBox> aboutBox_;
+    QPointer<TForm2> form2_;
     ErrorBoxHook errorBox_;
     std::unique_ptr<tirn::TForm1> core_;
 };
