@@ -395,7 +395,7 @@ TEST(Controller, SyncBurstInMidTransferStartsAfresh) {
     TestPc second(image, 0x20);
     const Talk run = converse(c, second);
     ASSERT_TRUE(second.done());
-    EXPECT_EQ(run.actions.front().kind, Action::Kind::Violation);
+    EXPECT_EQ(run.actions.front().kind, Action::Kind::Note);
     EXPECT_EQ(c.transfer().image, image);
     EXPECT_EQ(c.transfer().startPage, 0x20);
     EXPECT_EQ(c.transfer().violations, 0u);
@@ -409,7 +409,6 @@ TEST(Controller, PauseDropsAHalfReceivedFrame) {
     EXPECT_EQ(c.lineIdle().size(), 1u);
     EXPECT_FALSE(c.midFrame());
     EXPECT_EQ(repliesOf(c.feed(frame)), (Bytes{ACK, ENQ}));
-    EXPECT_EQ(c.transfer().violations, 1u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::vector<Action> Controller::feed(std::span<const std::uint8_t> bytes) {
 std::vector<Action> Controller::lineIdle() {
     std::vector<Action> out;
     if (phase_ == Phase::Frames && have_ > 0)
-        violation("incomplete frame of " + std::to_string(have_) + " bytes dropped after a pause", 0, out);
+        note("incomplete frame of " + std::to_string(have_) + " bytes dropped after a pause", 0, out);
     have_ = 0;
     syncRun_ = 0;
     return out;
@@ -65,8 +65,8 @@ void Controller::take(std::uint8_t b, std::size_t at, std::vector<Action>& out) 
         frame_[have_++] = b;
         // The PC never starts a frame with 0x55: three of them are a new start.
         if (have_ == 3 && frame_[0] == kSync && frame_[1] == kSync && frame_[2] == kSync) {
-            violation("sync burst in mid-transfer, at block " + std::to_string(group_) + ": transfer abandoned",
-                      at, out);
+            note("sync burst in mid-transfer, at block " + std::to_string(group_) + ": transfer abandoned", at,
+                 out);
             startTransfer(at, out);
         } else if (have_ == kFrameSize) {
             onFrame(at, out);
@@ -191,6 +191,10 @@ void Controller::reply(std::uint8_t b, FaultPoint point, std::size_t at, std::ve
 void Controller::violation(std::string note, std::size_t at, std::vector<Action>& out) {
     ++t_.violations;
     out.push_back(action(Action::Kind::Violation, at, 0, std::move(note)));
+}
+
+void Controller::note(std::string text, std::size_t at, std::vector<Action>& out) {
+    out.push_back(action(Action::Kind::Note, at, 0, std::move(text)));
 }
 
 std::string displayName(const Transfer& t) {

@@ -59,6 +59,7 @@ struct Action {
         Started,    // a sync burst opened a new transfer
         Completed,  // the last block was acknowledged; see transfer()
         Violation,  // the PC broke the frame order or contents; see `note`
+        Note,       // a transfer abandoned or a frame dropped; see `note`
         Vanish,     // --vanish-after-bytes reached: leave the line at once
     };
     Kind kind;
@@ -91,6 +92,7 @@ private:
     bool injectError();
     void reply(std::uint8_t b, FaultPoint point, std::size_t at, std::vector<Action>& out);
     void violation(std::string note, std::size_t at, std::vector<Action>& out);
+    static void note(std::string text, std::size_t at, std::vector<Action>& out);
 
     Faults faults_;
     std::mt19937_64 rng_;

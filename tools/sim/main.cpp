@@ -111,6 +111,9 @@ int serve(Line& line, const Options& o) {
             case Action::Kind::Violation:
                 std::fprintf(stderr, "tirn-sim: violation: %s\n", a.note.c_str());
                 break;
+            case Action::Kind::Note:
+                std::fprintf(stderr, "tirn-sim: %s\n", a.note.c_str());
+                break;
             case Action::Kind::Completed: {
                 const std::chrono::duration<double> took = Clock::now() - started;
                 const Transfer& t = controller.transfer();
