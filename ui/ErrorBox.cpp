@@ -5,7 +5,11 @@
 
 namespace tirn::ui {
 
-void initApplication() { QCoreApplication::setApplicationName(kAppTitle); }
+void initApplication() {
+    QCoreApplication::setApplicationName(kAppTitle);
+    // Ties the windows to the installed tirn.desktop entry (task bar icon and name).
+    QGuiApplication::setDesktopFileName("tirn");
+}
 
 std::unique_ptr<QMessageBox> makeErrorBox(QWidget* parent, const QString& text) {
     return std::make_unique<QMessageBox>(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
