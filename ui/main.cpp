@@ -3,6 +3,7 @@
 // controller simulator, --screenshot FILE saves the window as a picture.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 #include <cstdio>
@@ -34,8 +35,17 @@ std::unique_ptr<QProcess> startSimulator() {
     QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
+    // Something to send for those who have no Вектор06Ц file at hand.
+    const QString sample = QDir::temp().filePath("tirn-demo.rom");
+    QFile file(sample);
+    if (file.open(QIODevice::WriteOnly)) {
+        QByteArray bytes(16384, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 37 + i / 256) & 0xFF);
+        file.write(bytes);
+    }
     QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
-                        << " as COM1; open COM1 at any speed, load a file and press \"РС -> TIRN\".\n"
+                        << " as COM1; open COM1 at any speed, load a file (for example " << sample
+                        << ") and press \"РС -> TIRN\".\n"
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
     return sim;
 }
