@@ -83,14 +83,11 @@ std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud, u
     return line;
 }
 
-std::size_t Line::read(std::span<std::uint8_t> buf, int timeoutMs, unsigned spinUs) {
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+std::size_t Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int wait = -1;
-        if (Clock::now() - start < std::chrono::microseconds(spinUs)) {
-            wait = 0;
-        } else if (timeoutMs >= 0) {
+        if (timeoutMs >= 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return 0;
             wait = int(left);

@@ -26,8 +26,7 @@ public:
     bool isPty() const { return peer_ >= 0; }
 
     // Waits up to timeoutMs (-1: no limit) for bytes from the PC; 0 when none came.
-    // For the first spinUs it polls without sleeping, to see them the moment they come.
-    std::size_t read(std::span<std::uint8_t> buf, int timeoutMs, unsigned spinUs = 0);
+    std::size_t read(std::span<std::uint8_t> buf, int timeoutMs);
     // Writes one reply so that the PC's next read returns it alone. False when
     // the PC sent bytes before it had read what was already sent: the reply no
     // longer answers anything and has been dropped.

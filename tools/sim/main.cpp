@@ -24,10 +24,6 @@ enum Exit { kDone = 0, kLineFailed = 1, kUsage = 2, kNoLine = 3, kNoOutput = 4, 
 // A half-received frame still pending after this long will never be finished.
 constexpr int kIdleMs = 2000;
 
-// At line rate a late wake-up on the PC's frame would count as line time: watch
-// this long for it without sleeping (the PC answers an ENQ within microseconds).
-constexpr unsigned kLineSpinUs = 1000;
-
 // How long an exit waits for the PC to read the last reply.
 constexpr int kSettleMs = 5000;
 
@@ -37,8 +33,6 @@ constexpr int kSettleMs = 5000;
 class LinePacer {
 public:
     LinePacer(bool on, unsigned baud) : on_(on), byte_(std::chrono::nanoseconds(10'000'000'000LL / baud)) {}
-
-    bool on() const { return on_; }
 
     void received(Clock::time_point now, std::size_t n) {
         rxStart_ = on_ ? std::max(rxEnd_, now) : now;
@@ -87,7 +81,7 @@ int serve(Line& line, const Options& o) {
     Clock::time_point started = Clock::now();
 
     for (;;) {
-        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1, pacer.on() ? kLineSpinUs : 0);
+        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1);
         if (n == 0) {
             for (const auto& a : controller.lineIdle()) std::fprintf(stderr, "tirn-sim: %s\n", a.note.c_str());
             continue;
