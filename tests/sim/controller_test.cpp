@@ -380,6 +380,25 @@ TEST(Controller, FallsSilentAfterNFramesForTheRestOfTheRun) {
     }
 }
 
+TEST(Controller, HoldsTheEnqAfterTheNthFrameOnce) {
+    TestPc pc(patternBytes(256, 2), 1);
+    Controller clean;
+    const Talk run = converse(clean, pc);
+    Controller c(Faults{.pauseAfterFrames = 2, .pauseMs = 300});
+    const auto actions = c.feed(run.stream);
+    EXPECT_EQ(repliesOf(actions), run.replies);
+    std::vector<std::size_t> pauses;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (actions[i].kind == Action::Kind::Pause) pauses.push_back(i);
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(actions[pauses[0]].ms, 300u);
+    // Sync ENQ, then ACK and ENQ for each frame: the held ENQ is the fifth reply.
+    ASSERT_LT(pauses[0] + 1, actions.size());
+    EXPECT_EQ(actions[pauses[0] + 1].kind, Action::Kind::Reply);
+    EXPECT_EQ(actions[pauses[0] + 1].byte, ENQ);
+    EXPECT_EQ(repliesOf({actions.begin(), actions.begin() + std::ptrdiff_t(pauses[0])}).size(), 4u);
+}
+
 // --- Restarts and pauses --------------------------------------------------------
 
 TEST(Controller, SyncBurstInMidTransferStartsAfresh) {

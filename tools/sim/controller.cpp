@@ -18,7 +18,7 @@ bool allZero(const std::uint8_t* first, const std::uint8_t* last) {
 }
 
 Action action(Action::Kind kind, std::size_t at, std::uint8_t byte = 0, std::string note = {}) {
-    return {kind, at, byte, std::move(note)};
+    return {kind, at, byte, std::move(note), 0};
 }
 
 std::string hex2(unsigned v) {
@@ -98,6 +98,7 @@ bool Controller::injectError() {
 
 void Controller::onFrame(std::size_t at, std::vector<Action>& out) {
     have_ = 0;
+    ++framesSeen_;
     if (faults_.silentAfterFrames && ++framesRead_ > *faults_.silentAfterFrames) {
         phase_ = Phase::Silent;
         return;
@@ -184,6 +185,12 @@ void Controller::reply(std::uint8_t b, FaultPoint point, std::size_t at, std::ve
     if (point != FaultPoint::None && point == faults_.badReplyAt && !badReplyDone_) {
         badReplyDone_ = true;
         b = faults_.badReply;
+    }
+    if (b == kEnq && !pauseDone_ && faults_.pauseAfterFrames && framesSeen_ == *faults_.pauseAfterFrames) {
+        pauseDone_ = true;
+        Action pause = action(Action::Kind::Pause, at);
+        pause.ms = faults_.pauseMs;
+        out.push_back(std::move(pause));
     }
     out.push_back(action(Action::Kind::Reply, at, b));
 }

@@ -39,6 +39,8 @@ struct Faults {
     FaultPoint badReplyAt = FaultPoint::None;
     std::optional<std::uint64_t> vanishAfterBytes{};   // counted over the whole run
     std::optional<std::uint64_t> silentAfterFrames{};  // counted over the whole run
+    std::optional<std::uint64_t> pauseAfterFrames{};   // once, before the ENQ after that frame
+    unsigned pauseMs = 1000;
 };
 
 struct Transfer {
@@ -61,11 +63,13 @@ struct Action {
         Violation,  // the PC broke the frame order or contents; see `note`
         Note,       // a transfer abandoned or a frame dropped; see `note`
         Vanish,     // --vanish-after-bytes reached: leave the line at once
+        Pause,      // --pause-after-frames reached: hold the next reply for `ms`
     };
     Kind kind;
     std::size_t at = 0;  // bytes of the fed span consumed when this is due
     std::uint8_t byte = 0;
     std::string note;
+    unsigned ms = 0;
 };
 
 class Controller {
@@ -99,6 +103,8 @@ private:
     bool badReplyDone_ = false;
     std::uint64_t bytesRead_ = 0;
     std::uint64_t framesRead_ = 0;
+    std::uint64_t framesSeen_ = 0;
+    bool pauseDone_ = false;
 
     Phase phase_ = Phase::Idle;
     unsigned syncRun_ = 0;

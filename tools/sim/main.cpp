@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "tools/sim/controller.h"
 #include "tools/sim/line.h"
@@ -125,6 +126,9 @@ int serve(Line& line, const Options& o) {
             }
             case Action::Kind::Vanish:
                 _exit(kVanished);
+            case Action::Kind::Pause:
+                std::this_thread::sleep_for(std::chrono::milliseconds(a.ms));
+                break;
             }
         }
     }

@@ -103,6 +103,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.faults.vanishAfterBytes = number(name, takeValue(), 1, UINT64_MAX);
         } else if (name == "--silent-after-frames") {
             o.faults.silentAfterFrames = number(name, takeValue(), 0, UINT64_MAX);
+        } else if (name == "--pause-after-frames") {
+            o.faults.pauseAfterFrames = number(name, takeValue(), 1, UINT64_MAX);
+        } else if (name == "--pause-ms") {
+            o.faults.pauseMs = unsigned(number(name, takeValue(), 0, 600000));
         } else if (name == "--reply-gap-us") {
             o.replyGapUs = unsigned(number(name, takeValue(), 0, 10000000));
         } else if (name.size() > 1 && name[0] == '-') {
@@ -167,6 +171,9 @@ Faults:
                            once without answering it, closing the line
       --silent-after-frames N answer the first N frames of the run, then
                            nothing more; stay alive until killed
+      --pause-after-frames N  once, hold the ENQ that follows the Nth frame
+                           of the run for --pause-ms (default 1000), as a
+                           controller busy for a moment would
   -h, --help               this text
 
 Exit status: 0 a transfer completed (--once); 1 the line failed; 2 bad
