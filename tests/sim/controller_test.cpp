@@ -15,6 +15,13 @@ using sim::Controller;
 using sim::Faults;
 using sim::FaultPoint;
 
+// Cases print as their label in test listings, not as raw bytes.
+template <class Case>
+    requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.label;
+}
+
 // A reply and the stream position of the byte it answers.
 using Placed = std::vector<std::pair<std::size_t, std::uint8_t>>;
 
@@ -331,6 +338,8 @@ struct BadReplyCase {
     FaultPoint point;
     std::size_t reply;  // index in the two-block transfer's replies
 };
+
+void PrintTo(const BadReplyCase& c, std::ostream* os) { *os << "reply " << c.reply; }
 
 class BadReply : public ::testing::TestWithParam<BadReplyCase> {};
 
