@@ -142,8 +142,13 @@ int main(int argc, char** argv) {
     const long lineBytes = 3 + 36 * frames + 2 * frames;
     const double bound = lineBytes * 10.0 / 115200;
     std::printf("32 KB at 115200 baud, paced: status %d, image %s\n", paced.status, paced.imageMatches ? "matches" : "DIFFERS");
-    std::printf("  wall %.3f s, line bound %.3f s (%ld bytes on the line), ratio %.4f (target <= 1.01)\n", paced.wall,
-                bound, lineBytes, paced.wall / bound);
+    // The controller's own clock runs from the sync burst to the last ACK: the
+    // transfer without the sender's start-up and file loading.
+    const double onLine = paced.sim.count("time") ? std::stod(paced.sim.at("time")) : 0;
+    std::printf("  line bound %.3f s (%ld bytes on the line)\n", bound, lineBytes);
+    std::printf("  sender wall %.3f s, ratio %.4f; transfer on the controller's clock %.3f s, ratio %.4f (target <= 1.01)\n",
+                paced.wall, paced.wall / bound, onLine, onLine / bound);
+    std::printf("  overhead %.1f us per frame exchange beyond the line's time\n", (onLine - bound) / double(frames) * 1e6);
 
     // 3. The long run: 256 KB with 20 % checksum errors, repeated.
     long totalFrames = 0, totalRetries = 0;
