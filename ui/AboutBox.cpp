@@ -5,17 +5,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace tirn::ui {
+#include "ui/Layout.h"
 
-namespace {
-QLabel* label(QWidget* parent, const char* name, int x, int y, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-}  // namespace
+namespace tirn::ui {
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -19,26 +19,12 @@
 #include "form/texts.h"
 #include "ui/AboutBox.h"
 #include "ui/Form2.h"
+#include "ui/Layout.h"
 #include "ui/UpDown.h"
 
 namespace tirn::ui {
 
 namespace {
-
-template <class W>
-W* place(W* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, int x, int y, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text,
                         const QString& hint) {

@@ -11,7 +11,7 @@
 
 #include "form/texts.h"
 #include "serial/ComPort.h"
-#include "testkit/process.h"
+#include "testkit/sim.h"
 #include "testkit/tempfile.h"
 #include "ui/UpDown.h"
 #include "window.h"
@@ -19,9 +19,9 @@
 namespace tirn::ui::test {
 namespace {
 
-using tirn::test::binPath;
+using tirn::test::padded;
 using tirn::test::patternBytes;
-using tirn::test::Process;
+using tirn::test::Sim;
 using tirn::test::readFile;
 using tirn::test::TempDir;
 
@@ -49,28 +49,21 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     EXPECT_EQ(w.state(), before);
 }
 
-std::string readUntil(Process& p, const std::string& prefix) {
-    while (auto line = p.readLine(std::chrono::seconds(30)))
-        if (line->rfind(prefix, 0) == 0) return *line;
-    return {};
-}
-
 TEST(RealPort, WholeTransfersToTheSimulator) {
     const struct {
         const char* name;
         std::size_t size;
         const char* summaryName;  // as the controller received it
-    } files[] = {{"demo.rom", 3000, "name=-"}, {"game.edd", 262144, "name=GAME.EDD"}};
+    } files[] = {{"demo.rom", 3000, "-"}, {"game.edd", 262144, "GAME.EDD"}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         TempDir dir;
         const std::vector<std::uint8_t> content = patternBytes(f.size);
         const std::string received = dir.path() + "/received.bin";
         // Kept running after the transfer: its leaving would end our receiver.
-        Process sim({binPath("tirn-sim"), "-o", received});
-        const std::string device = sim.readLine().value_or("");
-        ASSERT_FALSE(device.empty()) << sim.err();
-        ScopedEnv com1("TIRN_COM1", device);
+        Sim sim({"-o", received});
+        ASSERT_FALSE(sim.device.empty());
+        ScopedEnv com1("TIRN_COM1", sim.device);
 
         RealPort w;
         w.click("BtnCom");
@@ -82,10 +75,8 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         EXPECT_EQ(w.get<QProgressBar>("PBar")->value(), 0);
         EXPECT_TRUE(w.errorBoxes.isEmpty());
 
-        EXPECT_NE(readUntil(sim, "complete ").find(f.summaryName), std::string::npos) << sim.err();
-        std::vector<std::uint8_t> padded = content;
-        padded.resize((f.size + 255) / 256 * 256, 0);
-        EXPECT_EQ(readFile(received), padded);
+        EXPECT_EQ(sim.summary()["name"], f.summaryName) << sim.proc.err();
+        EXPECT_EQ(readFile(received), padded(content));
     }
 }
 
@@ -94,10 +85,9 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
 TEST(RealPort, StopOrCloseMidway) {
     for (const char* button : {"Btn_z_tirn", "BtnCom"}) {
         SCOPED_TRACE(button);
-        Process sim({binPath("tirn-sim"), "--silent-after-frames", "5"});
-        const std::string device = sim.readLine().value_or("");
-        ASSERT_FALSE(device.empty()) << sim.err();
-        ScopedEnv com1("TIRN_COM1", device);
+        Sim sim({"--silent-after-frames", "5"});
+        ASSERT_FALSE(sim.device.empty());
+        ScopedEnv com1("TIRN_COM1", sim.device);
         TempDir dir;
         RealPort w;
         w.click("BtnCom");
@@ -119,10 +109,9 @@ TEST(RealPort, StopOrCloseMidway) {
 }
 
 TEST(RealPort, AReceiverEndedByTheLineIsReported) {
-    Process sim({binPath("tirn-sim"), "--vanish-after-bytes", "3"});
-    const std::string device = sim.readLine().value_or("");
-    ASSERT_FALSE(device.empty()) << sim.err();
-    ScopedEnv com1("TIRN_COM1", device);
+    Sim sim({"--vanish-after-bytes", "3"});
+    ASSERT_FALSE(sim.device.empty());
+    ScopedEnv com1("TIRN_COM1", sim.device);
     TempDir dir;
     RealPort w;
     w.click("BtnCom");
