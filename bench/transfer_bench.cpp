@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,11 +129,18 @@ int main(int argc, char** argv) {
     // 1. A 256 KB image with the controller answering at once.
     const std::string image = makeFile(dir, "game.edd", 262144);
     transfer(image, {}, {});  // warm-up
-    const Run fast = transfer(image, {}, {});
+    // This machine's wake-up latency varies from run to run: report the spread.
     const int exchanges = 9216 + 1024;
-    std::printf("256 KB image, immediate answers: status %d, image %s\n", fast.status, fast.imageMatches ? "matches" : "DIFFERS");
-    std::printf("  wall %.3f s, sender CPU %.3f s, %.1f us per frame exchange (%d exchanges; target <= 100)\n",
-                fast.wall, fast.senderCpu, fast.wall / exchanges * 1e6, exchanges);
+    std::vector<double> perExchange;
+    for (int i = 0; i < 7; ++i) {
+        const Run fast = transfer(image, {}, {});
+        perExchange.push_back(fast.wall / exchanges * 1e6);
+        std::printf("256 KB image, immediate answers: status %d, image %s, wall %.3f s, sender CPU %.3f s, %.1f us per exchange\n",
+                    fast.status, fast.imageMatches ? "matches" : "DIFFERS", fast.wall, fast.senderCpu, perExchange.back());
+    }
+    std::sort(perExchange.begin(), perExchange.end());
+    std::printf("  per frame exchange (%d exchanges): min %.1f, median %.1f, max %.1f us (target <= 100)\n", exchanges,
+                perExchange.front(), perExchange[perExchange.size() / 2], perExchange.back());
 
     // 2. 32 KB at a real line's pace.
     const std::string ram = makeFile(dir, "ram.rom", 32768);
