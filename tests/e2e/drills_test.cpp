@@ -8,8 +8,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 TEST(Drills, EveryFrameRefusedThreeTimesStillArrivesIntact) {
     TempDir dir;
     const auto content = patternBytes(2000, 9);

@@ -20,4 +20,6 @@ struct SendResult {
 SendResult runSend(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                    std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
+inline bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
 }  // namespace tirn::test

@@ -14,8 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 struct FileCase {
     const char* name;
     Bytes content;
@@ -142,27 +140,29 @@ TEST(Sender, BusyPortIsRefused) {
     ::close(holder);
 }
 
-TEST(Sender, ControllerVanishingEndsWithTheReadError) {
+// A 32 KB transfer paced as a 9600-baud line, so that it is still running when
+// the test steps in.
+struct SlowTransfer {
     TempDir dir;
-    const std::string file = dir.write("slow.rom", patternBytes(32768));
-    Sim sim({"--line-rate", "--speed", "9600"});
-    Process send({binPath("tirn-send"), "--device", sim.device, "--speed", "9600", file});
+    Sim sim{{"--line-rate", "--speed", "9600"}};
+    Process send{{binPath("tirn-send"), "--device", sim.device, "--speed", "9600",
+                  dir.write("slow.rom", patternBytes(32768))}};
+};
+
+TEST(Sender, ControllerVanishingEndsWithTheReadError) {
+    SlowTransfer t;
     std::this_thread::sleep_for(500ms);
-    sim.proc.signal(SIGKILL);
-    const auto status = send.wait(5s);
-    EXPECT_EQ(status, 3) << send.err();
-    EXPECT_TRUE(contains(send.err(), "port " + sim.device)) << send.err();
+    t.sim.proc.signal(SIGKILL);
+    EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
+    EXPECT_TRUE(contains(t.send.err(), "port " + t.sim.device)) << t.send.err();
 }
 
 TEST(Sender, InterruptStopsLikeTheStopButton) {
-    TempDir dir;
-    const std::string file = dir.write("slow.rom", patternBytes(32768));
-    Sim sim({"--line-rate", "--speed", "9600"});
-    Process send({binPath("tirn-send"), "--device", sim.device, "--speed", "9600", file});
+    SlowTransfer t;
     std::this_thread::sleep_for(300ms);
-    send.signal(SIGINT);
-    EXPECT_EQ(send.wait(5s), 130);
-    EXPECT_TRUE(contains(send.out(), "Отправка Остановлена!")) << send.out();
+    t.send.signal(SIGINT);
+    EXPECT_EQ(t.send.wait(5s), 130);
+    EXPECT_TRUE(contains(t.send.out(), "Отправка Остановлена!")) << t.send.out();
 }
 
 }  // namespace
