@@ -183,7 +183,6 @@ int run(int argc, char** argv) {
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
         }
     } catch (const EComPortError& e) {
-        view.error = e.what();
         view.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
         if (const std::string why = ExplainComPortError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
