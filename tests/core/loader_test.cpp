@@ -112,10 +112,12 @@ TEST(Loading, ReadFailureRaisesAndLeavesTheWindowAsItWas) {
 }
 
 TEST(Loading, UnopenableFileRaisesWithItsName) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
-    const std::string p = dir.write("locked.rom", {1, 2, 3});
+    std::string p = dir.write("locked.rom", {1, 2, 3});
     ::chmod(p.c_str(), 0);
+    // Permissions do not bind root, but this write-only sysctl file stays unreadable even for root.
+    if (::geteuid() == 0) p = "/proc/sys/vm/drop_caches";
+    if (::access(p.c_str(), F_OK) != 0) GTEST_SKIP() << p << " is not here";
     Rig rig;
     rig.view.chosen = p;
     try {

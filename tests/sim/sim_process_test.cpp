@@ -32,7 +32,12 @@ public:
         if (fd_ >= 0) close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
-    void send(const Bytes& b) { ASSERT_EQ(write(fd_, b.data(), b.size()), ssize_t(b.size())); }
+    // Nothing to send is no write at all: after the last ACK the simulator may already be gone.
+    void send(const Bytes& b) {
+        if (!b.empty()) {
+            ASSERT_EQ(write(fd_, b.data(), b.size()), ssize_t(b.size()));
+        }
+    }
     // What one read returns, or nothing on end of line or time-out.
     Bytes readOnce(int timeoutMs = 5000) {
         pollfd p{fd_, POLLIN, 0};
