@@ -38,6 +38,21 @@ struct RealPort : Window {
     }
 };
 
+// tirn-sim on a pseudo-terminal as COM1, and a window that has opened it.
+// The window goes first, while the simulator still holds the line.
+struct SimOnCom1 {
+    explicit SimOnCom1(std::vector<std::string> args) : sim(std::move(args)), com1("TIRN_COM1", sim.device) {
+        if (!sim.device.empty()) w.click("BtnCom");
+    }
+    void send(const std::string& file) {
+        w.load(file);
+        w.click("Btn_z_tirn");
+    }
+    Sim sim;
+    ScopedEnv com1;
+    RealPort w;
+};
+
 TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     TempDir dir;
     ScopedEnv com7("TIRN_COM7", dir.path() + "/no-such-tty");
@@ -61,21 +76,17 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         const std::vector<std::uint8_t> content = patternBytes(f.size);
         const std::string received = dir.path() + "/received.bin";
         // Kept running after the transfer: its leaving would end our receiver.
-        Sim sim({"-o", received});
-        ASSERT_FALSE(sim.device.empty());
-        ScopedEnv com1("TIRN_COM1", sim.device);
-
-        RealPort w;
-        w.click("BtnCom");
+        SimOnCom1 s({"-o", received});
+        ASSERT_FALSE(s.sim.device.empty());
+        auto& w = s.w;
         ASSERT_EQ(w.panel(0), texts::kPortOpened) << w.errorBoxes.join("; ").toStdString();
-        w.load(dir.write(f.name, content));
-        w.click("Btn_z_tirn");
+        s.send(dir.write(f.name, content));
         ASSERT_TRUE(waitUntil([&] { return w.panel(1) != texts::kSending; }, 120000));
         EXPECT_EQ(w.panel(1), texts::kSendDone);
         EXPECT_EQ(w.get<QProgressBar>("PBar")->value(), 0);
         EXPECT_TRUE(w.errorBoxes.isEmpty());
 
-        EXPECT_EQ(sim.summary()["name"], f.summaryName) << sim.proc.err();
+        EXPECT_EQ(s.sim.summary()["name"], f.summaryName) << s.sim.proc.err();
         EXPECT_EQ(readFile(received), padded(content));
     }
 }
@@ -85,14 +96,11 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
 TEST(RealPort, StopOrCloseMidway) {
     for (const char* button : {"Btn_z_tirn", "BtnCom"}) {
         SCOPED_TRACE(button);
-        Sim sim({"--silent-after-frames", "5"});
-        ASSERT_FALSE(sim.device.empty());
-        ScopedEnv com1("TIRN_COM1", sim.device);
+        SimOnCom1 s({"--silent-after-frames", "5"});
+        ASSERT_FALSE(s.sim.device.empty());
+        auto& w = s.w;
         TempDir dir;
-        RealPort w;
-        w.click("BtnCom");
-        w.load(dir.write("a.rom", patternBytes(1024)));
-        w.click("Btn_z_tirn");
+        s.send(dir.write("a.rom", patternBytes(1024)));
         auto* bar = w.get<QProgressBar>("PBar");
         ASSERT_TRUE(waitUntil([&] { return bar->value() == 4 * 32; }));
         QTest::qWait(100);  // nothing more comes
@@ -109,14 +117,11 @@ TEST(RealPort, StopOrCloseMidway) {
 }
 
 TEST(RealPort, AReceiverEndedByTheLineIsReported) {
-    Sim sim({"--vanish-after-bytes", "3"});
-    ASSERT_FALSE(sim.device.empty());
-    ScopedEnv com1("TIRN_COM1", sim.device);
+    SimOnCom1 s({"--vanish-after-bytes", "3"});
+    ASSERT_FALSE(s.sim.device.empty());
+    auto& w = s.w;
     TempDir dir;
-    RealPort w;
-    w.click("BtnCom");
-    w.load(dir.write("a.rom", patternBytes(256)));
-    w.click("Btn_z_tirn");
+    s.send(dir.write("a.rom", patternBytes(256)));
     ASSERT_TRUE(waitUntil([&] { return !w.errorBoxes.isEmpty(); }));
     EXPECT_TRUE(QRegularExpression("^Error (reading port COM1|waiting port COM1 event)\\.$")
                     .match(w.errorBoxes.constFirst())
