@@ -1,21 +1,23 @@
-// tirn-send: the transfer from a terminal or a script, over the same core as the window.
+// tirn-send: the transfer from a terminal or a script, over the same engine and texts as the window.
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "form/form1.h"
-#include "form/texts.h"
-#include "image/EInOutError.h"
-#include "serial/ComPort.h"
-#include "tools/send/console_view.h"
+#include "app/speeds.h"
+#include "app/texts.h"
+#include "image/loader.h"
+#include "protocol/codepage.h"
+#include "protocol/short_name.h"
+#include "protocol/start_address.h"
+#include "serial/serial_port.h"
+#include "tools/send/console_progress.h"
+#include "transfer/transfer.h"
 
 namespace tirn::send {
 namespace {
@@ -46,22 +48,32 @@ const char* kUsageText =
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted.\n";
 
-// The only thing the sender adds to a port: when the controller last spoke.
-class WatchedPort final : public IPort {
-public:
-    WatchedPort(std::unique_ptr<IPort> inner, ConsoleView& view) : inner_(std::move(inner)), view_(view) {}
-    void Write(std::span<const std::uint8_t> data) override { inner_->Write(data); }
-    void setOnReceive(ReceiveEvent h) override {
-        inner_->setOnReceive([this, h = std::move(h)](TReadThread* s, std::span<const std::uint8_t> d) {
-            view_.lastReply = Clock::now();
-            h(s, d);
-        });
-    }
-    void setOnError(ErrorEvent h) override { inner_->setOnError(std::move(h)); }
+// What tirn-send sends: the loaded file under its short name, from the start address given.
+struct FileSource final : TransferSource {
+    LoadedImage loaded;
+    std::string name;  // Windows-1251
+    std::string start;
+    int dataSize() const override { return loaded.dataSize(); }
+    std::span<const std::uint8_t> image() const override { return loaded.bytes; }
+    std::string shortName() const override { return name; }
+    std::string startAddress() const override { return start; }
+};
 
-private:
-    std::unique_ptr<IPort> inner_;
-    ConsoleView& view_;
+// Loading draws nothing; a 256 KB image goes as 0000h, as the window sets it.
+struct ImageStart final : LoadProgress {
+    explicit ImageStart(std::string& start) : start_(start) {}
+    void sized(long long size) override {
+        if (size == kMaxFileSize) start_ = texts::kStartOfImage;
+    }
+    void read(int) override {}
+    std::string& start_;
+};
+
+// The port, and when the controller last spoke.
+struct WatchedLink final : Link {
+    std::unique_ptr<SerialPort> port;
+    Clock::time_point lastReply;
+    void send(std::span<const std::uint8_t> bytes) override { port->write(bytes); }
 };
 
 int speedItem(const char* text) {
@@ -76,7 +88,7 @@ int speedItem(const char* text) {
 int run(int argc, char** argv) {
     int port = 1;
     std::string device, start = "0100h";
-    int item = 9;
+    int item = kDefaultSpeedItem;
     double timeout = 0;
     bool quiet = false;
 
@@ -122,81 +134,82 @@ int run(int argc, char** argv) {
         return kUsage;
     }
 
-    QueueDispatcher dispatcher;
-    ConsoleView view(dispatcher, !quiet && ::isatty(STDERR_FILENO));
-    NoTimer timer;
-    const std::string linkDevice = device.empty() ? ResolveComDevice(port) : device;
-    TForm1 form(view, timer, [&](int portNo, int baud) -> std::unique_ptr<IPort> {
-        std::unique_ptr<IPort> p = device.empty() ? std::make_unique<TComPort>(portNo, baud, dispatcher)
-                                                  : std::make_unique<TComPort>(device, baud, dispatcher);
-        return std::make_unique<WatchedPort>(std::move(p), view);
-    });
-    view.com = port;
-    view.speed = item;
-    auto outcome = [&](const std::string& text) {
-        view.clearBar();
-        if (!quiet) std::printf("%s КС: %d\n", text.c_str(), form.CsErrors);
-        std::fflush(stdout);
-    };
-
-    view.setText(Edit::StartBox, start);
-    form.StartBoxChange();
-    if (view.panel(1) == texts::kAddressError) {
+    if (!protocol::isValidStartAddress(start)) {
         std::fprintf(stderr, "%s\n", texts::kAddressError);
         return kUsage;
     }
 
-    view.file = argv[optind];
-    try {
-        form.FileOpen1Execute();
-    } catch (const EInOutError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    if (!form.FileLoaded) {
-        struct stat st {};
-        if (::stat(argv[optind], &st) != 0)
-            std::fprintf(stderr, "%s: %s\n", argv[optind], std::strerror(errno));
-        else if (S_ISREG(st.st_mode) && st.st_size > kImageMax)
-            std::fprintf(stderr, "%s: longer than %d bytes\n", argv[optind], kImageMax);
+    const std::string path = argv[optind];
+    FileSource source;
+    source.start = start;
+    ImageStart imageStart(source.start);
+    LoadResult loaded = loadImage(path, imageStart);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.reason.c_str());
         if (!quiet) std::printf("%s\n", texts::kFileNotRead);
         return kUsage;
     }
+    source.loaded = std::move(loaded.image);
+    source.name = protocol::shortName(protocol::utf8ToCp1251(path));
+
+    QueueDispatcher dispatcher;
+    ConsoleProgress progress(dispatcher, !quiet && ::isatty(STDERR_FILENO));
+    WatchedLink link;
+    Transfer transfer(source, link, progress);
+    std::optional<SerialError> receiverError;
+    auto outcome = [&](TransferOutcome result) {
+        progress.clearBar();
+        if (!quiet) std::printf("%s КС: %d\n", texts::outcomeText(result), transfer.checksumErrors());
+        std::fflush(stdout);
+    };
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    const std::string linkDevice = device.empty() ? comDevicePath(port) : device;
     try {
-        form.BtnComClick();
-        view.lastReply = Clock::now();
-        form.Btn_z_tirnClick();
-        while (form.SendState != 0 && !view.error) {
+        link.port = device.empty() ? std::make_unique<SerialPort>(port, kSpeeds[std::size_t(item)], dispatcher)
+                                   : std::make_unique<SerialPort>(device, kSpeeds[std::size_t(item)], dispatcher);
+        link.port->onReceive([&](std::span<const std::uint8_t> bytes) {
+            link.lastReply = Clock::now();
+            transfer.received(bytes);
+        });
+        link.port->onError([&](const SerialError& e) {
+            if (!receiverError) receiverError = e;
+        });
+        link.lastReply = Clock::now();
+        transfer.start();
+        while (transfer.active() && !receiverError) {
             if (gInterrupted) {
-                form.Btn_z_tirnClick();  // as "СТОП"
+                transfer.stop();
                 break;
             }
-            if (timeout > 0 && Clock::now() - view.lastReply > std::chrono::duration<double>(timeout)) {
-                view.clearBar();
+            if (timeout > 0 && Clock::now() - link.lastReply > std::chrono::duration<double>(timeout)) {
+                progress.clearBar();
                 std::fprintf(stderr, "No answer from the controller for %g s\n", timeout);
-                form.Btn_z_tirnClick();
-                outcome(view.panel(1));
+                transfer.stop();
+                outcome(TransferOutcome::Stopped);
                 return kTimeout;
             }
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
         }
-    } catch (const EComPortError& e) {
-        view.clearBar();
+    } catch (const SerialError& e) {
+        progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = ExplainComPortError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+        if (const std::string why = explainSerialError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
-    if (view.error) {
-        view.clearBar();
-        std::fprintf(stderr, "%s\n", view.error->c_str());
+    if (receiverError) {
+        progress.clearBar();
+        std::fprintf(stderr, "%s\n", receiverError->what());
         return kLinkError;
     }
-    const std::string result = view.panel(1);
+    const TransferOutcome result = progress.outcome.value_or(TransferOutcome::Stopped);
     outcome(result);
-    if (result == texts::kSendDone) return kDone;
-    if (result == texts::kSendStopped) return kInterrupted;
+    switch (result) {
+    case TransferOutcome::Sent: return kDone;
+    case TransferOutcome::Stopped: return kInterrupted;
+    case TransferOutcome::UnexpectedReply: return kTransferError;
+    }
     return kTransferError;
 }
 

@@ -1,0 +1,220 @@
+#include "app/main_window_logic.h"
+
+#include <exception>
+
+#include "app/error_text.h"
+#include "app/texts.h"
+#include "protocol/codepage.h"
+#include "protocol/short_name.h"
+#include "protocol/start_address.h"
+
+namespace tirn {
+
+MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort)
+    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)) {}
+
+// The port goes first: its receiver may still be handing bytes to the transfer.
+MainWindowLogic::~MainWindowLogic() { port_.reset(); }
+
+void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
+
+template <class Action>
+void MainWindowLogic::reportingFailures(Action&& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
+
+void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !transfer_.active() && !loading_); }
+
+void MainWindowLogic::signalStatus(bool isError) {
+    statusTimer_.stop();
+    view_.setStatusColour(isError ? StatusColour::Red : StatusColour::Green);
+    statusTimer_.start();
+}
+
+void MainWindowLogic::statusTimerElapsed() {
+    statusTimer_.stop();
+    view_.setStatusColour(StatusColour::Normal);
+}
+
+// --- the port bar ---
+
+void MainWindowLogic::portButtonClicked() {
+    reportingFailures([this] { port_ ? closePort() : openPort(); });
+}
+
+void MainWindowLogic::openPort() {
+    const int item = view_.speedIndex();
+    if (item < 0 || item >= int(kSpeeds.size())) {
+        view_.setStatusText(StatusPanel::Outcome, texts::kSpeedNotListed);
+        signalStatus(true);
+        return;
+    }
+    port_ = openPort_(view_.comNumber(), kSpeeds[std::size_t(item)]);
+    // Deliveries run only once this handler has returned to the event loop,
+    // so none can miss the handler.
+    port_->onReceive([this](std::span<const std::uint8_t> bytes) { transfer_.received(bytes); });
+    port_->onError([this](const SerialError& error) { portFailed(error); });
+    view_.setStatusText(StatusPanel::Port, texts::kPortOpened);
+    view_.setCaption(Button::Port, texts::kClose);
+    signalStatus(false);
+    enableSendButton();
+}
+
+void MainWindowLogic::closePort() {
+    port_.reset();
+    view_.setStatusText(StatusPanel::Port, texts::kPortClosed);
+    view_.setCaption(Button::Port, texts::kOpen);
+    view_.setEnabled(Button::Send, false);
+    signalStatus(true);
+}
+
+void MainWindowLogic::portFailed(const SerialError& error) { showError(error.what()); }
+
+// --- the start address ---
+
+void MainWindowLogic::startAddressChanged() {
+    if (protocol::isValidStartAddress(view_.startAddress())) {
+        view_.setStatusText(StatusPanel::Outcome, "");
+    } else {
+        view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
+        signalStatus(true);
+    }
+}
+
+// --- loading ---
+
+namespace {
+
+// Reading a file shows on the progress bar and keeps the window responsive.
+class ProgressOnView final : public LoadProgress {
+public:
+    explicit ProgressOnView(View& view) : view_(view) {}
+    void sized(long long fileSize) override {
+        if (fileSize == kMaxFileSize) view_.setText(Field::StartAddress, texts::kStartOfImage);
+        view_.setProgressMax(int(std::min<long long>(fileSize, kMaxFileSize + 1)));
+    }
+    void read(int count) override {
+        view_.setProgressPos(count);
+        view_.processEvents();
+    }
+
+private:
+    View& view_;
+};
+
+}  // namespace
+
+void MainWindowLogic::openFileClicked() {
+    // Neither a running transfer nor a load in progress may see the image change.
+    if (transfer_.active() || loading_) return;
+    image_ = {};
+    loading_ = true;
+    view_.setEnabled(Button::OpenFile, false);
+    view_.setEnabled(Button::Send, false);
+    loadFile();
+}
+
+void MainWindowLogic::loadFile() {
+    const auto chosen = view_.chooseFile();
+    LoadResult result;
+    if (chosen) {
+        ProgressOnView progress(view_);
+        result = loadImage(*chosen, progress);
+    } else {
+        result.failure = LoadFailure::NotAFile;
+    }
+    loading_ = false;
+    enableOpenFileButton();
+
+    if (result.failure == LoadFailure::ReadError) {
+        // Only the error box tells: the rest of the window stays as it was.
+        enableSendButton();
+        showError(result.reason);
+        return;
+    }
+    if (result.ok()) {
+        image_ = std::move(result.image);
+        shortName_ = protocol::shortName(protocol::utf8ToCp1251(*chosen));
+        view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
+    }
+    view_.setProgressPos(0);
+    if (result.ok()) {
+        view_.setStatusText(StatusPanel::Outcome, texts::kFileRead);
+        view_.setStatusText(StatusPanel::Size, std::to_string(dataSize()) + texts::kBytesSuffix);
+        fileLoaded_ = true;
+        enableSendButton();
+    } else {
+        view_.setStatusText(StatusPanel::Outcome, texts::kFileNotRead);
+        view_.setStatusText(StatusPanel::Size, "");
+        fileLoaded_ = false;
+        view_.setEnabled(Button::Send, false);
+    }
+    view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
+    signalStatus(!result.ok());
+}
+
+// --- the transfer ---
+
+void MainWindowLogic::sendButtonClicked() {
+    reportingFailures([this] {
+        if (transfer_.active()) return transfer_.stop();
+        // A file being read is not sent half-read.
+        if (loading_) return;
+        view_.setCaption(Button::Send, texts::kStop);
+        view_.setEnabled(Button::OpenFile, false);
+        transfer_.start();
+    });
+}
+
+void MainWindowLogic::send(std::span<const std::uint8_t> bytes) {
+    if (port_)
+        port_->write(bytes);
+    else
+        view_.setStatusText(StatusPanel::Port, texts::kWriteNoPort);
+}
+
+void MainWindowLogic::started(int total) {
+    view_.setCaption(Button::Send, texts::kStop);
+    view_.setProgressMax(total);
+    view_.setStatusText(StatusPanel::Outcome, texts::kSending);
+}
+
+void MainWindowLogic::progressed(int position) { view_.setProgressPos(position); }
+
+void MainWindowLogic::checksumErrorsCounted(int count) { view_.setText(Field::ChecksumErrors, std::to_string(count)); }
+
+void MainWindowLogic::letEventsRun() { view_.processEvents(); }
+
+void MainWindowLogic::finished(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::Sent:
+        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
+        view_.setCaption(Button::Send, texts::kSend);
+        enableOpenFileButton();
+        view_.setProgressPos(0);
+        signalStatus(false);
+        break;
+    case TransferOutcome::UnexpectedReply:
+        // The progress bar keeps its place, to show where it went wrong.
+        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
+        signalStatus(true);
+        view_.setCaption(Button::Send, texts::kSend);
+        enableOpenFileButton();
+        break;
+    case TransferOutcome::Stopped:
+        view_.setCaption(Button::Send, texts::kSend);
+        enableOpenFileButton();
+        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
+        signalStatus(true);
+        view_.setProgressPos(0);
+        break;
+    }
+}
+
+}  // namespace tirn

@@ -1,0 +1,81 @@
+#pragma once
+// The main window's rules, free of any toolkit: the port bar, loading a file,
+// starting and stopping a transfer, the start-address check and the status
+// signal. The only place that turns the engine's events into texts, captions
+// and colours. The program creates one; every face drives it through its
+// handlers and is seen through View.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/speeds.h"
+#include "app/view.h"
+#include "image/loader.h"
+#include "serial/port.h"
+#include "transfer/transfer.h"
+
+namespace tirn {
+
+class MainWindowLogic final : private TransferSource, private Link, private TransferEvents {
+public:
+    // Opens "COM"+comNumber at baud; throws SerialError.
+    using PortOpener = std::function<std::unique_ptr<Port>(int comNumber, int baud)>;
+
+    MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort);
+    ~MainWindowLogic() override;
+    MainWindowLogic(const MainWindowLogic&) = delete;
+    MainWindowLogic& operator=(const MainWindowLogic&) = delete;
+
+    // --- what the window's controls do; a failure ends in the error box ---
+    void portButtonClicked();
+    void openFileClicked();
+    void sendButtonClicked();
+    void startAddressChanged();
+    void statusTimerElapsed();
+
+    // Colours the status bar green, or red for an error, for 5 s from now.
+    void signalStatus(bool isError);
+
+    bool fileLoaded() const { return fileLoaded_; }
+    bool portOpen() const { return port_ != nullptr; }
+    bool loading() const { return loading_; }
+    int dataSize() const override { return image_.dataSize(); }
+    const Transfer& transfer() const { return transfer_; }
+
+private:
+    // The source of what is sent.
+    std::span<const std::uint8_t> image() const override { return image_.bytes; }
+    std::string shortName() const override { return shortName_; }
+    std::string startAddress() const override { return view_.startAddress(); }
+    // Frames go to the port, or nowhere with a note when it is closed.
+    void send(std::span<const std::uint8_t> bytes) override;
+    // The transfer's events.
+    void started(int total) override;
+    void progressed(int position) override;
+    void checksumErrorsCounted(int count) override;
+    void letEventsRun() override;
+    void finished(TransferOutcome outcome) override;
+
+    void openPort();
+    void closePort();
+    void loadFile();
+    void portFailed(const SerialError& error);
+    void showError(const std::string& message);
+    template <class Action>
+    void reportingFailures(Action&& action);
+    void enableSendButton();
+    void enableOpenFileButton();
+
+    View& view_;
+    StatusTimer& statusTimer_;
+    PortOpener openPort_;
+    std::unique_ptr<Port> port_;
+    LoadedImage image_;
+    std::string shortName_;  // Windows-1251, as the frame carries it
+    bool fileLoaded_ = false;
+    bool loading_ = false;
+    Transfer transfer_{*this, *this, *this};
+};
+
+}  // namespace tirn

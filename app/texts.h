@@ -1,0 +1,42 @@
+#pragma once
+// The program's own texts, UTF-8.
+#include "transfer/transfer.h"
+
+namespace tirn::texts {
+
+inline constexpr const char* kSend = "РС -> TIRN";
+inline constexpr const char* kStop = "СТОП";
+inline constexpr const char* kOpen = "Открыть";
+inline constexpr const char* kClose = "Закрыть";
+inline constexpr const char* kOpenFile = "Открыть файл";
+
+inline constexpr const char* kPortOpened = "СОМ-порт Открыт.";
+inline constexpr const char* kPortClosed = "СОМ-порт Закрыт.";
+inline constexpr const char* kWriteNoPort = "Ошибка призаписи в порт!";
+
+inline constexpr const char* kSending = "Отправка";
+inline constexpr const char* kSendDone = "Отправка Завершена.";
+inline constexpr const char* kSendError = "Ошибка при отправке!";
+inline constexpr const char* kSendStopped = "Отправка Остановлена!";
+
+inline constexpr const char* kFileRead = "Файл прочитан.";
+inline constexpr const char* kFileNotRead = "Файл НЕ прочитан!";
+inline constexpr const char* kBytesSuffix = " Байт.";
+
+inline constexpr const char* kSpeedNotListed = "Скорость не из списка!";
+inline constexpr const char* kAddressError = "Ошибка Адреса!";
+
+inline constexpr const char* kStartOfImage = "0000h";
+inline constexpr const char* kDefaultStart = "0100h";
+
+// What status panel 1 says when a transfer ends.
+inline constexpr const char* outcomeText(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::Sent: return kSendDone;
+    case TransferOutcome::UnexpectedReply: return kSendError;
+    case TransferOutcome::Stopped: return kSendStopped;
+    }
+    return "";
+}
+
+}  // namespace tirn::texts

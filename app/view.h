@@ -1,0 +1,54 @@
+#pragma once
+// What the main window's rules need of a face (the Qt window, the Win32 window,
+// a test double). Texts are UTF-8.
+#include <optional>
+#include <string>
+
+namespace tirn {
+
+enum class Button { Port, OpenFile, Send };
+enum class Field { FileName, BlockCount, ChecksumErrors, StartAddress };
+enum class StatusPanel { Port = 0, Outcome = 1, Size = 2 };
+enum class StatusColour { Normal, Green, Red };
+
+class View {
+public:
+    virtual ~View() = default;
+
+    virtual void setStatusText(StatusPanel panel, const std::string& text) = 0;
+    virtual void setCaption(Button button, const std::string& caption) = 0;
+    virtual void setEnabled(Button button, bool enabled) = 0;
+    // The program's own writes; a face does not report them back as typed.
+    virtual void setText(Field field, const std::string& text) = 0;
+    virtual std::string startAddress() const = 0;
+    virtual void setProgressMax(int max) = 0;
+    virtual void setProgressPos(int pos) = 0;
+    virtual void setStatusColour(StatusColour colour) = 0;
+
+    // Lets queued window events (clicks, repaints, hand-overs) run, then returns.
+    virtual void processEvents() = 0;
+
+    // The open dialog: a path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFile() = 0;
+
+    // The port bar: the COM number (1..20) and the speed list's item (-1 for none).
+    virtual int comNumber() const = 0;
+    virtual int speedIndex() const = 0;
+
+    // The application-wide error box, with the text as given.
+    virtual void showError(const std::string& text) = 0;
+};
+
+// The status signal's timer. Starting (re)starts its interval; its tick must
+// call MainWindowLogic::statusTimerElapsed on the main thread.
+class StatusTimer {
+public:
+    virtual ~StatusTimer() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// How long the status bar keeps a signal's colour.
+inline constexpr int kStatusSignalMs = 5000;
+
+}  // namespace tirn

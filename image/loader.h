@@ -1,0 +1,43 @@
+#pragma once
+// Loading a file into the image that a transfer sends.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/frames.h"
+
+namespace tirn {
+
+// The largest file that loads: the 256 KB image.
+inline constexpr int kMaxFileSize = protocol::kImageSize;
+
+struct LoadedImage {
+    std::vector<std::uint8_t> bytes;  // the file, zero-padded to whole 256-byte blocks
+    int dataSize() const { return int(bytes.size()); }
+};
+
+enum class LoadFailure {
+    None,
+    NotAFile,   // missing, or not a regular file
+    TooLong,    // more than kMaxFileSize bytes
+    ReadError,  // opening, sizing, reading or closing failed
+};
+
+struct LoadResult {
+    LoadFailure failure = LoadFailure::None;
+    std::string reason;  // why, naming the file; empty on success
+    LoadedImage image;   // on success
+    bool ok() const { return failure == LoadFailure::None; }
+};
+
+// Told what the loading does, so that a face can show it and stay responsive.
+class LoadProgress {
+public:
+    virtual ~LoadProgress() = default;
+    virtual void sized(long long fileSize) = 0;  // the file is open and this long
+    virtual void read(int count) = 0;             // at every 256 bytes read
+};
+
+LoadResult loadImage(const std::string& path, LoadProgress& progress);
+
+}  // namespace tirn

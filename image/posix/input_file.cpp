@@ -1,0 +1,60 @@
+#include "image/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tirn {
+
+struct InputFile::Handle {
+    int fd = -1;
+};
+
+namespace {
+
+[[noreturn]] void fail(const char* step, const std::string& path, int err) {
+    throw FileError(std::string(step) + " " + path + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+std::optional<std::string> InputFile::checkRegular(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return path + ": not a regular file";
+    return std::nullopt;
+}
+
+InputFile::InputFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>()) {
+    handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle_->fd < 0) fail("Error opening file", path_, errno);
+}
+
+InputFile::~InputFile() {
+    if (handle_->fd >= 0) ::close(handle_->fd);
+}
+
+long long InputFile::size() {
+    struct stat st {};
+    if (::fstat(handle_->fd, &st) != 0) fail("Error sizing file", path_, errno);
+    return st.st_size;
+}
+
+std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const ssize_t got = ::read(handle_->fd, buffer.data(), buffer.size());
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) fail("Error reading file", path_, errno);
+    }
+}
+
+void InputFile::close() {
+    const int fd = handle_->fd;
+    handle_->fd = -1;
+    if (::close(fd) != 0) fail("Error closing file", path_, errno);
+}
+
+}  // namespace tirn

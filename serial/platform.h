@@ -1,0 +1,64 @@
+#pragma once
+// The operating system's side of a serial device, as SerialPort and its
+// Receiver use it. Each platform supplies these few functions in its own
+// folder (posix/, win32/); the build picks one, and nothing above this header
+// branches on the platform.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "serial/steps.h"
+
+namespace tirn::platform {
+
+// The outcome of a call. A failure names its step and keeps the system's own
+// error code (0 when it gave none), captured where it happened.
+struct [[nodiscard]] Status {
+    bool failed = false;
+    SerialStep step{};
+    int reason = 0;
+    bool ok() const { return !failed; }
+};
+inline Status success() { return {}; }
+inline Status failure(SerialStep step, int reason) { return {true, step, reason}; }
+
+// An open device, and what a receiver waits on; both the platform's own.
+struct Device;
+struct Waiter;
+struct DeviceCloser {
+    void operator()(Device* device) const noexcept;  // releases exclusivity and closes
+};
+struct WaiterCloser {
+    void operator()(Waiter* waiter) const noexcept;
+};
+using DeviceHandle = std::unique_ptr<Device, DeviceCloser>;
+using WaiterHandle = std::unique_ptr<Waiter, WaiterCloser>;
+
+// The device behind "COM"+portNo.
+std::string comDevicePath(int portNo);
+
+// Opens a serial device read/write and exclusively; anything that is not a
+// serial device is refused before it is touched.
+Status openDevice(const std::string& path, DeviceHandle& device);
+// Raw binary line at baud, 8N1, both queues emptied, woken by every arriving
+// byte. The line's other settings stay as the device had them.
+Status configure(Device& device, int baud);
+// Hands every byte to the device in order; the caller's bytes are free on return.
+Status write(Device& device, std::span<const std::uint8_t> bytes);
+
+// What a receiver sleeps on: the device's input and a stop signal.
+Status makeWaiter(Device& device, WaiterHandle& waiter);
+// Thread-safe: ends the current or the next waitInput.
+void wake(Waiter& waiter);
+// Sleeps until bytes may be waiting or wake is called (then woken is set).
+Status waitInput(Waiter& waiter, bool& woken);
+// Reads what is waiting, at most buffer.size() bytes; got 0 when nothing was.
+Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got);
+
+// A second line for a report of a failure on devicePath: the system's reason
+// and, where there is one, the fix. Empty when the failure has no reason.
+std::string explain(int reason, const std::string& devicePath);
+
+}  // namespace tirn::platform

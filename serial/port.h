@@ -1,0 +1,25 @@
+#pragma once
+// An open serial port as the program uses it; SerialPort is the real one.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "serial/serial_error.h"
+
+namespace tirn {
+
+class Port {
+public:
+    // Runs on the main thread with the bytes of one read (1..256 of them).
+    using ReceiveHandler = std::function<void(std::span<const std::uint8_t> bytes)>;
+    // Runs on the main thread once, when the receiver has ended because of an error.
+    using ErrorHandler = std::function<void(const SerialError& error)>;
+
+    virtual ~Port() = default;
+    // Starts sending all bytes and returns; throws SerialError when refused.
+    virtual void write(std::span<const std::uint8_t> bytes) = 0;
+    virtual void onReceive(ReceiveHandler handler) = 0;
+    virtual void onError(ErrorHandler handler) = 0;
+};
+
+}  // namespace tirn

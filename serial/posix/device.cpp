@@ -1,0 +1,280 @@
+// Serial devices over POSIX termios, with the Linux ioctls for exclusivity and
+// low latency.
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "serial/platform.h"
+#include "serial/posix/termios2.h"
+
+namespace tirn::platform {
+
+static_assert(posix::kCbaud == CBAUD, "the kernel's speed field differs from the one termios2.h assumes");
+
+struct Device {
+    int fd;
+};
+
+struct Waiter {
+    int device;
+    int stop;  // an eventfd: closing a descriptor does not wake another thread's poll
+};
+
+namespace {
+
+// What a system reason means to the program. The only place that reads errno values.
+enum class Fault { Retry, Denied, Missing, Busy, Other };
+
+Fault classify(int error) {
+    switch (error) {
+    case EINTR:
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return Fault::Retry;
+    case EACCES:
+    case EPERM:
+        return Fault::Denied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return Fault::Missing;
+    case EBUSY:
+        return Fault::Busy;
+    default:
+        return Fault::Other;
+    }
+}
+
+std::string describe(int error) {
+    char buf[256];
+    // GNU strerror_r: the text may or may not be in buf.
+    return ::strerror_r(error, buf, sizeof buf);
+}
+
+// The group that owns path, by name; empty when unknown.
+std::string deviceGroup(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    std::vector<char> buf(16384);
+    group g{};
+    group* found = nullptr;
+    if (::getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || !found) return {};
+    return found->gr_name;
+}
+
+speed_t standardSpeed(int baud) {
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return B0;
+    }
+}
+
+void makeRaw(termios& t) {
+    // No byte is translated or acted on: XON, XOFF, ^C, CR and LF are all data.
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK | IUCLC |
+                   IMAXBEL | IUTF8);
+    t.c_oflag &= ~OPOST;
+    t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+    // CRTSCTS stays as the device had it.
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | HUPCL);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+}
+
+bool isRaw8N1(const termios& t) {
+    return (t.c_cflag & (CSIZE | PARENB | CSTOPB | CREAD | CLOCAL)) == (CS8 | CREAD | CLOCAL) &&
+           (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR)) == 0 &&
+           (t.c_oflag & OPOST) == 0;
+}
+
+// 0, or the reason the line could not be set.
+int setLine(int fd, int baud) {
+    if (baud <= 0) return EINVAL;  // 0 would mean "hang up"
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return errno;
+    makeRaw(t);
+    const speed_t code = standardSpeed(baud);
+    if (code != B0 && (::cfsetispeed(&t, code) != 0 || ::cfsetospeed(&t, code) != 0)) return errno;
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+    if (code == B0) {
+        if (const int e = posix::setCustomSpeed(fd, unsigned(baud)); e != 0) return e;
+    }
+
+    // tcsetattr succeeds when any part of the change took, so look again.
+    // A driver may name the nearest rate it can make; within 2 % a UART still
+    // frames correctly.
+    termios now{};
+    if (::tcgetattr(fd, &now) != 0) return errno;
+    unsigned actual = 0;
+    if (const int e = posix::readSpeed(fd, actual); e != 0) return e;
+    const long diff = long(actual) - long(baud);
+    if (!isRaw8N1(now) || diff * 50 > baud || -diff * 50 > baud) return EINVAL;
+    return 0;
+}
+
+// Asks the driver to pass each received byte on at once; a refusal is ignored.
+void askLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    (void)::ioctl(fd, TIOCSSERIAL, &ss);
+}
+
+}  // namespace
+
+void DeviceCloser::operator()(Device* device) const noexcept {
+    // A pseudo-terminal keeps TIOCEXCL after the last close and would refuse the
+    // next opening.
+    (void)::ioctl(device->fd, TIOCNXCL);
+    (void)::flock(device->fd, LOCK_UN);
+    ::close(device->fd);
+    delete device;
+}
+
+void WaiterCloser::operator()(Waiter* waiter) const noexcept {
+    ::close(waiter->stop);
+    delete waiter;
+}
+
+std::string comDevicePath(int portNo) {
+    const unsigned n = unsigned(portNo);
+    const std::string variable = "TIRN_COM" + std::to_string(n);
+    if (const char* path = std::getenv(variable.c_str()); path && *path) return path;
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+Status openDevice(const std::string& path, DeviceHandle& device) {
+    constexpr auto step = SerialStep::Opening;
+    // Only a character device may be opened at all, so a wrong path never gets
+    // an open file (or a FIFO's side effects); isatty then rules out /dev/null.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failure(step, errno);
+    if (!S_ISCHR(st.st_mode)) return failure(step, ENOTTY);
+
+    // Non-blocking so a modem line cannot hold the open, and so a read never
+    // sleeps outside the receiver's wait.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return failure(step, errno);
+    DeviceHandle opened(new Device{fd});
+    if (!::isatty(fd)) return failure(step, errno);
+    // flock holds against root, whom TIOCEXCL lets through.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A held lock is the device being busy, not a call to repeat.
+        return failure(step, classify(errno) == Fault::Retry ? EBUSY : errno);
+    }
+    (void)::ioctl(fd, TIOCEXCL);
+    device = std::move(opened);
+    return success();
+}
+
+Status configure(Device& device, int baud) {
+    if (const int e = setLine(device.fd, baud); e != 0) return failure(SerialStep::SettingState, e);
+    askLowLatency(device.fd);
+    if (::tcflush(device.fd, TCIOFLUSH) != 0) return failure(SerialStep::Purging, errno);
+    // poll wakes on every byte by itself: no event mask, no write event.
+    return success();
+}
+
+Status write(Device& device, std::span<const std::uint8_t> bytes) {
+    // The driver copies what it takes. It takes less only when its queue is
+    // full; then wait for room (not for the line to drain). Replies pace the
+    // transfer, so its queue never fills.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(device.fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        const int e = n < 0 ? errno : EAGAIN;
+        if (classify(e) != Fault::Retry) return failure(SerialStep::Writing, e);
+        pollfd p{device.fd, POLLOUT, 0};
+        if (::poll(&p, 1, -1) < 0 && classify(errno) != Fault::Retry) return failure(SerialStep::Writing, errno);
+    }
+    return success();
+}
+
+Status makeWaiter(Device& device, WaiterHandle& waiter) {
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return failure(SerialStep::CreatingReadEvent, errno);
+    waiter.reset(new Waiter{device.fd, fd});
+    return success();
+}
+
+void wake(Waiter& waiter) {
+    const std::uint64_t one = 1;
+    // A full counter is still readable, so a failed write loses nothing.
+    (void)!::write(waiter.stop, &one, sizeof one);
+}
+
+Status waitInput(Waiter& waiter, bool& woken) {
+    for (;;) {
+        pollfd p[2] = {{waiter.device, POLLIN, 0}, {waiter.stop, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (classify(errno) == Fault::Retry) continue;
+            return failure(SerialStep::Waiting, errno);
+        }
+        woken = (p[1].revents & POLLIN) != 0;
+        // Bytes that came before a hang-up are read first; the read then finds
+        // the end of the line.
+        if (woken || (p[0].revents & POLLIN)) return success();
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::Waiting, 0);
+    }
+}
+
+Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got) {
+    got = 0;
+    const ssize_t n = ::read(waiter.device, buffer.data(), buffer.size());
+    if (n < 0) return classify(errno) == Fault::Retry ? success() : failure(SerialStep::Reading, errno);
+    // Readable yet empty: an unplugged adapter or a closed far end.
+    if (n == 0) return failure(SerialStep::Reading, 0);
+    got = std::size_t(n);
+    return success();
+}
+
+std::string explain(int reason, const std::string& devicePath) {
+    if (reason == 0) return {};
+    std::string text = devicePath + ": " + describe(reason);
+    switch (classify(reason)) {
+    case Fault::Denied:
+        if (const std::string group = deviceGroup(devicePath); !group.empty())
+            text += ". Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
+        break;
+    case Fault::Busy:
+        text += ". Another program has it open";
+        break;
+    case Fault::Missing:
+        text += ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+}  // namespace tirn::platform

@@ -1,0 +1,63 @@
+#pragma once
+// The receiver of one open port: sleeps until bytes arrive, reads at most 256
+// of them and hands them to the main thread, waiting until they are handled.
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "runtime/dispatcher.h"
+#include "serial/platform.h"
+#include "serial/port.h"
+
+namespace tirn {
+
+// What a port shares with its receiver and with the calls both have queued for
+// the main thread. Queued calls hold it, never the port, so they can outlive it.
+struct PortLink {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;      // the port is going: stop, and drop what is queued
+    bool handedOver = false;  // the main thread has run the latest delivery
+    // How the receive handler ended. Kept as values: an exception object passed
+    // between threads would be freed by whichever lets go last.
+    enum class Outcome { Returned, PortError, OtherError } handlerOutcome = Outcome::Returned;
+    std::string handlerMessage;
+    int handlerReason = 0;
+    Port::ReceiveHandler onReceive;
+    Port::ErrorHandler onError;
+};
+
+class Receiver {
+public:
+    static constexpr std::size_t kBufferSize = 256;
+
+    // Starts receiving from device at once. Throws SerialError.
+    Receiver(platform::Device& device, const std::string& portName, Dispatcher& dispatcher, std::shared_ptr<PortLink> link);
+    // Stops the receiver and waits for it to end; safe on the main thread in the
+    // middle of a delivery.
+    ~Receiver();
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+private:
+    void run();
+    void receive();
+    bool handOver(std::size_t count);
+    void reportError(const SerialError& error);
+    static void deliver(PortLink& link, std::span<const std::uint8_t> bytes);
+    bool stopRequested();
+
+    std::array<std::uint8_t, kBufferSize> buffer_{};
+    const std::string portName_;
+    Dispatcher& dispatcher_;
+    const std::shared_ptr<PortLink> link_;
+    platform::WaiterHandle waiter_;
+    std::thread thread_;  // last: starts with everything above in place
+};
+
+}  // namespace tirn

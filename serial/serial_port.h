@@ -1,0 +1,45 @@
+#pragma once
+// One open COM device: opening and line set-up, writing, and a Receiver that
+// hands what it reads to the main thread, one delivery at a time.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "runtime/dispatcher.h"
+#include "serial/port.h"
+#include "serial/serial_error.h"
+
+namespace tirn {
+
+// The device behind "COM"+portNo on this system.
+std::string comDevicePath(int portNo);
+
+// A second line for a command-line report of error: the system's reason for
+// devicePath and, where there is one, the fix. Empty when the error carries no
+// reason.
+std::string explainSerialError(const SerialError& error, const std::string& devicePath);
+
+class SerialPort final : public Port {
+public:
+    // Opens "COM"+portNo at baud. Deliveries and the receiver's failure reach the
+    // main thread through dispatcher. Throws SerialError.
+    SerialPort(int portNo, int baud, Dispatcher& dispatcher);
+    // Opens a device by path; the path is the port's name in messages.
+    SerialPort(const std::string& devicePath, int baud, Dispatcher& dispatcher);
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    void write(std::span<const std::uint8_t> bytes) override;
+    void onReceive(ReceiveHandler handler) override;
+    void onError(ErrorHandler handler) override;
+
+    const std::string& name() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tirn

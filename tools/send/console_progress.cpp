@@ -1,0 +1,62 @@
+#include "tools/send/console_progress.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tirn::send {
+
+using Clock = std::chrono::steady_clock;
+
+void ConsoleProgress::started(int total) {
+    running_ = true;
+    outcome.reset();
+    total_ = total;
+}
+
+void ConsoleProgress::progressed(int position) {
+    if (position != 0 && position_ == 0) started_ = Clock::now();
+    position_ = position;
+    drawBar(position >= total_);
+}
+
+void ConsoleProgress::checksumErrorsCounted(int count) {
+    checksumErrors_ = count;
+    drawBar(false);
+}
+
+void ConsoleProgress::finished(TransferOutcome result) {
+    running_ = false;
+    outcome = result;
+}
+
+void ConsoleProgress::drawBar(bool force) {
+    if (!showBar_ || !running_ || total_ <= 0) return;
+    const auto now = Clock::now();
+    if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    lastDraw_ = now;
+
+    const double frac = double(position_) / total_;
+    constexpr int kWidth = 30;
+    std::string bar(std::size_t(frac * kWidth), '#');
+    bar.resize(kWidth, '.');
+    const double secs = std::chrono::duration<double>(now - started_).count();
+    const double rate = position_ > 0 && secs > 0 ? position_ / secs : 0;
+    char left[32] = "--:--";
+    if (rate > 0) {
+        const int s = int((total_ - position_) / rate + 0.5);
+        std::snprintf(left, sizeof left, "%d:%02d", s / 60, s % 60);
+    }
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %.1f KB/s  %s left  КС: %d", bar.c_str(), int(frac * 100),
+                 position_, total_, rate / 1024, left, checksumErrors_);
+    std::fflush(stderr);
+    barShown_ = true;
+}
+
+void ConsoleProgress::clearBar() {
+    if (!barShown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    barShown_ = false;
+}
+
+}  // namespace tirn::send
