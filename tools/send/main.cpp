@@ -1,13 +1,11 @@
 // tirn-send: the transfer from a terminal or a script, over the same engine and texts as the window.
 #include <getopt.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/speeds.h"
 #include "app/texts.h"
@@ -16,6 +14,7 @@
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
 #include "serial/serial_port.h"
+#include "tools/send/console.h"
 #include "tools/send/console_progress.h"
 #include "transfer/transfer.h"
 
@@ -26,15 +25,11 @@ using Clock = std::chrono::steady_clock;
 
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
-std::atomic<bool> gInterrupted{false};
-extern "C" void onSignal(int) { gInterrupted = true; }
-
-const char* kUsageText =
-    "Usage: tirn-send [options] FILE\n"
-    "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
-    "\n"
-    "  -p, --port N       COM port 1..20 (default 1): $TIRN_COM<N>, else /dev/ttyS<N-1>\n"
-    "  -d, --device PATH  serial device to use instead of a COM number\n"
+const std::string kUsageText =
+    std::string("Usage: tirn-send [options] FILE\n"
+                "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
+                "\n") +
+    console::kPortUsage +
     "  -s, --speed BAUD   1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n"
     "                     (default 115200)\n"
     "  -a, --start TEXT   start address in RAM, a page as XX00h (default 0100h);\n"
@@ -85,7 +80,13 @@ int speedItem(const char* text) {
     return -1;
 }
 
-int run(int argc, char** argv) {
+int run(std::vector<std::string> args) {
+    std::vector<char*> argvStore;
+    for (auto& a : args) argvStore.push_back(a.data());
+    argvStore.push_back(nullptr);
+    const int argc = int(args.size());
+    char** argv = argvStore.data();
+
     int port = 1;
     std::string device, start = "0100h";
     int item = kDefaultSpeedItem;
@@ -124,14 +125,18 @@ int run(int argc, char** argv) {
             }
             break;
         case 'q': quiet = true; break;
-        case 'h': std::fputs(kUsageText, stdout); return kDone;
+        case 'h': std::fputs(kUsageText.c_str(), stdout); return kDone;
         case 'V': std::printf("tirn-send %s\n", TIRN_VERSION); return kDone;
-        default: std::fputs(kUsageText, stderr); return kUsage;
+        default: std::fputs(kUsageText.c_str(), stderr); return kUsage;
         }
     }
     if (optind != argc - 1) {
-        std::fputs(kUsageText, stderr);
+        std::fputs(kUsageText.c_str(), stderr);
         return kUsage;
+    }
+    if (const auto number = console::comNumber(device)) {
+        port = *number;
+        device.clear();
     }
 
     if (!protocol::isValidStartAddress(start)) {
@@ -150,10 +155,10 @@ int run(int argc, char** argv) {
         return kUsage;
     }
     source.loaded = std::move(loaded.image);
-    source.name = protocol::shortName(protocol::utf8ToCp1251(path));
+    source.name = protocol::shortName(protocol::utf8ToCp1251(console::fileName(path)));
 
     QueueDispatcher dispatcher;
-    ConsoleProgress progress(dispatcher, !quiet && ::isatty(STDERR_FILENO));
+    ConsoleProgress progress(dispatcher, !quiet && console::stderrIsTerminal());
     WatchedLink link;
     Transfer transfer(source, link, progress);
     std::optional<SerialError> receiverError;
@@ -163,8 +168,7 @@ int run(int argc, char** argv) {
         std::fflush(stdout);
     };
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    console::catchInterrupts();
     const std::string linkDevice = device.empty() ? comDevicePath(port) : device;
     try {
         link.port = device.empty() ? std::make_unique<SerialPort>(port, kSpeeds[std::size_t(item)], dispatcher)
@@ -179,7 +183,7 @@ int run(int argc, char** argv) {
         link.lastReply = Clock::now();
         transfer.start();
         while (transfer.active() && !receiverError) {
-            if (gInterrupted) {
+            if (console::interrupted()) {
                 transfer.stop();
                 break;
             }
@@ -216,4 +220,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace tirn::send
 
-int main(int argc, char** argv) { return tirn::send::run(argc, argv); }
+int main(int argc, char** argv) {
+    const tirn::send::console::Session session;
+    return tirn::send::run(tirn::send::console::arguments(argc, argv));
+}
