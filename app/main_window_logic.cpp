@@ -58,7 +58,7 @@ void MainWindowLogic::openPort() {
     port_ = openPort_(view_.comNumber(), kSpeeds[std::size_t(item)]);
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
-    port_->onReceive([this](std::span<const std::uint8_t> bytes) { transfer_.received(bytes); });
+    port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
     port_->onError([this](const SerialError& error) { portFailed(error); });
     view_.setStatusText(StatusPanel::Port, texts::kPortOpened);
     view_.setCaption(Button::Port, texts::kClose);

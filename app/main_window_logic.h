@@ -33,6 +33,8 @@ public:
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
+    // What the open port hands over: the bytes of one read.
+    void received(std::span<const std::uint8_t> bytes) { transfer_.received(bytes); }
 
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
@@ -41,6 +43,7 @@ public:
     bool portOpen() const { return port_ != nullptr; }
     bool loading() const { return loading_; }
     int dataSize() const override { return image_.dataSize(); }
+    const LoadedImage& loadedImage() const { return image_; }
     const Transfer& transfer() const { return transfer_; }
 
 private:

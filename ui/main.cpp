@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "serial/ComPort.h"
+#include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
-#include "ui/Form1.h"
-#include "ui/Form2.h"
+#include "ui/HolderWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 
 namespace {
@@ -66,16 +66,16 @@ int main(int argc, char* argv[]) {
     }
 
     tirn::ui::QtDispatcher dispatcher;
-    tirn::ui::TForm1 form1(
-        [&dispatcher](int portNo, int baud) { return std::make_unique<tirn::TComPort>(portNo, baud, dispatcher); });
-    tirn::ui::TAboutBox aboutBox;
-    tirn::ui::TForm2 form2;
-    form1.attach(aboutBox, form2);
-    form1.show();
+    tirn::ui::MainWindow mainWindow(
+        [&dispatcher](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(comNumber, baud, dispatcher); });
+    tirn::ui::AboutBox aboutBox;
+    tirn::ui::HolderWindow holder;
+    mainWindow.attach(aboutBox, holder);
+    mainWindow.show();
 
     if (shot >= 0) {
         QCoreApplication::processEvents();
-        if (!form1.grab().save(args.at(shot + 1))) {
+        if (!mainWindow.grab().save(args.at(shot + 1))) {
             std::fprintf(stderr, "tirn: cannot write %s\n", qPrintable(args.at(shot + 1)));
             return 1;
         }

@@ -1,4 +1,4 @@
-// TComPort on pseudo-terminals: the line it sets up, what passes through it,
+// SerialPort on pseudo-terminals: the line it sets up, what passes through it,
 // how devices are named and refused, and how received bytes are delivered.
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
-#include "form/form1.h"
+#include "app/speeds.h"
 #include "pty.h"
-#include "serial/ComPort.h"
+#include "serial/serial_port.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
@@ -34,7 +34,6 @@ private:
 };
 
 struct Delivery {
-    TReadThread* sender;
     std::vector<std::uint8_t> data;
 };
 
@@ -43,10 +42,10 @@ class OpenPort : public ::testing::Test {
 protected:
     void open(int baud = 115200) {
         port.emplace(pty.terminalPath(), baud, dispatcher);
-        port->setOnReceive([this](TReadThread* sender, std::span<const std::uint8_t> data) {
-            deliveries.push_back({sender, {data.begin(), data.end()}});
+        port->onReceive([this](std::span<const std::uint8_t> data) {
+            deliveries.push_back({{data.begin(), data.end()}});
         });
-        port->setOnError([this](const std::string& message) { errors.push_back(message); });
+        port->onError([this](const SerialError& e) { errors.push_back(e.what()); });
     }
     std::size_t receivedCount() const {
         std::size_t n = 0;
@@ -65,7 +64,7 @@ protected:
     Watchdog watchdog;
     PtyPair pty;
     CountingDispatcher dispatcher;
-    std::optional<TComPort> port;
+    std::optional<SerialPort> port;
     std::vector<Delivery> deliveries;
     std::vector<std::string> errors;
 };
@@ -110,7 +109,7 @@ TEST_F(OpenPort, ControlBytesPassBothWaysUnchanged) {
     ASSERT_TRUE(receiveAtLeast(controlBytes.size()));
     EXPECT_EQ(received(), controlBytes);
 
-    port->Write(controlBytes);
+    port->write(controlBytes);
     EXPECT_EQ(pty.receive(controlBytes.size() + 1, 200ms), controlBytes);
 }
 
@@ -128,7 +127,7 @@ TEST_F(OpenPort, LargeWriteArrivesWholeAndInOrderThoughTheDriverTakesItInPieces)
     open();
     std::vector<std::uint8_t> got;
     std::thread reader([&] { got = pty.receive(data.size()); });
-    port->Write(data);
+    port->write(data);
     reader.join();
     EXPECT_EQ(got, data);
 }
@@ -152,7 +151,7 @@ TEST_P(NameResolution, PicksTheVariableOrTheStandardDevice) {
     const NameCase& c = GetParam();
     std::optional<ComVariable> set;
     if (c.variable) set.emplace(c.variable->first, c.variable->second);
-    EXPECT_EQ(ResolveComDevice(c.portNo), c.device);
+    EXPECT_EQ(comDevicePath(c.portNo), c.device);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,23 +169,23 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com10(10, pty.terminalPath());
-    TComPort port(10, 9600, dispatcher);
+    SerialPort port(10, 9600, dispatcher);
     EXPECT_EQ(port.name(), "COM10");
 
     ComVariable com7(7, "/nonexistent/tty");
     try {
-        TComPort missing(7, 9600, dispatcher);
+        SerialPort missing(7, 9600, dispatcher);
         FAIL() << "opened a missing device";
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM7");
-        EXPECT_EQ(e.sysError(), ENOENT);
+        EXPECT_EQ(e.reason(), ENOENT);
     }
 }
 
 struct Refusal {
     const char* what;
     std::function<std::string(const TempDir&)> make;
-    int sysError;
+    int reason;
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
@@ -202,11 +201,11 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
     const auto content = regular ? readFile(path) : std::vector<std::uint8_t>{};
     QueueDispatcher dispatcher;
     try {
-        TComPort port(path, 9600, dispatcher);
+        SerialPort port(path, 9600, dispatcher);
         FAIL() << "opened " << path;
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
-        EXPECT_EQ(e.sysError(), GetParam().sysError);
+        EXPECT_EQ(e.reason(), GetParam().reason);
     }
     struct stat after {};
     if (exists) {
@@ -235,20 +234,20 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com3(3, pty.terminalPath());
-    auto first = std::make_unique<TComPort>(3, 9600, dispatcher);
+    auto first = std::make_unique<SerialPort>(3, 9600, dispatcher);
     try {
-        TComPort second(3, 9600, dispatcher);
+        SerialPort second(3, 9600, dispatcher);
         FAIL() << "opened a busy device";
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM3");
-        EXPECT_EQ(e.sysError(), EBUSY);
+        EXPECT_EQ(e.reason(), EBUSY);
     }
     first.reset();
     // The exclusive flag outlives the descriptor on a pty unless it is cleared.
     int exclusive = -1;
     ASSERT_EQ(::ioctl(pty.master(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    EXPECT_NO_THROW(TComPort again(3, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort again(3, 9600, dispatcher));
 }
 
 TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
@@ -258,22 +257,22 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
     ComVariable com2(2, pty.terminalPath());
     for (const int baud : {0, -9600}) {
         try {
-            TComPort port(2, baud, dispatcher);
+            SerialPort port(2, baud, dispatcher);
             FAIL() << "opened at " << baud;
-        } catch (const EComPortError& e) {
+        } catch (const SerialError& e) {
             EXPECT_STREQ(e.what(), "Error setting port COM2 state");
-            EXPECT_EQ(e.sysError(), EINVAL);
+            EXPECT_EQ(e.reason(), EINVAL);
         }
     }
-    EXPECT_NO_THROW(TComPort port(2, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort port(2, 9600, dispatcher));
 }
 
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
-    EXPECT_EQ(ExplainComPortError(EComPortError("Error opening port COM1"), "/dev/ttyS0"), "");
-    EXPECT_NE(ExplainComPortError(EComPortError("x", ENOENT), "/dev/ttyUSB0").find("/dev/ttyUSB0: No such file"),
+    EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1"), "/dev/ttyS0"), "");
+    EXPECT_NE(explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0").find("/dev/ttyUSB0: No such file"),
               std::string::npos);
     // /dev/null belongs to a group on every system; the remedy names it.
-    const std::string denied = ExplainComPortError(EComPortError("x", EACCES), "/dev/null");
+    const std::string denied = explainSerialError(SerialError("x", EACCES), "/dev/null");
     EXPECT_NE(denied.find("Permission denied"), std::string::npos);
     EXPECT_NE(denied.find("usermod -aG "), std::string::npos) << denied;
 }
@@ -286,8 +285,6 @@ TEST_F(OpenPort, OneByteIsOneDeliveryFromTheReceiver) {
     ASSERT_TRUE(receiveAtLeast(1));
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].data, bytes({0x05}));
-    EXPECT_EQ(deliveries[0].sender, port->readThread());
-    EXPECT_NE(deliveries[0].sender, nullptr);
 }
 
 TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
@@ -301,7 +298,6 @@ TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
     for (const auto& d : deliveries) {
         EXPECT_GE(d.data.size(), 1u);
         EXPECT_LE(d.data.size(), 256u);
-        EXPECT_EQ(d.sender, port->readThread());
     }
 }
 
@@ -319,11 +315,11 @@ TEST_F(OpenPort, NothingMoreIsReadUntilTheMainThreadHasRunADelivery) {
 
 TEST_F(OpenPort, ADeliveryWithoutAHandlerIsDroppedAndTheNextStillArrives) {
     open();
-    port->setOnReceive(nullptr);
+    port->onReceive(nullptr);
     pty.send(bytes({0x05}));
     ASSERT_TRUE(dispatcher.waitPosted(1));
     EXPECT_EQ(dispatcher.runPending(), 1);
-    port->setOnReceive([this](TReadThread* s, std::span<const std::uint8_t> d) { deliveries.push_back({s, {d.begin(), d.end()}}); });
+    port->onReceive([this](std::span<const std::uint8_t> d) { deliveries.push_back({{d.begin(), d.end()}}); });
     pty.send(bytes({0x06}));
     ASSERT_TRUE(receiveAtLeast(1));
     EXPECT_EQ(received(), bytes({0x06}));

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "form/texts.h"
-#include "serial/EComPortError.h"
+#include "app/texts.h"
+#include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
 namespace {
 
-TEST(StartBoxChange, OnlyPagesWrittenXX00hPass) {
+TEST(StartAddress, OnlyPagesWrittenXX00hPass) {
     const std::pair<const char*, bool> cases[] = {
         {"0100h", true}, {"FF00h", true},  {"3F00h", true},   {"0a00h", false}, {"01000", false},
         {"0100H", false}, {"", false},     {"0A00", false},   {"0A00hh", false}, {"G000h", false},
@@ -17,32 +17,32 @@ TEST(StartBoxChange, OnlyPagesWrittenXX00hPass) {
     for (auto [text, valid] : cases) {
         Rig rig;
         rig.view.panels[1] = "before";
-        rig.view.texts[Edit::StartBox] = text;
-        rig.form->StartBoxChange();
+        rig.view.texts[Field::StartAddress] = text;
+        rig.logic->startAddressChanged();
         EXPECT_EQ(rig.view.panels[1], valid ? "" : texts::kAddressError) << text;
         // A valid text never signals.
         EXPECT_EQ(rig.view.colours, valid ? std::vector<StatusColour>{} : std::vector{StatusColour::Red}) << text;
     }
 }
 
-TEST(StartBoxChange, TypingIntoAnEmptyBoxWarnsUntilComplete) {
+TEST(StartAddress, TypingIntoAnEmptyBoxWarnsUntilComplete) {
     Rig rig;
     std::string typed;
     for (char c : std::string("0A00h")) {
         typed += c;
-        rig.view.texts[Edit::StartBox] = typed;
-        rig.form->StartBoxChange();
+        rig.view.texts[Field::StartAddress] = typed;
+        rig.logic->startAddressChanged();
         EXPECT_EQ(rig.view.panels[1], typed.size() < 5 ? texts::kAddressError : "") << typed;
     }
 }
 
-TEST(FlashStatus, ColourHoldsFiveSecondsAfterTheLastSignal) {
+TEST(StatusSignal, ColourHoldsFiveSecondsAfterTheLastSignal) {
     Rig rig;
-    auto tick = [&] { rig.form->tmr1Timer(); };
-    rig.form->FlashStatus(true);
+    auto tick = [&] { rig.logic->statusTimerElapsed(); };
+    rig.logic->signalStatus(true);
     rig.timer.advance(3000, tick);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
-    rig.form->FlashStatus(false);
+    rig.logic->signalStatus(false);
     rig.timer.advance(4999, tick);
     EXPECT_EQ(rig.view.colour(), StatusColour::Green);
     rig.timer.advance(1, tick);
@@ -57,12 +57,12 @@ TEST(PortControls, OpenAtTheChosenNumberAndSpeed) {
         rig.view.com = 12;
         rig.view.speed = item;
         rig.openPort();
-        EXPECT_EQ(rig.openedPortNo, 12);
+        EXPECT_EQ(rig.openedComNumber, 12);
         EXPECT_EQ(rig.openedBaud, baud);
         EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
-        EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kClose);
+        EXPECT_EQ(rig.view.captions[Button::Port], texts::kClose);
         EXPECT_EQ(rig.view.colour(), StatusColour::Green);
-        EXPECT_TRUE(rig.form->PortOpened);
+        EXPECT_TRUE(rig.logic->portOpen());
     }
 }
 
@@ -73,7 +73,7 @@ TEST(PortControls, UnlistedSpeedThenAListedOne) {
     EXPECT_EQ(rig.port, nullptr);
     EXPECT_EQ(rig.view.panels[1], texts::kSpeedNotListed);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
-    EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kOpen);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
     rig.view.speed = 9;
     rig.openPort();
     EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
@@ -84,47 +84,42 @@ TEST(PortControls, UnlistedSpeedThenAListedOne) {
 TEST(PortControls, SendButtonFollowsBothFlags) {
     Rig rig;
     rig.openPort();
-    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
     ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(10, 1)));
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
-    rig.form->BtnComClick();  // close
-    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
+    rig.logic->portButtonClicked();  // close
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
     EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
-    EXPECT_EQ(rig.view.captions[Button::BtnCom], texts::kOpen);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
-    EXPECT_EQ(rig.form->Port, nullptr);
+    EXPECT_FALSE(rig.logic->portOpen());
     rig.openPort();
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
 }
 
 TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(512, 1)));
-    rig.form->Btn_z_tirnClick();
-    rig.form->BtnComClick();
-    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
-    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kStop);
-    EXPECT_EQ(rig.form->SendState, 2);
+    rig.logic->sendButtonClicked();
+    rig.logic->portButtonClicked();
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
 }
 
 TEST(PortControls, FailedOpeningChangesNothing) {
     RecordingView view;
     FakeTimer timer;
-    TForm1 form(view, timer, [](int n, int) -> std::unique_ptr<IPort> {
-        throw EComPortError("Error opening port COM" + std::to_string(n));
+    MainWindowLogic logic(view, timer, [](int n, int) -> std::unique_ptr<Port> {
+        throw SerialError("Error opening port COM" + std::to_string(n));
     });
     view.com = 3;
     const auto panels = view.panels;
-    try {
-        form.BtnComClick();
-        FAIL();
-    } catch (const EComPortError& e) {
-        EXPECT_STREQ(e.what(), "Error opening port COM3");
-    }
-    EXPECT_EQ(form.Port, nullptr);
-    EXPECT_FALSE(form.PortOpened);
-    EXPECT_EQ(view.captions[Button::BtnCom], texts::kOpen);
+    logic.portButtonClicked();
+    EXPECT_EQ(view.errors, std::vector<std::string>{"Error opening port COM3."});
+    EXPECT_FALSE(logic.portOpen());
+    EXPECT_EQ(view.captions[Button::Port], texts::kOpen);
     EXPECT_EQ(view.panels, panels);
     EXPECT_TRUE(view.colours.empty());
 }
@@ -132,8 +127,8 @@ TEST(PortControls, FailedOpeningChangesNothing) {
 TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
     Rig rig;
     rig.openPort();
-    rig.port->onError("Error reading port COM1");
-    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1"});
+    rig.port->error(SerialError("Error reading port COM1"));
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
 }
 
 }  // namespace
