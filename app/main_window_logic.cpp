@@ -74,7 +74,13 @@ void MainWindowLogic::closePort() {
     signalStatus(true);
 }
 
-void MainWindowLogic::portFailed(const SerialError& error) { showError(error.what()); }
+// The receiver has ended: nothing more can arrive, so a transfer in progress
+// has failed and the port is of no more use.
+void MainWindowLogic::portFailed(const SerialError& error) {
+    if (transfer_.active()) transfer_.abandon();
+    closePort();
+    showError(error.what());
+}
 
 // --- the start address ---
 
@@ -120,6 +126,19 @@ void MainWindowLogic::openFileClicked() {
     loadFile();
 }
 
+namespace {
+
+// What the size panel says about a refused file; most refusals need no words.
+const char* refusalNote(LoadFailure failure) {
+    switch (failure) {
+    case LoadFailure::Empty: return texts::kFileEmpty;
+    case LoadFailure::TooLongForRam: return texts::kFileTooLongForRam;
+    default: return "";
+    }
+}
+
+}  // namespace
+
 void MainWindowLogic::loadFile() {
     const auto chosen = view_.chooseFile();
     LoadResult result;
@@ -132,12 +151,6 @@ void MainWindowLogic::loadFile() {
     loading_ = false;
     enableOpenFileButton();
 
-    if (result.failure == LoadFailure::ReadError) {
-        // Only the error box tells: the rest of the window stays as it was.
-        enableSendButton();
-        showError(result.reason);
-        return;
-    }
     if (result.ok()) {
         image_ = std::move(result.image);
         shortName_ = protocol::shortName(protocol::utf8ToCp1251(*chosen));
@@ -151,12 +164,14 @@ void MainWindowLogic::loadFile() {
         enableSendButton();
     } else {
         view_.setStatusText(StatusPanel::Outcome, texts::kFileNotRead);
-        view_.setStatusText(StatusPanel::Size, "");
+        view_.setStatusText(StatusPanel::Size, refusalNote(result.failure));
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
     }
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
+    // A file that could not be read is no longer loaded either; the box says why.
+    if (result.failure == LoadFailure::ReadError) showError(result.reason);
 }
 
 // --- the transfer ---
@@ -166,6 +181,12 @@ void MainWindowLogic::sendButtonClicked() {
         if (transfer_.active()) return transfer_.stop();
         // A file being read is not sent half-read.
         if (loading_) return;
+        // A page that cannot be read would load the file at the wrong place.
+        if (!protocol::isValidStartAddress(view_.startAddress())) {
+            view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
+            signalStatus(true);
+            return;
+        }
         view_.setCaption(Button::Send, texts::kStop);
         view_.setEnabled(Button::OpenFile, false);
         transfer_.start();
@@ -201,6 +222,7 @@ void MainWindowLogic::finished(TransferOutcome outcome) {
         signalStatus(false);
         break;
     case TransferOutcome::UnexpectedReply:
+    case TransferOutcome::LinkFailed:
         // The progress bar keeps its place, to show where it went wrong.
         view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
         signalStatus(true);

@@ -22,6 +22,9 @@ inline constexpr const char* kSendStopped = "Отправка Остановле
 inline constexpr const char* kFileRead = "Файл прочитан.";
 inline constexpr const char* kFileNotRead = "Файл НЕ прочитан!";
 inline constexpr const char* kBytesSuffix = " Байт.";
+// Why a file was refused, where the size would stand.
+inline constexpr const char* kFileEmpty = "Файл пуст!";
+inline constexpr const char* kFileTooLongForRam = "Больше 64 КБ!";
 
 inline constexpr const char* kSpeedNotListed = "Скорость не из списка!";
 inline constexpr const char* kAddressError = "Ошибка Адреса!";
@@ -33,7 +36,8 @@ inline constexpr const char* kDefaultStart = "0100h";
 inline constexpr const char* outcomeText(TransferOutcome outcome) {
     switch (outcome) {
     case TransferOutcome::Sent: return kSendDone;
-    case TransferOutcome::UnexpectedReply: return kSendError;
+    case TransferOutcome::UnexpectedReply:
+    case TransferOutcome::LinkFailed: return kSendError;
     case TransferOutcome::Stopped: return kSendStopped;
     }
     return "";

@@ -134,14 +134,16 @@ void Receiver::deliver(PortLink& link, std::span<const std::uint8_t> bytes) {
 // Posted once, as the receiver's last act; dropped if the port has gone by the
 // time it runs.
 void Receiver::reportError(const SerialError& error) {
-    dispatcher_.post([link = link_, error] {
+    // As values: the exception object's text is shared by its copies, and a
+    // copy freed on the other thread would race with this one.
+    dispatcher_.post([link = link_, message = std::string(error.what()), reason = error.reason()] {
         Port::ErrorHandler handler;
         {
             std::lock_guard lock(link->mutex);
             if (link->closed) return;
             handler = link->onError;
         }
-        if (handler) handler(error);
+        if (handler) handler(SerialError(message, reason));
     });
 }
 

@@ -31,6 +31,7 @@ enum class TransferOutcome {
     Sent,             // the last data frame was acknowledged
     UnexpectedReply,  // the controller answered something the protocol has no place for
     Stopped,          // stop() was called
+    LinkFailed,       // abandon() was called: nothing more can arrive
 };
 
 class TransferEvents {
@@ -63,7 +64,10 @@ public:
     void start();
     // Ends at once; nothing more is sent and later replies are ignored.
     void stop();
-    // One delivery (the bytes of one read) runs one step.
+    // Ends at once because the link has failed.
+    void abandon();
+    // One delivery (the bytes of one read) runs one step, or two when an ENQ
+    // follows the reply to a frame in the same read.
     void received(std::span<const std::uint8_t> bytes);
 
     State state() const { return state_; }
@@ -75,6 +79,7 @@ public:
 
 private:
     void step(std::uint8_t reply);
+    bool awaitingEnq() const;
     void runStart();
     void countChecksumError(State next);
     void finish(TransferOutcome outcome);

@@ -23,6 +23,7 @@ TEST(Loading, SizeRules) {
         int dataSize;
         const char* blocks;
         const char* startBox;
+        const char* refusal = "";  // the size panel's note on a refused file
     };
     const Case cases[] = {
         {262144, true, 262144, "1024", "0000h"},
@@ -31,7 +32,13 @@ TEST(Loading, SizeRules) {
         {1000, true, 1024, "4", "0100h"},
         {256, true, 256, "1", "0100h"},
         {1, true, 256, "1", "0100h"},
-        {0, true, 0, "0", "0100h"},
+        {65536, true, 65536, "256", "0100h"},
+        // More blocks than the one-byte block count can name, and no image.
+        {65537, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        {70000, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        {261888, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        // Nothing to send would never complete.
+        {0, false, 0, "0", "0100h", texts::kFileEmpty},
         {400000, false, 0, "0", "0100h"},
     };
     for (const auto& c : cases) {
@@ -42,7 +49,7 @@ TEST(Loading, SizeRules) {
         EXPECT_EQ(rig.view.texts[Field::BlockCount], c.blocks) << c.size;
         EXPECT_EQ(rig.view.texts[Field::StartAddress], c.startBox) << c.size;
         EXPECT_EQ(rig.view.panels[1], c.ok ? texts::kFileRead : texts::kFileNotRead) << c.size;
-        EXPECT_EQ(rig.view.panels[2], c.ok ? std::to_string(c.dataSize) + " Байт." : "") << c.size;
+        EXPECT_EQ(rig.view.panels[2], c.ok ? std::to_string(c.dataSize) + " Байт." : c.refusal) << c.size;
         EXPECT_EQ(rig.view.colour(), c.ok ? StatusColour::Green : StatusColour::Red) << c.size;
         EXPECT_EQ(rig.view.progressPos, 0) << c.size;
         if (c.ok) {
@@ -85,12 +92,10 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
     }
 }
 
-TEST(Loading, ReadFailureShowsTheErrorBoxAndLeavesTheWindowAsItWas) {
+TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
-    const auto panels = rig.view.panels;
-    const auto colours = rig.view.colours.size();
     // A regular file whose read fails at offset 0.
     rig.view.chosen = "/proc/self/mem";
     rig.logic->openFileClicked();
@@ -98,12 +103,15 @@ TEST(Loading, ReadFailureShowsTheErrorBoxAndLeavesTheWindowAsItWas) {
     const std::string& text = rig.view.errors[0];
     EXPECT_NE(text.find("Error reading file /proc/self/mem: "), std::string::npos) << text;
     EXPECT_EQ(text.back(), '.') << text;
+    // Nothing is loaded any more: a send would have nothing to send.
     EXPECT_EQ(rig.logic->dataSize(), 0);
-    EXPECT_TRUE(rig.logic->fileLoaded());
-    EXPECT_EQ(rig.view.panels, panels);
-    EXPECT_EQ(rig.view.colours.size(), colours);
+    EXPECT_FALSE(rig.logic->fileLoaded());
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead);
+    EXPECT_EQ(rig.view.panels[2], "");
+    EXPECT_EQ(rig.view.texts[Field::BlockCount], "0");
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
     EXPECT_EQ(rig.view.texts[Field::FileName], "first.com");
-    EXPECT_TRUE(rig.view.enabled[Button::Send]);
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
     EXPECT_FALSE(rig.logic->loading());
 }
@@ -202,6 +210,8 @@ TEST(LoadImage, FailuresSayWhy) {
         {dir.path() + "/none.rom", LoadFailure::NotAFile, "No such file or directory"},
         {dir.path(), LoadFailure::NotAFile, "not a regular file"},
         {tooLong, LoadFailure::TooLong, "longer than 262144 bytes"},
+        {dir.write("empty.rom", {}), LoadFailure::Empty, "empty"},
+        {dir.write("ram.rom", Bytes(65537, 1)), LoadFailure::TooLongForRam, "65537 bytes; a file for RAM holds at most 65536"},
         {"/proc/self/mem", LoadFailure::ReadError, "Error reading file"},
     };
     for (const auto& c : cases) {

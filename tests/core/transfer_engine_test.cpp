@@ -75,5 +75,14 @@ TEST(TransferEngine, AStopEndsItAndLaterRepliesSendNothing) {
     EXPECT_EQ(r.sent.size(), sent);
 }
 
+TEST(TransferEngine, NothingToSendAnswersNoEnq) {
+    Recorder r;
+    Transfer t(r, r, r);
+    t.start();
+    for (int i = 0; i < 5; ++i) t.received(Bytes{kEnq});
+    EXPECT_EQ(r.sent.size(), 1u);  // the sync burst alone
+    EXPECT_EQ(t.state(), Transfer::State::AwaitEnqForService);
+}
+
 }  // namespace
 }  // namespace tirn::test

@@ -189,14 +189,55 @@ TEST_F(Sending, StopEndsAtOnceAndLaterRepliesAreIgnored) {
     EXPECT_TRUE(rig.takeWrites().empty());
 }
 
-TEST_F(Sending, AckAndEnqTogetherCountAsAckOnly) {
-    prepare(256);
+TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
+    struct Case {
+        const char* what;
+        Bytes before;    // replies after the first data frame went out
+        Bytes delivery;  // then this one read
+        int framesSent;
+        int frameNumber;  // byte 1 of the frame sent, when one was
+    };
+    const Case cases[] = {
+        {"ACK then ENQ: the next data frame at once", {}, {ACK, ENQ}, 1, 1},
+        {"0xF4 then ENQ: the same frame again at once", {}, {CSE, ENQ}, 1, 8},
+        {"only one ENQ is taken", {}, {ACK, ENQ, ENQ}, 1, 1},
+        {"any other trailing byte is ignored", {}, {ACK, 0x15, ENQ}, 0, 0},
+        {"an ENQ behind an ENQ is no reply to a frame", {ACK}, {ENQ, ENQ}, 1, 1},
+    };
+    prepare(512);
+    for (const auto& c : cases) {
+        start();
+        enq();
+        rig.reply(ACK);
+        enq();
+        for (auto b : c.before) rig.reply(b);
+        rig.port->deliver(c.delivery);
+        const auto frames = rig.takeWrites();
+        ASSERT_EQ(int(frames.size()), c.framesSent) << c.what;
+        if (c.framesSent > 0) {
+            EXPECT_EQ(frames[0][1], c.frameNumber) << c.what;
+        }
+        EXPECT_NE(rig.view.panels[1], texts::kSendError) << c.what;
+        f.sendButtonClicked();  // stop
+    }
+}
+
+TEST_F(Sending, CompletesWhenEveryReplyComesWithTheNextEnq) {
+    prepare(1000);
     start();
-    enq();
-    rig.port->deliver({ACK, ENQ});
-    EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForData);
-    EXPECT_EQ(enq()[1], 8);
+    Bytes image;
+    Bytes frame = enq();
+    int guard = 0;
+    while (f.transfer().active() && ++guard < 1000) {
+        if (frame[1] != 0) image.insert(image.end(), frame.begin() + 3, frame.begin() + 35);
+        rig.port->deliver({ACK, ENQ});
+        const auto w = rig.takeWrites();
+        if (w.empty()) break;
+        frame = w[0];
+    }
+    EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+    file.resize(1024, 0);
+    EXPECT_EQ(image, file);
 }
 
 TEST_F(Sending, LongDeliveryWhileIdleIsIgnored) {
@@ -210,14 +251,44 @@ TEST_F(Sending, LongDeliveryWhileIdleIsIgnored) {
     EXPECT_TRUE(rig.takeWrites().empty());
 }
 
-TEST_F(Sending, EmptyFileNeverCompletes) {
-    prepare(0);
-    start();
-    for (int i = 0; i < 5; ++i) rig.reply(ENQ);
+TEST_F(Sending, AnEmptyFileIsNeverSent) {
+    // It could never complete: refused at load, it leaves nothing to start.
+    rig.openPort();
+    ASSERT_FALSE(rig.load({}));
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+}
+
+TEST_F(Sending, AnInvalidStartAddressStartsNothing) {
+    prepare(256);
+    const auto colours = rig.view.colours.size();
+    rig.view.texts[Field::StartAddress] = "zz00h";
+    f.sendButtonClicked();
     EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
-    rig.reply(ACK);
+    EXPECT_FALSE(f.transfer().active());
+    EXPECT_EQ(rig.view.panels[1], texts::kAddressError);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+    EXPECT_EQ(rig.view.colours.size(), colours + 1);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    rig.view.texts[Field::StartAddress] = "3F00h";
+    start();
+    EXPECT_EQ(enq()[32], 0x3F);
+}
+
+TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
+    prepare(512);
+    start();
+    enq();
+    rig.port->error(SerialError("Error reading port COM1"));
+    EXPECT_FALSE(f.transfer().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_FALSE(f.portOpen());
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
 }
 
 TEST_F(Sending, StopDuringPendingEventsWins) {

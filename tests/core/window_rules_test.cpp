@@ -129,6 +129,10 @@ TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
     rig.openPort();
     rig.port->error(SerialError("Error reading port COM1"));
     EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+    // Nothing more can arrive through it: closed, as "Закрыть" would.
+    EXPECT_FALSE(rig.logic->portOpen());
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
 }
 
 }  // namespace

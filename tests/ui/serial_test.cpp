@@ -127,8 +127,13 @@ TEST(RealPort, AReceiverEndedByTheLineIsReported) {
                     .match(w.errorBoxes.constFirst())
                     .hasMatch())
         << w.errorBoxes.constFirst().toStdString();
-    // The transfer waits for a reply that will not come, until stopped.
-    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kStop);
+    // No reply can come any more: the transfer has failed and the port is closed.
+    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kSend);
+    EXPECT_FALSE(w.get<QPushButton>("sendButton")->isEnabled());
+    EXPECT_EQ(w.panel(1), texts::kSendError);
+    EXPECT_EQ(w.panel(0), texts::kPortClosed);
+    EXPECT_EQ(w.get<QPushButton>("portButton")->text(), texts::kOpen);
+    EXPECT_EQ(w.statusColour(), kRed);
 }
 
 }  // namespace

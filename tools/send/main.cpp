@@ -209,6 +209,7 @@ int run(int argc, char** argv) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return kInterrupted;
     case TransferOutcome::UnexpectedReply: return kTransferError;
+    case TransferOutcome::LinkFailed: return kLinkError;
     }
     return kTransferError;
 }
