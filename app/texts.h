@@ -18,6 +18,7 @@ inline constexpr const char* kSending = "Отправка";
 inline constexpr const char* kSendDone = "Отправка Завершена.";
 inline constexpr const char* kSendError = "Ошибка при отправке!";
 inline constexpr const char* kSendStopped = "Отправка Остановлена!";
+inline constexpr const char* kSendTimedOut = "Нет ответа от контроллера!";
 
 inline constexpr const char* kFileRead = "Файл прочитан.";
 inline constexpr const char* kFileNotRead = "Файл НЕ прочитан!";

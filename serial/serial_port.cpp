@@ -10,8 +10,8 @@ namespace tirn {
 
 std::string comDevicePath(int portNo) { return platform::comDevicePath(portNo); }
 
-std::string explainSerialError(const SerialError& error, const std::string& devicePath) {
-    return platform::explain(error.reason(), devicePath);
+std::string explainSerialError(const SerialError& error, const std::string& devicePath, bool byComNumber) {
+    return platform::explain(error.reason(), devicePath, byComNumber);
 }
 
 namespace {
@@ -56,6 +56,8 @@ void SerialPort::write(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(impl_->writing);
     check(platform::write(*impl_->device, bytes), impl_->name);
 }
+
+void SerialPort::interruptWrites() noexcept { platform::interruptWrites(*impl_->device); }
 
 void SerialPort::onReceive(ReceiveHandler handler) {
     std::lock_guard lock(impl_->link->mutex);

@@ -18,7 +18,8 @@ std::string comDevicePath(int portNo);
 // A second line for a command-line report of error: the system's reason for
 // devicePath and, where there is one, the fix. Empty when the error carries no
 // reason.
-std::string explainSerialError(const SerialError& error, const std::string& devicePath);
+// byComNumber: the device was found from a COM number, not given by path.
+std::string explainSerialError(const SerialError& error, const std::string& devicePath, bool byComNumber = true);
 
 class SerialPort final : public Port {
 public:
@@ -31,7 +32,12 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // Throws SerialError, also when the line takes nothing for a while (its
+    // output stopped): a write never holds the program for long.
     void write(std::span<const std::uint8_t> bytes) override;
+    // Async-signal-safe: a write waiting for room, and every later one, returns
+    // at once without sending the rest. For a program that is stopping.
+    void interruptWrites() noexcept;
     void onReceive(ReceiveHandler handler) override;
     void onError(ErrorHandler handler) override;
 

@@ -39,6 +39,7 @@ void Transfer::runStart() {
     sequence_ = 0;
     position_ = 0;
     checksumErrors_ = 0;
+    acknowledged_ = 0;
     link_.send(kSyncBurst);  // a refused write leaves Starting: the next delivery starts again
     state_ = State::AwaitEnqForService;
 }
@@ -67,6 +68,7 @@ void Transfer::step(std::uint8_t reply) {
         return;
     case State::AwaitServiceReply:
         if (reply == kAck) {
+            ++acknowledged_;
             framesInBlock_ = 0;
             state_ = State::AwaitEnqForData;
         } else if (reply == kChecksumError) {
@@ -89,6 +91,7 @@ void Transfer::step(std::uint8_t reply) {
     }
     case State::AwaitDataReply:
         if (reply == kAck) {
+            ++acknowledged_;
             ++framesInBlock_;
             position_ += kDataPerFrame;
             events_.progressed(position_);

@@ -74,6 +74,7 @@ public:
     bool active() const { return state_ != State::Idle; }
     int position() const { return position_; }          // image offset of the next data frame
     int checksumErrors() const { return checksumErrors_; }
+    int acknowledged() const { return acknowledged_; }  // frames acknowledged since the start
     std::uint8_t sequence() const { return sequence_; }
     int framesInBlock() const { return framesInBlock_; }  // data frames acknowledged since the service frame
 
@@ -92,6 +93,7 @@ private:
     int position_ = 0;
     int framesInBlock_ = 0;
     int checksumErrors_ = 0;
+    int acknowledged_ = 0;
     std::uint8_t sequence_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // SerialPort on pseudo-terminals: the line it sets up, what passes through it,
 // how devices are named and refused, and how received bytes are delivered.
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -130,6 +131,29 @@ TEST_F(OpenPort, LargeWriteArrivesWholeAndInOrderThoughTheDriverTakesItInPieces)
     port->write(data);
     reader.join();
     EXPECT_EQ(got, data);
+}
+
+TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
+    // Nobody reads the far end: the terminal's queue fills and stays full.
+    open();
+    try {
+        port->write(patternBytes(1024 * 1024, 8));
+        FAIL() << "the write went through";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(std::string(e.what()), "Error writing port " + pty.terminalPath());
+        EXPECT_NE(e.reason(), 0);
+    }
+}
+
+TEST_F(OpenPort, InterruptedWritesReturnAtOnceForAStoppingProgram) {
+    open();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        port->interruptWrites();
+    });
+    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));
+    stopper.join();
+    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));  // and every later one
 }
 
 // --- names and refusals ---
@@ -269,12 +293,37 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
 
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
     EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1"), "/dev/ttyS0"), "");
-    EXPECT_NE(explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0").find("/dev/ttyUSB0: No such file"),
-              std::string::npos);
-    // /dev/null belongs to a group on every system; the remedy names it.
-    const std::string denied = explainSerialError(SerialError("x", EACCES), "/dev/null");
-    EXPECT_NE(denied.find("Permission denied"), std::string::npos);
-    EXPECT_NE(denied.find("usermod -aG "), std::string::npos) << denied;
+    const std::string missing = explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0");
+    EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
+    // A path given as such is not found through a COM number: no variable helps.
+    const std::string given = explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0", false);
+    EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
+
+    // /dev/null belongs to root's group: joining that is no remedy to offer.
+    const std::string rootOwned = explainSerialError(SerialError("x", EACCES), "/dev/null");
+    EXPECT_NE(rootOwned.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(rootOwned.find("group root"), std::string::npos) << rootOwned;
+    EXPECT_EQ(rootOwned.find("usermod"), std::string::npos) << rootOwned;
+}
+
+TEST(Explanation, NamesTheGroupToJoin) {
+    TempDir dir;
+    const std::string device = dir.write("ttyFake", {});
+    // A file we make is our group's; as root, give it to an ordinary group.
+    std::string groupName;
+    if (::geteuid() == 0) {
+        const ::group* g = ::getgrnam("dialout");
+        if (!g) GTEST_SKIP() << "no group dialout to give the file to";
+        ASSERT_EQ(::chown(device.c_str(), uid_t(-1), g->gr_gid), 0);
+        groupName = g->gr_name;
+    } else {
+        const ::group* g = ::getgrgid(::getegid());
+        ASSERT_NE(g, nullptr);
+        groupName = g->gr_name;
+    }
+    const std::string denied = explainSerialError(SerialError("x", EACCES), device);
+    EXPECT_NE(denied.find("usermod -aG " + groupName + " "), std::string::npos) << denied;
 }
 
 // --- deliveries ---

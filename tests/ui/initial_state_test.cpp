@@ -195,7 +195,7 @@ TEST(Texts, FitTheirBoxes) {
         {1,
          {texts::kSending, texts::kSendDone, texts::kSendError, texts::kSendStopped, texts::kFileRead,
           texts::kFileNotRead, texts::kSpeedNotListed, texts::kAddressError}},
-        {2, {"262144 Байт."}},
+        {2, {"262144 Байт.", texts::kFileEmpty, texts::kFileTooLongForRam}},
     };
     for (const auto& [i, candidates] : panelTexts) {
         auto* p = w.get<QLabel>(qPrintable(kPanelNames[std::size_t(i)]));

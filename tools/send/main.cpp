@@ -1,8 +1,10 @@
 // tirn-send: the transfer from a terminal or a script, over the same engine and texts as the window.
+#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,12 @@ using Clock = std::chrono::steady_clock;
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
 std::atomic<bool> gInterrupted{false};
-extern "C" void onSignal(int) { gInterrupted = true; }
+// A write waiting for a line that takes nothing must not outlast Ctrl-C.
+std::atomic<SerialPort*> gPort{nullptr};
+extern "C" void onSignal(int) {
+    gInterrupted = true;
+    if (SerialPort* port = gPort.load()) port->interruptWrites();
+}
 
 const char* kUsageText =
     "Usage: tirn-send [options] FILE\n"
@@ -39,7 +46,7 @@ const char* kUsageText =
     "                     (default 115200)\n"
     "  -a, --start TEXT   start address in RAM, a page as XX00h (default 0100h);\n"
     "                     a 256 KB image always goes as 0000h\n"
-    "  -t, --timeout SEC  give up when the controller is silent for SEC seconds\n"
+    "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
     "                     (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
     "  -h, --help         this text\n"
@@ -69,10 +76,8 @@ struct ImageStart final : LoadProgress {
     std::string& start_;
 };
 
-// The port, and when the controller last spoke.
-struct WatchedLink final : Link {
+struct PortLink final : Link {
     std::unique_ptr<SerialPort> port;
-    Clock::time_point lastReply;
     void send(std::span<const std::uint8_t> bytes) override { port->write(bytes); }
 };
 
@@ -85,7 +90,15 @@ int speedItem(const char* text) {
     return -1;
 }
 
+// A standard stream that was closed must not lend its number to the serial
+// device: the outcome line would go down the line to the controller.
+void keepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) (void)::open("/dev/null", O_RDWR);  // takes the lowest free number
+}
+
 int run(int argc, char** argv) {
+    keepStandardStreamsOpen();
     int port = 1;
     std::string device, start = "0100h";
     int item = kDefaultSpeedItem;
@@ -101,12 +114,17 @@ int run(int argc, char** argv) {
         char* end = nullptr;
         switch (c) {
         case 'p':
-            port = int(std::strtol(optarg, &end, 10));
-            if (end == optarg || *end || port < 1 || port > 20) {
+        {
+            // Checked as read, before narrowing: 4294967297 is no COM1.
+            errno = 0;
+            const long n = std::strtol(optarg, &end, 10);
+            if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
                 std::fprintf(stderr, "tirn-send: the port is a number from 1 to 20\n");
                 return kUsage;
             }
+            port = int(n);
             break;
+        }
         case 'd': device = optarg; break;
         case 's':
             item = speedItem(optarg);
@@ -154,7 +172,10 @@ int run(int argc, char** argv) {
 
     QueueDispatcher dispatcher;
     ConsoleProgress progress(dispatcher, !quiet && ::isatty(STDERR_FILENO));
-    WatchedLink link;
+    PortLink link;
+    struct ForgetPortOnExit {
+        ~ForgetPortOnExit() { gPort = nullptr; }
+    } forgetPort;  // before the port goes
     Transfer transfer(source, link, progress);
     std::optional<SerialError> receiverError;
     auto outcome = [&](TransferOutcome result) {
@@ -169,25 +190,32 @@ int run(int argc, char** argv) {
     try {
         link.port = device.empty() ? std::make_unique<SerialPort>(port, kSpeeds[std::size_t(item)], dispatcher)
                                    : std::make_unique<SerialPort>(device, kSpeeds[std::size_t(item)], dispatcher);
+        gPort = link.port.get();
+        // The time-out counts time without progress: a controller that only
+        // ever answers 0xF4 is as stuck as a silent one.
+        int acknowledged = 0;
+        Clock::time_point lastProgress = Clock::now();
         link.port->onReceive([&](std::span<const std::uint8_t> bytes) {
-            link.lastReply = Clock::now();
             transfer.received(bytes);
+            if (transfer.acknowledged() != acknowledged) {
+                acknowledged = transfer.acknowledged();
+                lastProgress = Clock::now();
+            }
         });
         link.port->onError([&](const SerialError& e) {
             if (!receiverError) receiverError = e;
         });
-        link.lastReply = Clock::now();
         transfer.start();
         while (transfer.active() && !receiverError) {
             if (gInterrupted) {
                 transfer.stop();
                 break;
             }
-            if (timeout > 0 && Clock::now() - link.lastReply > std::chrono::duration<double>(timeout)) {
+            if (timeout > 0 && Clock::now() - lastProgress > std::chrono::duration<double>(timeout)) {
                 progress.clearBar();
-                std::fprintf(stderr, "No answer from the controller for %g s\n", timeout);
+                std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
                 transfer.stop();
-                outcome(TransferOutcome::Stopped);
+                if (!quiet) std::printf("%s КС: %d\n", texts::kSendTimedOut, transfer.checksumErrors());
                 return kTimeout;
             }
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
@@ -195,7 +223,8 @@ int run(int argc, char** argv) {
     } catch (const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = explainSerialError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+        if (const std::string why = explainSerialError(e, linkDevice, device.empty()); !why.empty())
+            std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
     if (receiverError) {
