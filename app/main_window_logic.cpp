@@ -7,24 +7,45 @@
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
+#include "serial/serial_port.h"
 
 namespace tirn {
 
-MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort)
-    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)) {}
+MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort)
+    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)), describePort_(std::move(describePort)) {}
 
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
 
 void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
 
+// The message as it always was, then why and what to do, as tirn-send says it.
+void MainWindowLogic::showError(const SerialError& error) {
+    std::string text = errorBoxText(error.what());
+    if (const std::string why = explainSerialError(error); !why.empty()) text += "\n" + errorBoxText(why);
+    view_.showError(text);
+}
+
 template <class Action>
 void MainWindowLogic::reportingFailures(Action&& action) {
     try {
         action();
+    } catch (const SerialError& e) {
+        showError(e);
     } catch (const std::exception& e) {
         showError(e.what());
     }
+}
+
+std::string MainWindowLogic::comNumberHint(int comNumber) const {
+    std::string hint = texts::kComNumberHint;
+    if (!describePort_) return hint;
+    const PortInfo port = describePort_(comNumber);
+    hint += "\n";
+    if (port.device.empty()) return hint + texts::kNoDevice;
+    hint += port.device;
+    if (!port.description.empty()) hint += " — " + port.description;
+    return hint;
 }
 
 void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
@@ -79,7 +100,7 @@ void MainWindowLogic::closePort() {
 void MainWindowLogic::portFailed(const SerialError& error) {
     if (transfer_.active()) transfer_.abandon();
     closePort();
-    showError(error.what());
+    showError(error);
 }
 
 // --- the start address ---

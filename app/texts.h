@@ -30,6 +30,9 @@ inline constexpr const char* kFileTooLongForRam = "Больше 64 КБ!";
 inline constexpr const char* kSpeedNotListed = "Скорость не из списка!";
 inline constexpr const char* kAddressError = "Ошибка Адреса!";
 
+inline constexpr const char* kComNumberHint = "Номер СОМ-порта";
+inline constexpr const char* kNoDevice = "no device";
+
 inline constexpr const char* kStartOfImage = "0000h";
 inline constexpr const char* kDefaultStart = "0100h";
 

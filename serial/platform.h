@@ -36,9 +36,6 @@ struct WaiterCloser {
 using DeviceHandle = std::unique_ptr<Device, DeviceCloser>;
 using WaiterHandle = std::unique_ptr<Waiter, WaiterCloser>;
 
-// The device behind "COM"+portNo.
-std::string comDevicePath(int portNo);
-
 // Opens a serial device read/write and exclusively; anything that is not a
 // serial device is refused before it is touched.
 Status openDevice(const std::string& path, DeviceHandle& device);

@@ -1,7 +1,10 @@
 #include "ui/MainWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
@@ -54,10 +57,32 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, QWidget* parent)
+namespace {
+
+// A screen reader looks for an application's frame; a bare top-level widget
+// would report itself as filler.
+QAccessibleInterface* mainWindowAccessible(const QString&, QObject* object) {
+    auto* window = qobject_cast<MainWindow*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort,
+                       QWidget* parent)
     : QWidget(parent), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
+    static const bool factoryInstalled = (QAccessible::installFactory(mainWindowAccessible), true);
+    (void)factoryInstalled;
     createControls();
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort));
+    nameForScreenReaders();
+    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
+}
+
+// The COM number's hint says which device the number opens at the moment it is shown.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == comNumberEdit_ && event->type() == QEvent::ToolTip && logic_)
+        comNumberEdit_->setToolTip(q(logic_->comNumberHint(comUpDown_->position())));
+    return QWidget::eventFilter(watched, event);
 }
 
 // The logic goes first: its port may still hand deliveries to the widgets.
@@ -109,7 +134,8 @@ void MainWindow::createControls() {
     portBar_ = place(new QFrame(this), "portBar", 0, 0, 481, 25);
     portBar_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     comLabel_ = label(portBar_, "comLabel", 53, 3, "COM");
-    comNumberEdit_ = readOnlyEdit(portBar_, "comNumberEdit", 88, 0, 25, 24, "1", "Номер СОМ-порта");
+    comNumberEdit_ = readOnlyEdit(portBar_, "comNumberEdit", 88, 0, 25, 24, "1", texts::kComNumberHint);
+    comNumberEdit_->installEventFilter(this);
     comUpDown_ = place(new UpDown(portBar_), "comUpDown", 113, 0, 24, 24);
     comUpDown_->setRange(1, 20);
     comUpDown_->setPosition(1);
@@ -144,6 +170,23 @@ void MainWindow::createControls() {
         statusPanels_[i] = panel;
     }
     statusPanels_[0]->setText(texts::kPortClosed);
+}
+
+// Each control is named by its label, or by its hint where it has no label.
+void MainWindow::nameForScreenReaders() {
+    const std::pair<QLabel*, QWidget*> labelled[] = {{comLabel_, comNumberEdit_},
+                                                      {startAddressLabel_, startAddressBox_},
+                                                      {blockCountLabel_, blockCountEdit_},
+                                                      {checksumLabel_, checksumErrorsEdit_}};
+    for (auto [label, control] : labelled) {
+        label->setBuddy(control);
+        control->setAccessibleName(label->text().remove(':').trimmed());
+    }
+    for (QWidget* hinted : std::initializer_list<QWidget*>{fileNameEdit_, comUpDown_})
+        hinted->setAccessibleName(hinted->toolTip());
+    speedBox_->setAccessibleName("Скорость");
+    progressBar_->setAccessibleName("Ход выгрузки");
+    statusBar_->setAccessibleName("Состояние");
 }
 
 void MainWindow::attach(AboutBox& aboutBox, HolderWindow& holder) {

@@ -30,7 +30,8 @@ class MainWindow : public QWidget, public View {
     Q_OBJECT
 public:
     // The logic is created here, before the other windows exist.
-    explicit MainWindow(MainWindowLogic::PortOpener openPort, QWidget* parent = nullptr);
+    explicit MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort = {},
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Binds the windows created after this one and wires every event.
@@ -55,6 +56,9 @@ public:
     int speedIndex() const override;
     void showError(const std::string& text) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The timer lives on the holder window, which is created after this one.
     class TimerOnHolder : public StatusTimer {
@@ -65,6 +69,7 @@ private:
     };
 
     void createControls();
+    void nameForScreenReaders();
     void connectActions();
     QPushButton* button(Button b) const;
 

@@ -110,8 +110,10 @@ int main(int argc, char* argv[]) {
     }
 
     tirn::ui::QtDispatcher dispatcher;
+    const tirn::PortDirectory ports;
     tirn::ui::MainWindow mainWindow(
-        [&dispatcher](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(comNumber, baud, dispatcher); });
+        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox;
     tirn::ui::HolderWindow holder;
     mainWindow.attach(aboutBox, holder);

@@ -164,13 +164,6 @@ void WaiterCloser::operator()(Waiter* waiter) const noexcept {
     delete waiter;
 }
 
-std::string comDevicePath(int portNo) {
-    const unsigned n = unsigned(portNo);
-    const std::string variable = "TIRN_COM" + std::to_string(n);
-    if (const char* path = std::getenv(variable.c_str()); path && *path) return path;
-    return "/dev/ttyS" + std::to_string(n - 1);
-}
-
 Status openDevice(const std::string& path, DeviceHandle& device) {
     constexpr auto step = SerialStep::Opening;
     // Only a character device may be opened at all, so a wrong path never gets
@@ -280,7 +273,7 @@ std::string explain(int reason, const std::string& devicePath, bool byComNumber)
         const std::string group = deviceGroup(devicePath);
         // Joining root's group is no remedy anyone should take.
         if (group == "root")
-            text += ". Only root may use it: have it given to a group such as dialout (a udev rule)";
+            text += ". Only root may use it: a udev rule can give it to a group such as dialout";
         else if (!group.empty())
             text += ". Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
         break;

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "e2e.h"
@@ -239,6 +240,23 @@ TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
     const auto r = runSend({"--device", controller.path, file}, {}, 20s);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_TRUE(contains(r.err, "Error writing port " + controller.path)) << r.err;
+}
+
+TEST(Sender, ListsTheComNumbersAndTheirDevices) {
+    Sim sim({});
+    const auto r = runSend({"--list-ports"}, {"TIRN_COM5=" + sim.device});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("COM   device", 0), 0u) << r.out;
+    std::istringstream lines(r.out);
+    std::string line;
+    bool listed = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("COM5 ", 0) != 0) continue;
+        listed = true;
+        EXPECT_TRUE(contains(line, sim.device)) << line;
+        EXPECT_TRUE(contains(line, " yes")) << line;
+    }
+    EXPECT_TRUE(listed) << r.out;
 }
 
 TEST(Sender, BusyPortIsRefused) {

@@ -158,47 +158,17 @@ TEST_F(OpenPort, InterruptedWritesReturnAtOnceForAStoppingProgram) {
 
 // --- names and refusals ---
 
-struct NameCase {
-    int portNo;
-    std::optional<std::pair<int, std::string>> variable;
-    std::string device;
-};
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << "COM" << c.portNo;
-    if (c.variable) *os << " with TIRN_COM" << c.variable->first << "=\"" << c.variable->second << '"';
-}
-
-class NameResolution : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(NameResolution, PicksTheVariableOrTheStandardDevice) {
-    const NameCase& c = GetParam();
-    std::optional<ComVariable> set;
-    if (c.variable) set.emplace(c.variable->first, c.variable->second);
-    EXPECT_EQ(comDevicePath(c.portNo), c.device);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NameResolution,
-    ::testing::Values(NameCase{1, std::nullopt, "/dev/ttyS0"}, NameCase{10, std::nullopt, "/dev/ttyS9"},
-                      NameCase{20, std::nullopt, "/dev/ttyS19"},
-                      NameCase{1, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyUSB0"},
-                      NameCase{12, std::pair{12, std::string("/dev/ttyACM1")}, "/dev/ttyACM1"},
-                      // TIRN_COM1 must not answer for COM10 or COM11.
-                      NameCase{11, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyS10"},
-                      NameCase{1, std::pair{1, std::string("")}, "/dev/ttyS0"}));
-
 TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
     Watchdog watchdog;
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com10(10, pty.terminalPath());
-    SerialPort port(10, 9600, dispatcher);
+    SerialPort port(PortDirectory(), 10, 9600, dispatcher);
     EXPECT_EQ(port.name(), "COM10");
 
     ComVariable com7(7, "/nonexistent/tty");
     try {
-        SerialPort missing(7, 9600, dispatcher);
+        SerialPort missing(PortDirectory(), 7, 9600, dispatcher);
         FAIL() << "opened a missing device";
     } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM7");
@@ -258,9 +228,9 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com3(3, pty.terminalPath());
-    auto first = std::make_unique<SerialPort>(3, 9600, dispatcher);
+    auto first = std::make_unique<SerialPort>(PortDirectory(), 3, 9600, dispatcher);
     try {
-        SerialPort second(3, 9600, dispatcher);
+        SerialPort second(PortDirectory(), 3, 9600, dispatcher);
         FAIL() << "opened a busy device";
     } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM3");
@@ -271,7 +241,7 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     int exclusive = -1;
     ASSERT_EQ(::ioctl(pty.master(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    EXPECT_NO_THROW(SerialPort again(3, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort again(PortDirectory(), 3, 9600, dispatcher));
 }
 
 TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
@@ -281,27 +251,27 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
     ComVariable com2(2, pty.terminalPath());
     for (const int baud : {0, -9600}) {
         try {
-            SerialPort port(2, baud, dispatcher);
+            SerialPort port(PortDirectory(), 2, baud, dispatcher);
             FAIL() << "opened at " << baud;
         } catch (const SerialError& e) {
             EXPECT_STREQ(e.what(), "Error setting port COM2 state");
             EXPECT_EQ(e.reason(), EINVAL);
         }
     }
-    EXPECT_NO_THROW(SerialPort port(2, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort port(PortDirectory(), 2, 9600, dispatcher));
 }
 
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
-    EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1"), "/dev/ttyS0"), "");
-    const std::string missing = explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0");
+    EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1", 0, "/dev/ttyS0")), "");
+    const std::string missing = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"));
     EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
     EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
     // A path given as such is not found through a COM number: no variable helps.
-    const std::string given = explainSerialError(SerialError("x", ENOENT), "/dev/ttyUSB0", false);
+    const std::string given = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"), false);
     EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
 
     // /dev/null belongs to root's group: joining that is no remedy to offer.
-    const std::string rootOwned = explainSerialError(SerialError("x", EACCES), "/dev/null");
+    const std::string rootOwned = explainSerialError(SerialError("x", EACCES, "/dev/null"));
     EXPECT_NE(rootOwned.find("Permission denied"), std::string::npos);
     EXPECT_EQ(rootOwned.find("group root"), std::string::npos) << rootOwned;
     EXPECT_EQ(rootOwned.find("usermod"), std::string::npos) << rootOwned;
@@ -322,7 +292,7 @@ TEST(Explanation, NamesTheGroupToJoin) {
         ASSERT_NE(g, nullptr);
         groupName = g->gr_name;
     }
-    const std::string denied = explainSerialError(SerialError("x", EACCES), device);
+    const std::string denied = explainSerialError(SerialError("x", EACCES, device));
     EXPECT_NE(denied.find("usermod -aG " + groupName + " "), std::string::npos) << denied;
 }
 

@@ -34,7 +34,7 @@ struct ScopedEnv {
 
 struct RealPort : Window {
     RealPort() {
-        openPort = [this](int portNo, int baud) { return std::make_unique<SerialPort>(portNo, baud, dispatcher); };
+        openPort = [this](int portNo, int baud) { return std::make_unique<SerialPort>(PortDirectory(), portNo, baud, dispatcher); };
     }
 };
 
@@ -60,7 +60,11 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     for (int i = 1; i < 7; ++i) QTest::mouseClick(w.get<UpDown>("comUpDown")->upButton(), Qt::LeftButton);
     const QStringList before = w.state();
     w.click("portButton");
-    EXPECT_EQ(w.errorBoxes, QStringList{"Error opening port COM7."});
+    // The message as it always was, then why and what to do.
+    const QString device = QString::fromStdString(dir.path() + "/no-such-tty");
+    EXPECT_EQ(w.errorBoxes, QStringList{"Error opening port COM7.\n" + device +
+                                        ": No such file or directory. Set TIRN_COM<n> to the device, e.g. "
+                                        "TIRN_COM1=/dev/ttyUSB0."});
     EXPECT_EQ(w.state(), before);
 }
 

@@ -58,7 +58,12 @@ Window::Window()
           opened.emplace_back(portNo, baud);
           if (openPort) return openPort(portNo, baud);
           return std::make_unique<ControllerPort>(dispatcher, &port);
-      }) {
+      },
+                 [this](int comNumber) {
+                     PortInfo nothing;
+                     nothing.comNumber = comNumber;
+                     return describePort ? describePort(comNumber) : nothing;
+                 }) {
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
     mainWindow.show();
@@ -114,7 +119,8 @@ void whenModal(const std::function<void(QWidget* modal)>& check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        // Active too: until then the focus it sets is not the application's.
+        if (!modal || !modal->isVisible() || !modal->isActiveWindow()) return;
         poll->deleteLater();
         poll->stop();
         check(modal);

@@ -80,6 +80,8 @@ struct Window {
     ControllerPort* port = nullptr;           // the open one; owned by the logic
     // Replaces the controller port (tests of failing opens).
     std::function<std::unique_ptr<Port>(int portNo, int baud)> openPort;
+    // What the COM number's hint shows; no device unless a test says otherwise.
+    std::function<PortInfo(int comNumber)> describePort;
     ui::MainWindow mainWindow;
     ui::AboutBox aboutBox;
     ui::HolderWindow holder;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
+#include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "tools/send/console_progress.h"
 #include "transfer/transfer.h"
@@ -40,7 +42,7 @@ const char* kUsageText =
     "Usage: tirn-send [options] FILE\n"
     "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
     "\n"
-    "  -p, --port N       COM port 1..20 (default 1): $TIRN_COM<N>, else /dev/ttyS<N-1>\n"
+    "  -p, --port N       COM port 1..20 (default 1), as --list-ports shows them\n"
     "  -d, --device PATH  serial device to use instead of a COM number\n"
     "  -s, --speed BAUD   1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n"
     "                     (default 115200)\n"
@@ -49,6 +51,7 @@ const char* kUsageText =
     "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
     "                     (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
+    "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n"
     "\n"
@@ -97,6 +100,31 @@ void keepStandardStreamsOpen() {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) (void)::open("/dev/null", O_RDWR);  // takes the lowest free number
 }
 
+// COM numbers with a device, one line each, and what stands in the way of opening them.
+int listPorts(const PortDirectory& directory) {
+    const std::vector<PortInfo> ports = directory.list();
+    if (ports.empty()) {
+        std::printf("No serial ports found.\n");
+        return kDone;
+    }
+    const auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+    std::size_t deviceWidth = 6, stableWidth = 5, descriptionWidth = 11;
+    for (const auto& p : ports) {
+        deviceWidth = std::max(deviceWidth, p.device.size());
+        stableWidth = std::max(stableWidth, dash(p.stableName).size());
+        descriptionWidth = std::max(descriptionWidth, dash(p.description).size());
+    }
+    std::printf("%-6s%-*s  %-*s  %-*s  %s\n", "COM", int(deviceWidth), "device", int(stableWidth), "by-id",
+                int(descriptionWidth), "description", "may open");
+    for (const auto& p : ports)
+        std::printf("%-6s%-*s  %-*s  %-*s  %s\n", ("COM" + std::to_string(p.comNumber)).c_str(), int(deviceWidth),
+                    p.device.c_str(), int(stableWidth), dash(p.stableName).c_str(), int(descriptionWidth),
+                    dash(p.description).c_str(), p.mayOpen ? "yes" : "no");
+    for (const auto& p : ports)
+        if (!p.mayOpen && !p.accessHint.empty()) std::printf("COM%d: %s\n", p.comNumber, p.accessHint.c_str());
+    return kDone;
+}
+
 int run(int argc, char** argv) {
     keepStandardStreamsOpen();
     int port = 1;
@@ -109,7 +137,7 @@ int run(int argc, char** argv) {
                                {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
                                {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
                                {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
-                               {nullptr, 0, nullptr, 0}};
+                               {"list-ports", no_argument, nullptr, 'L'},    {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "p:d:s:a:t:qh", longOpts, nullptr)) != -1;) {
         char* end = nullptr;
         switch (c) {
@@ -144,6 +172,7 @@ int run(int argc, char** argv) {
         case 'q': quiet = true; break;
         case 'h': std::fputs(kUsageText, stdout); return kDone;
         case 'V': std::printf("tirn-send %s\n", TIRN_VERSION); return kDone;
+        case 'L': return listPorts(PortDirectory());
         default: std::fputs(kUsageText, stderr); return kUsage;
         }
     }
@@ -170,6 +199,7 @@ int run(int argc, char** argv) {
     source.loaded = std::move(loaded.image);
     source.name = protocol::shortName(protocol::utf8ToCp1251(path));
 
+    const PortDirectory ports;
     QueueDispatcher dispatcher;
     ConsoleProgress progress(dispatcher, !quiet && ::isatty(STDERR_FILENO));
     PortLink link;
@@ -186,10 +216,10 @@ int run(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    const std::string linkDevice = device.empty() ? comDevicePath(port) : device;
     try {
-        link.port = device.empty() ? std::make_unique<SerialPort>(port, kSpeeds[std::size_t(item)], dispatcher)
-                                   : std::make_unique<SerialPort>(device, kSpeeds[std::size_t(item)], dispatcher);
+        const int baud = kSpeeds[std::size_t(item)];
+        link.port = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
+                                   : std::make_unique<SerialPort>(device, baud, dispatcher, &ports);
         gPort = link.port.get();
         // The time-out counts time without progress: a controller that only
         // ever answers 0xF4 is as stuck as a silent one.
@@ -223,7 +253,7 @@ int run(int argc, char** argv) {
     } catch (const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = explainSerialError(e, linkDevice, device.empty()); !why.empty())
+        if (const std::string why = explainSerialError(e, device.empty()); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
