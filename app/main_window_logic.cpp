@@ -7,24 +7,45 @@
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
+#include "serial/serial_port.h"
 
 namespace tirn {
 
-MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort)
-    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)) {}
+MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort)
+    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)), describePort_(std::move(describePort)) {}
 
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
 
 void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
 
+// The message as it always was, then why and what to do, as tirn-send says it.
+void MainWindowLogic::showError(const SerialError& error) {
+    std::string text = errorBoxText(error.what());
+    if (const std::string why = explainSerialError(error); !why.empty()) text += "\n" + errorBoxText(why);
+    view_.showError(text);
+}
+
 template <class Action>
 void MainWindowLogic::reportingFailures(Action&& action) {
     try {
         action();
+    } catch (const SerialError& e) {
+        showError(e);
     } catch (const std::exception& e) {
         showError(e.what());
     }
+}
+
+std::string MainWindowLogic::comNumberHint(int comNumber) const {
+    std::string hint = texts::kComNumberHint;
+    if (!describePort_) return hint;
+    const PortInfo port = describePort_(comNumber);
+    hint += "\n";
+    if (port.device.empty()) return hint + texts::kNoDevice;
+    hint += port.device;
+    if (!port.description.empty()) hint += " — " + port.description;
+    return hint;
 }
 
 void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
@@ -58,7 +79,7 @@ void MainWindowLogic::openPort() {
     port_ = openPort_(view_.comNumber(), kSpeeds[std::size_t(item)]);
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
-    port_->onReceive([this](std::span<const std::uint8_t> bytes) { transfer_.received(bytes); });
+    port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
     port_->onError([this](const SerialError& error) { portFailed(error); });
     view_.setStatusText(StatusPanel::Port, texts::kPortOpened);
     view_.setCaption(Button::Port, texts::kClose);
@@ -74,7 +95,13 @@ void MainWindowLogic::closePort() {
     signalStatus(true);
 }
 
-void MainWindowLogic::portFailed(const SerialError& error) { showError(error.what()); }
+// The receiver has ended: nothing more can arrive, so a transfer in progress
+// has failed and the port is of no more use.
+void MainWindowLogic::portFailed(const SerialError& error) {
+    if (transfer_.active()) transfer_.abandon();
+    closePort();
+    showError(error);
+}
 
 // --- the start address ---
 
@@ -120,6 +147,19 @@ void MainWindowLogic::openFileClicked() {
     loadFile();
 }
 
+namespace {
+
+// What the size panel says about a refused file; most refusals need no words.
+const char* refusalNote(LoadFailure failure) {
+    switch (failure) {
+    case LoadFailure::Empty: return texts::kFileEmpty;
+    case LoadFailure::TooLongForRam: return texts::kFileTooLongForRam;
+    default: return "";
+    }
+}
+
+}  // namespace
+
 void MainWindowLogic::loadFile() {
     const auto chosen = view_.chooseFile();
     LoadResult result;
@@ -132,12 +172,6 @@ void MainWindowLogic::loadFile() {
     loading_ = false;
     enableOpenFileButton();
 
-    if (result.failure == LoadFailure::ReadError) {
-        // Only the error box tells: the rest of the window stays as it was.
-        enableSendButton();
-        showError(result.reason);
-        return;
-    }
     if (result.ok()) {
         image_ = std::move(result.image);
         shortName_ = protocol::shortName(protocol::utf8ToCp1251(*chosen));
@@ -151,12 +185,14 @@ void MainWindowLogic::loadFile() {
         enableSendButton();
     } else {
         view_.setStatusText(StatusPanel::Outcome, texts::kFileNotRead);
-        view_.setStatusText(StatusPanel::Size, "");
+        view_.setStatusText(StatusPanel::Size, refusalNote(result.failure));
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
     }
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
+    // A file that could not be read is no longer loaded either; the box says why.
+    if (result.failure == LoadFailure::ReadError) showError(result.reason);
 }
 
 // --- the transfer ---
@@ -166,6 +202,12 @@ void MainWindowLogic::sendButtonClicked() {
         if (transfer_.active()) return transfer_.stop();
         // A file being read is not sent half-read.
         if (loading_) return;
+        // A page that cannot be read would load the file at the wrong place.
+        if (!protocol::isValidStartAddress(view_.startAddress())) {
+            view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
+            signalStatus(true);
+            return;
+        }
         view_.setCaption(Button::Send, texts::kStop);
         view_.setEnabled(Button::OpenFile, false);
         transfer_.start();
@@ -201,6 +243,7 @@ void MainWindowLogic::finished(TransferOutcome outcome) {
         signalStatus(false);
         break;
     case TransferOutcome::UnexpectedReply:
+    case TransferOutcome::LinkFailed:
         // The progress bar keeps its place, to show where it went wrong.
         view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
         signalStatus(true);

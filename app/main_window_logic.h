@@ -13,6 +13,7 @@
 #include "app/view.h"
 #include "image/loader.h"
 #include "serial/port.h"
+#include "serial/port_directory.h"
 #include "transfer/transfer.h"
 
 namespace tirn {
@@ -21,8 +22,10 @@ class MainWindowLogic final : private TransferSource, private Link, private Tran
 public:
     // Opens "COM"+comNumber at baud; throws SerialError.
     using PortOpener = std::function<std::unique_ptr<Port>(int comNumber, int baud)>;
+    // What a COM number means on this system now.
+    using PortDescriber = std::function<PortInfo(int comNumber)>;
 
-    MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort);
+    MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort = {});
     ~MainWindowLogic() override;
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
@@ -33,14 +36,20 @@ public:
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
+    // What the open port hands over: the bytes of one read.
+    void received(std::span<const std::uint8_t> bytes) { transfer_.received(bytes); }
 
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
+
+    // The COM number's hint: what it is, and the device it opens now.
+    std::string comNumberHint(int comNumber) const;
 
     bool fileLoaded() const { return fileLoaded_; }
     bool portOpen() const { return port_ != nullptr; }
     bool loading() const { return loading_; }
     int dataSize() const override { return image_.dataSize(); }
+    const LoadedImage& loadedImage() const { return image_; }
     const Transfer& transfer() const { return transfer_; }
 
 private:
@@ -62,6 +71,7 @@ private:
     void loadFile();
     void portFailed(const SerialError& error);
     void showError(const std::string& message);
+    void showError(const SerialError& error);
     template <class Action>
     void reportingFailures(Action&& action);
     void enableSendButton();
@@ -70,6 +80,7 @@ private:
     View& view_;
     StatusTimer& statusTimer_;
     PortOpener openPort_;
+    PortDescriber describePort_;
     std::unique_ptr<Port> port_;
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it

@@ -18,13 +18,20 @@ inline constexpr const char* kSending = "Отправка";
 inline constexpr const char* kSendDone = "Отправка Завершена.";
 inline constexpr const char* kSendError = "Ошибка при отправке!";
 inline constexpr const char* kSendStopped = "Отправка Остановлена!";
+inline constexpr const char* kSendTimedOut = "Нет ответа от контроллера!";
 
 inline constexpr const char* kFileRead = "Файл прочитан.";
 inline constexpr const char* kFileNotRead = "Файл НЕ прочитан!";
 inline constexpr const char* kBytesSuffix = " Байт.";
+// Why a file was refused, where the size would stand.
+inline constexpr const char* kFileEmpty = "Файл пуст!";
+inline constexpr const char* kFileTooLongForRam = "Больше 64 КБ!";
 
 inline constexpr const char* kSpeedNotListed = "Скорость не из списка!";
 inline constexpr const char* kAddressError = "Ошибка Адреса!";
+
+inline constexpr const char* kComNumberHint = "Номер СОМ-порта";
+inline constexpr const char* kNoDevice = "no device";
 
 inline constexpr const char* kStartOfImage = "0000h";
 inline constexpr const char* kDefaultStart = "0100h";
@@ -33,7 +40,8 @@ inline constexpr const char* kDefaultStart = "0100h";
 inline constexpr const char* outcomeText(TransferOutcome outcome) {
     switch (outcome) {
     case TransferOutcome::Sent: return kSendDone;
-    case TransferOutcome::UnexpectedReply: return kSendError;
+    case TransferOutcome::UnexpectedReply:
+    case TransferOutcome::LinkFailed: return kSendError;
     case TransferOutcome::Stopped: return kSendStopped;
     }
     return "";

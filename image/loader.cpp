@@ -38,8 +38,20 @@ LoadResult loadImage(const std::string& path, LoadProgress& progress) {
             result.reason = path + ": longer than " + std::to_string(kMaxFileSize) + " bytes";
             return result;
         }
+        if (count == 0) {
+            result.failure = LoadFailure::Empty;
+            result.reason = path + ": the file is empty";
+            return result;
+        }
+        const int dataSize = (count + kBlockSize - 1) / kBlockSize * kBlockSize;
+        if (dataSize > kMaxRamFileSize && dataSize != protocol::kImageSize) {
+            result.failure = LoadFailure::TooLongForRam;
+            result.reason = path + ": " + std::to_string(count) + " bytes; a file for RAM holds at most " +
+                            std::to_string(kMaxRamFileSize) + " bytes, and only a 256 KB image may be longer";
+            return result;
+        }
         // Nothing of an earlier, longer file pads this one: the padding is zeros.
-        bytes.resize(std::size_t((count + kBlockSize - 1) / kBlockSize * kBlockSize));
+        bytes.resize(std::size_t(dataSize));
         result.image.bytes = std::move(bytes);
     } catch (const FileError& e) {
         result.failure = LoadFailure::ReadError;

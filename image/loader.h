@@ -10,6 +10,9 @@ namespace tirn {
 
 // The largest file that loads: the 256 KB image.
 inline constexpr int kMaxFileSize = protocol::kImageSize;
+// The largest file for the target's RAM: 256 blocks, as many as the service
+// frame's one-byte block count can name (256 goes as 0).
+inline constexpr int kMaxRamFileSize = 65536;
 
 struct LoadedImage {
     std::vector<std::uint8_t> bytes;  // the file, zero-padded to whole 256-byte blocks
@@ -20,6 +23,8 @@ enum class LoadFailure {
     None,
     NotAFile,   // missing, or not a regular file
     TooLong,    // more than kMaxFileSize bytes
+    Empty,      // nothing to send
+    TooLongForRam,  // rounds to more than kMaxRamFileSize, yet is no 256 KB image
     ReadError,  // opening, sizing, reading or closing failed
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole suite three times:
+# Installs what is missing, checks that every include points down the layers,
+# then builds and runs the whole suite three times:
 # a plain build, AddressSanitizer with UBSan, and ThreadSanitizer over the
 # threaded parts (serial link, hand-over, end to end); then the fuzz smoke runs.
 # Any failure or sanitizer finding fails the run.
@@ -18,6 +19,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+stage "layers"
+scripts/check-layers.sh
 
 stage "plain build"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -36,9 +36,6 @@ struct WaiterCloser {
 using DeviceHandle = std::unique_ptr<Device, DeviceCloser>;
 using WaiterHandle = std::unique_ptr<Waiter, WaiterCloser>;
 
-// The device behind "COM"+portNo.
-std::string comDevicePath(int portNo);
-
 // Opens a serial device read/write and exclusively; anything that is not a
 // serial device is refused before it is touched.
 Status openDevice(const std::string& path, DeviceHandle& device);
@@ -46,7 +43,14 @@ Status openDevice(const std::string& path, DeviceHandle& device);
 // byte. The line's other settings stay as the device had them.
 Status configure(Device& device, int baud);
 // Hands every byte to the device in order; the caller's bytes are free on return.
+// Waits for room in the device's queue at most kWriteRoomLimitMs in all (a line
+// whose output is stopped must not hold the program), and not at all once
+// interruptWrites has been called: then the rest is dropped without a failure.
 Status write(Device& device, std::span<const std::uint8_t> bytes);
+// Async-signal-safe and thread-safe: ends a write waiting for room, and makes
+// every later write return at once. For a program that is stopping.
+void interruptWrites(Device& device) noexcept;
+inline constexpr int kWriteRoomLimitMs = 2000;
 
 // What a receiver sleeps on: the device's input and a stop signal.
 Status makeWaiter(Device& device, WaiterHandle& waiter);
@@ -59,6 +63,7 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
 
 // A second line for a report of a failure on devicePath: the system's reason
 // and, where there is one, the fix. Empty when the failure has no reason.
-std::string explain(int reason, const std::string& devicePath);
+// byComNumber: the device was found from a COM number, not given by path.
+std::string explain(int reason, const std::string& devicePath, bool byComNumber);
 
 }  // namespace tirn::platform

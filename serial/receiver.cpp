@@ -9,18 +9,14 @@
 
 namespace tirn {
 
-namespace {
-
-void check(const platform::Status& s, const std::string& portName) {
-    if (!s.ok()) throw SerialError(stepMessage(s.step, portName), s.reason);
+void Receiver::check(const platform::Status& s) const {
+    if (!s.ok()) throw SerialError(stepMessage(s.step, portName_), s.reason, devicePath_);
 }
 
-}  // namespace
-
-Receiver::Receiver(platform::Device& device, const std::string& portName, Dispatcher& dispatcher,
-                   std::shared_ptr<PortLink> link)
-    : portName_(portName), dispatcher_(dispatcher), link_(std::move(link)) {
-    check(platform::makeWaiter(device, waiter_), portName_);
+Receiver::Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath,
+                   Dispatcher& dispatcher, std::shared_ptr<PortLink> link)
+    : portName_(portName), devicePath_(devicePath), dispatcher_(dispatcher), link_(std::move(link)) {
+    check(platform::makeWaiter(device, waiter_));
     thread_ = std::thread(&Receiver::run, this);
 }
 
@@ -60,12 +56,12 @@ void Receiver::run() {
 void Receiver::receive() {
     while (!stopRequested()) {
         bool woken = false;
-        check(platform::waitInput(*waiter_, woken), portName_);
+        check(platform::waitInput(*waiter_, woken));
         if (woken) continue;
         // More than 256 waiting: the rest stays in the driver for the next
         // passes, in order.
         std::size_t got = 0;
-        check(platform::readWaiting(*waiter_, buffer_, got), portName_);
+        check(platform::readWaiting(*waiter_, buffer_, got));
         if (got > 0 && !handOver(got)) return;
     }
 }
@@ -89,7 +85,7 @@ bool Receiver::handOver(std::size_t count) {
     case PortLink::Outcome::Returned:
         return true;
     case PortLink::Outcome::PortError:
-        throw SerialError(link_->handlerMessage, link_->handlerReason);
+        throw SerialError(link_->handlerMessage, link_->handlerReason, link_->handlerDevice);
     case PortLink::Outcome::OtherError:
         break;
     }
@@ -109,12 +105,14 @@ void Receiver::deliver(PortLink& link, std::span<const std::uint8_t> bytes) {
     PortLink::Outcome outcome = PortLink::Outcome::Returned;
     std::string message;
     int reason = 0;
+    std::string device;
     try {
         if (handler) handler(bytes);
     } catch (const SerialError& e) {
         outcome = PortLink::Outcome::PortError;
         message = e.what();
         reason = e.reason();
+        device = e.device();
     } catch (const std::exception& e) {
         outcome = PortLink::Outcome::OtherError;
         message = e.what();
@@ -127,6 +125,7 @@ void Receiver::deliver(PortLink& link, std::span<const std::uint8_t> bytes) {
         link.handlerOutcome = outcome;
         link.handlerMessage = std::move(message);
         link.handlerReason = reason;
+        link.handlerDevice = std::move(device);
     }
     link.changed.notify_all();
 }
@@ -134,14 +133,17 @@ void Receiver::deliver(PortLink& link, std::span<const std::uint8_t> bytes) {
 // Posted once, as the receiver's last act; dropped if the port has gone by the
 // time it runs.
 void Receiver::reportError(const SerialError& error) {
-    dispatcher_.post([link = link_, error] {
+    // As values: the exception object's text is shared by its copies, and a
+    // copy freed on the other thread would race with this one.
+    dispatcher_.post([link = link_, message = std::string(error.what()), reason = error.reason(),
+                      device = std::string(error.device()), detail = std::string(error.detail())] {
         Port::ErrorHandler handler;
         {
             std::lock_guard lock(link->mutex);
             if (link->closed) return;
             handler = link->onError;
         }
-        if (handler) handler(error);
+        if (handler) handler(SerialError(message, reason, device, detail));
     });
 }
 

@@ -28,6 +28,7 @@ struct PortLink {
     enum class Outcome { Returned, PortError, OtherError } handlerOutcome = Outcome::Returned;
     std::string handlerMessage;
     int handlerReason = 0;
+    std::string handlerDevice;
     Port::ReceiveHandler onReceive;
     Port::ErrorHandler onError;
 };
@@ -37,7 +38,8 @@ public:
     static constexpr std::size_t kBufferSize = 256;
 
     // Starts receiving from device at once. Throws SerialError.
-    Receiver(platform::Device& device, const std::string& portName, Dispatcher& dispatcher, std::shared_ptr<PortLink> link);
+    Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath, Dispatcher& dispatcher,
+             std::shared_ptr<PortLink> link);
     // Stops the receiver and waits for it to end; safe on the main thread in the
     // middle of a delivery.
     ~Receiver();
@@ -53,7 +55,10 @@ private:
     bool stopRequested();
 
     std::array<std::uint8_t, kBufferSize> buffer_{};
+    void check(const platform::Status& s) const;
+
     const std::string portName_;
+    const std::string devicePath_;
     Dispatcher& dispatcher_;
     const std::shared_ptr<PortLink> link_;
     platform::WaiterHandle waiter_;

@@ -8,54 +8,60 @@
 
 namespace tirn {
 
-std::string comDevicePath(int portNo) { return platform::comDevicePath(portNo); }
-
-std::string explainSerialError(const SerialError& error, const std::string& devicePath) {
-    return platform::explain(error.reason(), devicePath);
+std::string explainSerialError(const SerialError& error, bool byComNumber) {
+    if (!error.detail().empty()) return error.detail();
+    return platform::explain(error.reason(), error.device(), byComNumber);
 }
-
-namespace {
-
-void check(const platform::Status& s, const std::string& portName) {
-    if (!s.ok()) throw SerialError(stepMessage(s.step, portName), s.reason);
-}
-
-}  // namespace
 
 struct SerialPort::Impl {
-    Impl(const std::string& devicePath, std::string portName, int baud, Dispatcher& dispatcher);
+    Impl(const std::string& devicePath, std::string portName, int baud, Dispatcher& dispatcher,
+         const PortDirectory* directory);
     ~Impl();
 
     const std::string name;
+    const std::string path;
     platform::DeviceHandle device;
     std::shared_ptr<PortLink> link = std::make_shared<PortLink>();
     std::mutex writing;  // keeps concurrent writes whole
     std::unique_ptr<Receiver> receiver;
+
+    void check(const platform::Status& s) const;
 };
 
+void SerialPort::Impl::check(const platform::Status& s) const {
+    if (!s.ok()) throw SerialError(stepMessage(s.step, name), s.reason, path);
+}
+
 // A failure on the way closes whatever was opened before the error leaves.
-SerialPort::Impl::Impl(const std::string& devicePath, std::string portName, int baud, Dispatcher& dispatcher)
-    : name(std::move(portName)) {
-    check(platform::openDevice(devicePath, device), name);
-    check(platform::configure(*device, baud), name);
-    receiver = std::make_unique<Receiver>(*device, name, dispatcher, link);
+SerialPort::Impl::Impl(const std::string& devicePath, std::string portName, int baud, Dispatcher& dispatcher,
+                       const PortDirectory* directory)
+    : name(std::move(portName)), path(devicePath) {
+    // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
+    if (directory)
+        if (auto why = directory->refusal(path)) throw SerialError(stepMessage(SerialStep::Opening, name), 0, path, *why);
+    check(platform::openDevice(path, device));
+    check(platform::configure(*device, baud));
+    receiver = std::make_unique<Receiver>(*device, name, path, dispatcher, link);
 }
 
 // The receiver ends before the device it waits on closes.
 SerialPort::Impl::~Impl() { receiver.reset(); }
 
-SerialPort::SerialPort(int portNo, int baud, Dispatcher& dispatcher)
-    : impl_(std::make_unique<Impl>(comDevicePath(portNo), "COM" + std::to_string(unsigned(portNo)), baud, dispatcher)) {}
+SerialPort::SerialPort(const PortDirectory& directory, int comNumber, int baud, Dispatcher& dispatcher)
+    : impl_(std::make_unique<Impl>(directory.devicePath(comNumber), "COM" + std::to_string(unsigned(comNumber)), baud,
+                                   dispatcher, &directory)) {}
 
-SerialPort::SerialPort(const std::string& devicePath, int baud, Dispatcher& dispatcher)
-    : impl_(std::make_unique<Impl>(devicePath, devicePath, baud, dispatcher)) {}
+SerialPort::SerialPort(const std::string& devicePath, int baud, Dispatcher& dispatcher, const PortDirectory* directory)
+    : impl_(std::make_unique<Impl>(devicePath, devicePath, baud, dispatcher, directory)) {}
 
 SerialPort::~SerialPort() = default;
 
 void SerialPort::write(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(impl_->writing);
-    check(platform::write(*impl_->device, bytes), impl_->name);
+    impl_->check(platform::write(*impl_->device, bytes));
 }
+
+void SerialPort::interruptWrites() noexcept { platform::interruptWrites(*impl_->device); }
 
 void SerialPort::onReceive(ReceiveHandler handler) {
     std::lock_guard lock(impl_->link->mutex);

@@ -8,30 +8,35 @@
 
 #include "runtime/dispatcher.h"
 #include "serial/port.h"
+#include "serial/port_directory.h"
 #include "serial/serial_error.h"
 
 namespace tirn {
 
-// The device behind "COM"+portNo on this system.
-std::string comDevicePath(int portNo);
-
-// A second line for a command-line report of error: the system's reason for
-// devicePath and, where there is one, the fix. Empty when the error carries no
-// reason.
-std::string explainSerialError(const SerialError& error, const std::string& devicePath);
+// A second line for a report of error: the system's reason for the device and,
+// where there is one, the fix. Empty when the error carries no reason.
+// byComNumber: the device was found from a COM number, not given by path.
+std::string explainSerialError(const SerialError& error, bool byComNumber = true);
 
 class SerialPort final : public Port {
 public:
-    // Opens "COM"+portNo at baud. Deliveries and the receiver's failure reach the
-    // main thread through dispatcher. Throws SerialError.
-    SerialPort(int portNo, int baud, Dispatcher& dispatcher);
-    // Opens a device by path; the path is the port's name in messages.
-    SerialPort(const std::string& devicePath, int baud, Dispatcher& dispatcher);
+    // Opens COM comNumber, as directory finds it now, at baud; "COMn" names it
+    // in messages. Deliveries and the receiver's failure reach the main thread
+    // through dispatcher. Throws SerialError.
+    SerialPort(const PortDirectory& directory, int comNumber, int baud, Dispatcher& dispatcher);
+    // Opens a device by path; the path is the port's name in messages. With a
+    // directory, a device it knows to be empty is refused unopened.
+    SerialPort(const std::string& devicePath, int baud, Dispatcher& dispatcher, const PortDirectory* directory = nullptr);
     ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // Throws SerialError, also when the line takes nothing for a while (its
+    // output stopped): a write never holds the program for long.
     void write(std::span<const std::uint8_t> bytes) override;
+    // Async-signal-safe: a write waiting for room, and every later one, returns
+    // at once without sending the rest. For a program that is stopping.
+    void interruptWrites() noexcept;
     void onReceive(ReceiveHandler handler) override;
     void onError(ErrorHandler handler) override;
 

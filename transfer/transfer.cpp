@@ -19,9 +19,19 @@ void Transfer::start() {
 
 void Transfer::stop() { finish(TransferOutcome::Stopped); }
 
+void Transfer::abandon() { finish(TransferOutcome::LinkFailed); }
+
 void Transfer::received(std::span<const std::uint8_t> bytes) {
-    // Replies are single bytes; only the first of a delivery counts.
-    if (!bytes.empty()) step(bytes.front());
+    if (bytes.empty()) return;
+    step(bytes[0]);
+    // An adapter often hands over the ACK (or 0xF4) and the ENQ that follows it
+    // in one read; that ENQ is the next reply. Any other trailing byte is noise.
+    const bool answeredFrame = bytes[0] == kAck || bytes[0] == kChecksumError;
+    if (answeredFrame && bytes.size() > 1 && bytes[1] == kEnq && awaitingEnq()) step(kEnq);
+}
+
+bool Transfer::awaitingEnq() const {
+    return state_ == State::AwaitEnqForService || state_ == State::AwaitEnqForData;
 }
 
 void Transfer::runStart() {
@@ -29,6 +39,7 @@ void Transfer::runStart() {
     sequence_ = 0;
     position_ = 0;
     checksumErrors_ = 0;
+    acknowledged_ = 0;
     link_.send(kSyncBurst);  // a refused write leaves Starting: the next delivery starts again
     state_ = State::AwaitEnqForService;
 }
@@ -57,6 +68,7 @@ void Transfer::step(std::uint8_t reply) {
         return;
     case State::AwaitServiceReply:
         if (reply == kAck) {
+            ++acknowledged_;
             framesInBlock_ = 0;
             state_ = State::AwaitEnqForData;
         } else if (reply == kChecksumError) {
@@ -79,6 +91,7 @@ void Transfer::step(std::uint8_t reply) {
     }
     case State::AwaitDataReply:
         if (reply == kAck) {
+            ++acknowledged_;
             ++framesInBlock_;
             position_ += kDataPerFrame;
             events_.progressed(position_);

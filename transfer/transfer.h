@@ -31,6 +31,7 @@ enum class TransferOutcome {
     Sent,             // the last data frame was acknowledged
     UnexpectedReply,  // the controller answered something the protocol has no place for
     Stopped,          // stop() was called
+    LinkFailed,       // abandon() was called: nothing more can arrive
 };
 
 class TransferEvents {
@@ -63,18 +64,23 @@ public:
     void start();
     // Ends at once; nothing more is sent and later replies are ignored.
     void stop();
-    // One delivery (the bytes of one read) runs one step.
+    // Ends at once because the link has failed.
+    void abandon();
+    // One delivery (the bytes of one read) runs one step, or two when an ENQ
+    // follows the reply to a frame in the same read.
     void received(std::span<const std::uint8_t> bytes);
 
     State state() const { return state_; }
     bool active() const { return state_ != State::Idle; }
     int position() const { return position_; }          // image offset of the next data frame
     int checksumErrors() const { return checksumErrors_; }
+    int acknowledged() const { return acknowledged_; }  // frames acknowledged since the start
     std::uint8_t sequence() const { return sequence_; }
     int framesInBlock() const { return framesInBlock_; }  // data frames acknowledged since the service frame
 
 private:
     void step(std::uint8_t reply);
+    bool awaitingEnq() const;
     void runStart();
     void countChecksumError(State next);
     void finish(TransferOutcome outcome);
@@ -87,6 +93,7 @@ private:
     int position_ = 0;
     int framesInBlock_ = 0;
     int checksumErrors_ = 0;
+    int acknowledged_ = 0;
     std::uint8_t sequence_ = 0;
 };
 

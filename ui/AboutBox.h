@@ -5,12 +5,12 @@ class QPushButton;
 
 namespace tirn::ui {
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
-    QPushButton* OKButton;
+    QPushButton* okButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,11 +2,11 @@
 // Hands calls from any thread to the Qt main thread's event loop.
 #include <QObject>
 
-#include "form/dispatcher.h"
+#include "runtime/dispatcher.h"
 
 namespace tirn::ui {
 
-class QtDispatcher final : public IDispatcher {
+class QtDispatcher final : public Dispatcher {
 public:
     // Create on the main thread; calls still queued when it goes are dropped.
     QtDispatcher() = default;

@@ -7,7 +7,7 @@
 
 namespace tirn::ui {
 
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
     setFocusPolicy(Qt::StrongFocus);
     for (auto [button, arrow, step] : {std::tuple{up_, Qt::UpArrow, 1}, std::tuple{down_, Qt::DownArrow, -1}}) {
         button->setArrowType(arrow);
@@ -17,20 +17,20 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)),
     }
 }
 
-void TUpDown::setRange(int min, int max) {
+void UpDown::setRange(int min, int max) {
     min_ = min;
     max_ = max;
     setPosition(position_);
 }
 
-void TUpDown::setPosition(int position) {
+void UpDown::setPosition(int position) {
     position = std::clamp(position, min_, max_);
     if (position == position_) return;
     position_ = position;
     emit positionChanged(position_);
 }
 
-void TUpDown::keyPressEvent(QKeyEvent* event) {
+void UpDown::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up)
         setPosition(position_ + 1);
     else if (event->key() == Qt::Key_Down)
@@ -39,13 +39,13 @@ void TUpDown::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
-void TUpDown::wheelEvent(QWheelEvent* event) {
+void UpDown::wheelEvent(QWheelEvent* event) {
     const int dy = event->angleDelta().y();
     if (dy != 0) setPosition(position_ + (dy > 0 ? 1 : -1));
     event->accept();
 }
 
-void TUpDown::resizeEvent(QResizeEvent*) {
+void UpDown::resizeEvent(QResizeEvent*) {
     const int half = height() / 2;
     up_->setGeometry(0, 0, width(), half);
     down_->setGeometry(0, half, width(), height() - half);

@@ -7,10 +7,10 @@ class QToolButton;
 
 namespace tirn::ui {
 
-class TUpDown : public QWidget {
+class UpDown : public QWidget {
     Q_OBJECT
 public:
-    explicit TUpDown(QWidget* parent = nullptr);
+    explicit UpDown(QWidget* parent = nullptr);
 
     void setRange(int min, int max);
     int position() const { return position_; }

@@ -33,7 +33,8 @@ std::optional<std::string> InputFile::checkRegular(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
         return path + ": " + win32::systemMessage(::GetLastError());
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return path + ": not a regular file";
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        return path + ": not a regular file";
     return std::nullopt;
 }
 
@@ -58,7 +59,8 @@ long long InputFile::size() {
 std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
     const DWORD want = DWORD(std::min<std::size_t>(buffer.size(), MAXDWORD));
     DWORD got = 0;
-    if (!::ReadFile(handle_->file, buffer.data(), want, &got, nullptr)) fail("Error reading file", path_, ::GetLastError());
+    if (!::ReadFile(handle_->file, buffer.data(), want, &got, nullptr))
+        fail("Error reading file", path_, ::GetLastError());
     return got;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,7 @@ static_assert(posix::kCbaud == CBAUD, "the kernel's speed field differs from the
 
 struct Device {
     int fd;
+    int interrupt = -1;  // an eventfd that ends waits for room to write
 };
 
 struct Waiter {
@@ -153,19 +155,13 @@ void DeviceCloser::operator()(Device* device) const noexcept {
     (void)::ioctl(device->fd, TIOCNXCL);
     (void)::flock(device->fd, LOCK_UN);
     ::close(device->fd);
+    if (device->interrupt >= 0) ::close(device->interrupt);
     delete device;
 }
 
 void WaiterCloser::operator()(Waiter* waiter) const noexcept {
     ::close(waiter->stop);
     delete waiter;
-}
-
-std::string comDevicePath(int portNo) {
-    const unsigned n = unsigned(portNo);
-    const std::string variable = "TIRN_COM" + std::to_string(n);
-    if (const char* path = std::getenv(variable.c_str()); path && *path) return path;
-    return "/dev/ttyS" + std::to_string(n - 1);
 }
 
 Status openDevice(const std::string& path, DeviceHandle& device) {
@@ -188,6 +184,8 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
         return failure(step, classify(errno) == Fault::Retry ? EBUSY : errno);
     }
     (void)::ioctl(fd, TIOCEXCL);
+    opened->interrupt = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (opened->interrupt < 0) return failure(SerialStep::CreatingWriteEvent, errno);
     device = std::move(opened);
     return success();
 }
@@ -202,8 +200,10 @@ Status configure(Device& device, int baud) {
 
 Status write(Device& device, std::span<const std::uint8_t> bytes) {
     // The driver copies what it takes. It takes less only when its queue is
-    // full; then wait for room (not for the line to drain). Replies pace the
-    // transfer, so its queue never fills.
+    // full: then wait for room (not for the line to drain), but only so long.
+    // Replies pace the transfer, so a full queue means the output is stopped.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteRoomLimitMs);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(device.fd, bytes.data() + done, bytes.size() - done);
@@ -213,10 +213,18 @@ Status write(Device& device, std::span<const std::uint8_t> bytes) {
         }
         const int e = n < 0 ? errno : EAGAIN;
         if (classify(e) != Fault::Retry) return failure(SerialStep::Writing, e);
-        pollfd p{device.fd, POLLOUT, 0};
-        if (::poll(&p, 1, -1) < 0 && classify(errno) != Fault::Retry) return failure(SerialStep::Writing, errno);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return failure(SerialStep::Writing, ETIMEDOUT);
+        pollfd p[2] = {{device.fd, POLLOUT, 0}, {device.interrupt, POLLIN, 0}};
+        if (::poll(p, 2, int(left)) < 0 && classify(errno) != Fault::Retry) return failure(SerialStep::Writing, errno);
+        if (p[1].revents & POLLIN) return success();
     }
     return success();
+}
+
+void interruptWrites(Device& device) noexcept {
+    const std::uint64_t one = 1;
+    (void)!::write(device.interrupt, &one, sizeof one);
 }
 
 Status makeWaiter(Device& device, WaiterHandle& waiter) {
@@ -257,19 +265,24 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     return success();
 }
 
-std::string explain(int reason, const std::string& devicePath) {
+std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
     if (reason == 0) return {};
     std::string text = devicePath + ": " + describe(reason);
     switch (classify(reason)) {
-    case Fault::Denied:
-        if (const std::string group = deviceGroup(devicePath); !group.empty())
+    case Fault::Denied: {
+        const std::string group = deviceGroup(devicePath);
+        // Joining root's group is no remedy anyone should take.
+        if (group == "root")
+            text += ". Only root may use it: a udev rule can give it to a group such as dialout";
+        else if (!group.empty())
             text += ". Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
         break;
+    }
     case Fault::Busy:
         text += ". Another program has it open";
         break;
     case Fault::Missing:
-        text += ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
+        if (byComNumber) text += ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
         break;
     default:
         break;

@@ -17,6 +17,7 @@ namespace tirn::platform {
 struct Device {
     HANDLE port = INVALID_HANDLE_VALUE;
     HANDLE writeEvent = nullptr;
+    HANDLE interrupt = nullptr;  // manual-reset: set once the program is stopping
     OVERLAPPED writing{};
     std::vector<std::uint8_t> written;  // the bytes of the latest write, the device's until it ends
     bool writePending = false;
@@ -70,12 +71,17 @@ Fault classify(DWORD error) {
 Status lastFailure(SerialStep step) { return failure(step, int(::GetLastError())); }
 
 // Waits at most limitMs for an operation started on overlapped to end, then
-// takes its result. One that overruns is cancelled and waited for, so that
-// overlapped is free either way; it then fails with ERROR_TIMEOUT.
-bool finish(HANDLE port, OVERLAPPED& overlapped, DWORD limitMs, DWORD& transferred, DWORD& error) {
-    const DWORD waited = ::WaitForSingleObject(overlapped.hEvent, limitMs);
+// takes its result. One that overruns, or that interrupt (when given) cuts
+// short, is cancelled and waited for, so that overlapped is free either way;
+// it then fails with ERROR_TIMEOUT or ERROR_OPERATION_ABORTED.
+bool finish(HANDLE port, OVERLAPPED& overlapped, DWORD limitMs, DWORD& transferred, DWORD& error,
+            HANDLE interrupt = nullptr) {
+    const HANDLE handles[] = {overlapped.hEvent, interrupt};
+    const DWORD waited = ::WaitForMultipleObjects(interrupt ? 2 : 1, handles, FALSE, limitMs);
     if (waited != WAIT_OBJECT_0) {
-        error = waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : ::GetLastError();
+        error = waited == WAIT_TIMEOUT        ? ERROR_TIMEOUT
+                : waited == WAIT_OBJECT_0 + 1 ? ERROR_OPERATION_ABORTED
+                                              : ::GetLastError();
         ::CancelIoEx(port, &overlapped);
         ::GetOverlappedResult(port, &overlapped, &transferred, TRUE);
         return false;
@@ -95,20 +101,24 @@ void abandon(HANDLE port, OVERLAPPED& overlapped) {
     ::GetOverlappedResult(port, &overlapped, &ignored, TRUE);
 }
 
-// Long enough for a frame at the slowest rate, twice over, plus the driver's
-// own delays: a write still going after that is stuck (flow control held, or
-// the adapter gone).
+bool interrupted(const Device& device) { return ::WaitForSingleObject(device.interrupt, 0) == WAIT_OBJECT_0; }
+
+// The line time of the bytes, twice over, and the time a line that takes
+// nothing may hold the program: a write still going after that is stuck
+// (output stopped by flow control, or the adapter gone).
 DWORD writeLimitMs(std::size_t bytes, int baud) {
-    return DWORD(2000 + bytes * 10 * 1000 * 2 / std::size_t(std::max(baud, 1)));
+    return DWORD(kWriteRoomLimitMs + bytes * 10 * 1000 * 2 / std::size_t(std::max(baud, 1)));
 }
 
-// The previous write's outcome, once it is over.
+// The previous write's outcome, once it is over. An interrupt drops what it
+// had not sent, without a failure.
 Status settleWrite(Device& device) {
     if (!device.writePending) return success();
     device.writePending = false;
     DWORD sent = 0, error = 0;
-    if (!finish(device.port, device.writing, writeLimitMs(device.written.size(), device.baud), sent, error))
-        return failure(SerialStep::Writing, int(error));
+    if (!finish(device.port, device.writing, writeLimitMs(device.written.size(), device.baud), sent, error,
+                device.interrupt))
+        return interrupted(device) ? success() : failure(SerialStep::Writing, int(error));
     // A write time-out in the device's settings ends a write short.
     if (sent != device.written.size()) return failure(SerialStep::Writing, ERROR_COUNTER_TIMEOUT);
     return success();
@@ -130,16 +140,13 @@ std::string displayName(const std::string& devicePath) {
     return devicePath.rfind(prefix, 0) == 0 ? devicePath.substr(prefix.size()) : devicePath;
 }
 
-bool isComPort(const std::string& name) {
-    if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return false;
-    return name.find_first_not_of("0123456789", 3) == std::string::npos;
-}
 
 }  // namespace
 
 void DeviceCloser::operator()(Device* device) const noexcept {
     if (device->writePending) abandon(device->port, device->writing);
     if (device->writeEvent) ::CloseHandle(device->writeEvent);
+    if (device->interrupt) ::CloseHandle(device->interrupt);
     ::CloseHandle(device->port);
     delete device;
 }
@@ -152,20 +159,19 @@ void WaiterCloser::operator()(Waiter* waiter) const noexcept {
     delete waiter;
 }
 
-// The bare name reaches only COM1..COM9; the device namespace reaches them all.
-std::string comDevicePath(int portNo) { return "\\\\.\\COM" + std::to_string(unsigned(portNo)); }
-
 Status openDevice(const std::string& path, DeviceHandle& device) {
     constexpr auto step = SerialStep::Opening;
     // No sharing: a second opener, this program or another, is refused.
-    const HANDLE port = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE port = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) return lastFailure(step);
     DeviceHandle opened(new Device{});
     opened->port = port;
     // A disk file or a pipe named by --device is let go before anything is
     // read from it or written to it.
     if (::GetFileType(port) != FILE_TYPE_CHAR) return failure(step, ERROR_BAD_DEVICE);
+    opened->interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!opened->interrupt) return lastFailure(SerialStep::CreatingWriteEvent);
     device = std::move(opened);
     return success();
 }
@@ -198,7 +204,7 @@ Status configure(Device& device, int baud) {
 // Replies pace the transfer, so the previous frame is normally long gone.
 Status write(Device& device, std::span<const std::uint8_t> bytes) {
     if (const Status s = settleWrite(device); !s.ok()) return s;
-    if (bytes.empty()) return success();
+    if (bytes.empty() || interrupted(device)) return success();
     device.written.assign(bytes.begin(), bytes.end());
     prepare(device.writing, device.writeEvent);
     if (::WriteFile(device.port, device.written.data(), DWORD(device.written.size()), nullptr, &device.writing)) {
@@ -210,6 +216,8 @@ Status write(Device& device, std::span<const std::uint8_t> bytes) {
     device.writePending = true;
     return success();
 }
+
+void interruptWrites(Device& device) noexcept { ::SetEvent(device.interrupt); }
 
 Status makeWaiter(Device& device, WaiterHandle& waiter) {
     const HANDLE readEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -298,18 +306,16 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     return success();
 }
 
-std::string explain(int reason, const std::string& devicePath) {
+std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
     if (reason == 0) return {};
-    const std::string name = displayName(devicePath);
-    std::string text = name + ": " + win32::systemMessage(DWORD(reason));
-    // Other paths given as --device may be anything: a folder is also "denied".
-    const bool com = isComPort(name);
+    std::string text = displayName(devicePath) + ": " + win32::systemMessage(DWORD(reason));
+    // A path given instead may be anything: a folder is "denied" too.
     switch (classify(DWORD(reason))) {
     case Fault::Denied:
-        if (com) text += ". Another program has the port open; close it and try again";
+        if (byComNumber) text += ". Another program has the port open; close it and try again";
         break;
     case Fault::Missing:
-        if (com) text += ". Check the COM number in Device Manager, under \"Ports (COM & LPT)\"";
+        if (byComNumber) text += ". Check the COM number in Device Manager, under \"Ports (COM & LPT)\"";
         break;
     case Fault::Aborted:
     case Fault::Gone:

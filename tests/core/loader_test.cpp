@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "form/texts.h"
-#include "image/EInOutError.h"
-#include "image/shortname.h"
+#include "app/texts.h"
+#include "image/loader.h"
+#include "protocol/short_name.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
 
@@ -23,6 +23,7 @@ TEST(Loading, SizeRules) {
         int dataSize;
         const char* blocks;
         const char* startBox;
+        const char* refusal = "";  // the size panel's note on a refused file
     };
     const Case cases[] = {
         {262144, true, 262144, "1024", "0000h"},
@@ -31,24 +32,29 @@ TEST(Loading, SizeRules) {
         {1000, true, 1024, "4", "0100h"},
         {256, true, 256, "1", "0100h"},
         {1, true, 256, "1", "0100h"},
-        {0, true, 0, "0", "0100h"},
+        {65536, true, 65536, "256", "0100h"},
+        // More blocks than the one-byte block count can name, and no image.
+        {65537, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        {70000, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        {261888, false, 0, "0", "0100h", texts::kFileTooLongForRam},
+        // Nothing to send would never complete.
+        {0, false, 0, "0", "0100h", texts::kFileEmpty},
         {400000, false, 0, "0", "0100h"},
     };
     for (const auto& c : cases) {
         Rig rig;
         const Bytes content = patternBytes(std::size_t(c.size));
         EXPECT_EQ(rig.load(content), c.ok) << c.size;
-        TForm1& f = *rig.form;
-        EXPECT_EQ(f.DataSize, c.dataSize) << c.size;
-        EXPECT_EQ(rig.view.texts[Edit::Edt_kol], c.blocks) << c.size;
-        EXPECT_EQ(rig.view.texts[Edit::StartBox], c.startBox) << c.size;
+        EXPECT_EQ(rig.logic->dataSize(), c.dataSize) << c.size;
+        EXPECT_EQ(rig.view.texts[Field::BlockCount], c.blocks) << c.size;
+        EXPECT_EQ(rig.view.texts[Field::StartAddress], c.startBox) << c.size;
         EXPECT_EQ(rig.view.panels[1], c.ok ? texts::kFileRead : texts::kFileNotRead) << c.size;
-        EXPECT_EQ(rig.view.panels[2], c.ok ? std::to_string(c.dataSize) + " Байт." : "") << c.size;
+        EXPECT_EQ(rig.view.panels[2], c.ok ? std::to_string(c.dataSize) + " Байт." : c.refusal) << c.size;
         EXPECT_EQ(rig.view.colour(), c.ok ? StatusColour::Green : StatusColour::Red) << c.size;
         EXPECT_EQ(rig.view.progressPos, 0) << c.size;
         if (c.ok) {
-            EXPECT_TRUE(std::equal(content.begin(), content.end(), f.FileBuf.begin())) << c.size;
-            EXPECT_EQ(rig.view.texts[Edit::Edt_z_name], "file.rom");
+            EXPECT_TRUE(std::equal(content.begin(), content.end(), rig.logic->loadedImage().bytes.begin())) << c.size;
+            EXPECT_EQ(rig.view.texts[Field::FileName], "file.rom");
         }
     }
 }
@@ -66,7 +72,7 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
 
     struct Case {
         const char* what;
@@ -76,42 +82,41 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
     const Case cases[] = {{"cancelled", std::nullopt}, {"missing", dir.path() + "/nothing.rom"}, {"a folder", dir.path()}};
     for (const auto& c : cases) {
         rig.view.chosen = c.chosen;
-        rig.form->FileOpen1Execute();
-        EXPECT_FALSE(rig.form->FileLoaded) << c.what;
-        EXPECT_EQ(rig.form->DataSize, 0) << c.what;
+        rig.logic->openFileClicked();
+        EXPECT_FALSE(rig.logic->fileLoaded()) << c.what;
+        EXPECT_EQ(rig.logic->dataSize(), 0) << c.what;
         EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead) << c.what;
-        EXPECT_EQ(rig.view.texts[Edit::Edt_kol], "0") << c.what;
-        EXPECT_EQ(rig.view.texts[Edit::Edt_z_name], "first.com") << c.what;
-        EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]) << c.what;
+        EXPECT_EQ(rig.view.texts[Field::BlockCount], "0") << c.what;
+        EXPECT_EQ(rig.view.texts[Field::FileName], "first.com") << c.what;
+        EXPECT_FALSE(rig.view.enabled[Button::Send]) << c.what;
     }
 }
 
-TEST(Loading, ReadFailureRaisesAndLeavesTheWindowAsItWas) {
+TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
-    const auto panels = rig.view.panels;
-    const auto colours = rig.view.colours.size();
     // A regular file whose read fails at offset 0.
     rig.view.chosen = "/proc/self/mem";
-    try {
-        rig.form->FileOpen1Execute();
-        FAIL() << "no error raised";
-    } catch (const EInOutError& e) {
-        EXPECT_NE(std::string(e.what()).find("/proc/self/mem"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("reading"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(rig.form->DataSize, 0);
-    EXPECT_TRUE(rig.form->FileLoaded);
-    EXPECT_EQ(rig.view.panels, panels);
-    EXPECT_EQ(rig.view.colours.size(), colours);
-    EXPECT_EQ(rig.view.texts[Edit::Edt_z_name], "first.com");
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_open]);
-    EXPECT_FALSE(rig.form->loading());
+    rig.logic->openFileClicked();
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    const std::string& text = rig.view.errors[0];
+    EXPECT_NE(text.find("Error reading file /proc/self/mem: "), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '.') << text;
+    // Nothing is loaded any more: a send would have nothing to send.
+    EXPECT_EQ(rig.logic->dataSize(), 0);
+    EXPECT_FALSE(rig.logic->fileLoaded());
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead);
+    EXPECT_EQ(rig.view.panels[2], "");
+    EXPECT_EQ(rig.view.texts[Field::BlockCount], "0");
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.view.texts[Field::FileName], "first.com");
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+    EXPECT_FALSE(rig.logic->loading());
 }
 
-TEST(Loading, UnopenableFileRaisesWithItsName) {
+TEST(Loading, UnopenableFileShowsItsName) {
     TempDir dir;
     std::string p = dir.write("locked.rom", {1, 2, 3});
     ::chmod(p.c_str(), 0);
@@ -120,13 +125,9 @@ TEST(Loading, UnopenableFileRaisesWithItsName) {
     if (::access(p.c_str(), F_OK) != 0) GTEST_SKIP() << p << " is not here";
     Rig rig;
     rig.view.chosen = p;
-    try {
-        rig.form->FileOpen1Execute();
-        FAIL() << "no error raised";
-    } catch (const EInOutError& e) {
-        EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("opening"), std::string::npos) << e.what();
-    }
+    rig.logic->openFileClicked();
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_NE(rig.view.errors[0].find("Error opening file " + p + ": "), std::string::npos) << rig.view.errors[0];
 }
 
 TEST(Loading, ReadOnlyFileLoads) {
@@ -135,34 +136,34 @@ TEST(Loading, ReadOnlyFileLoads) {
     ::chmod(p.c_str(), 0444);
     Rig rig;
     rig.view.chosen = p;
-    rig.form->FileOpen1Execute();
-    EXPECT_TRUE(rig.form->FileLoaded);
+    rig.logic->openFileClicked();
+    EXPECT_TRUE(rig.logic->fileLoaded());
 }
 
 TEST(Loading, PaddingNeverCarriesAnEarlierFile) {
     Rig rig;
     ASSERT_TRUE(rig.load(Bytes(600, 0xFF)));
     ASSERT_TRUE(rig.load(Bytes(300, 0x11)));
-    for (int i = 300; i < 512; ++i) ASSERT_EQ(rig.form->FileBuf[i], 0) << i;
+    for (int i = 300; i < 512; ++i) ASSERT_EQ(rig.logic->loadedImage().bytes[i], 0) << i;
     // A file too long leaves nothing of itself to pad a later one either.
-    rig.load(Bytes(kImageMax + 1, 0xEE));
+    rig.load(Bytes(kMaxFileSize + 1, 0xEE));
     ASSERT_TRUE(rig.load(Bytes(1, 0x22)));
-    for (int i = 1; i < 256; ++i) ASSERT_EQ(rig.form->FileBuf[i], 0) << i;
+    for (int i = 1; i < 256; ++i) ASSERT_EQ(rig.logic->loadedImage().bytes[i], 0) << i;
 }
 
 TEST(Loading, RefusedWhileATransferRuns) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(patternBytes(512)));
-    rig.form->Btn_z_tirnClick();
-    EXPECT_FALSE(rig.view.enabled[Button::Btn_z_open]);
+    rig.logic->sendButtonClicked();
+    EXPECT_FALSE(rig.view.enabled[Button::OpenFile]);
     TempDir dir;
     rig.view.chosen = dir.write("other.rom", Bytes(256, 0));
-    rig.form->FileOpen1Execute();
-    EXPECT_EQ(rig.form->DataSize, 512);
-    EXPECT_EQ(rig.form->FileBuf[0], patternBytes(512)[0]);
-    rig.form->Btn_z_tirnClick();  // stop
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_open]);
+    rig.logic->openFileClicked();
+    EXPECT_EQ(rig.logic->dataSize(), 512);
+    EXPECT_EQ(rig.logic->loadedImage().bytes[0], patternBytes(512)[0]);
+    rig.logic->sendButtonClicked();  // stop
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
 }
 
 TEST(Loading, NothingElseStartsWhileReading) {
@@ -174,22 +175,53 @@ TEST(Loading, NothingElseStartsWhileReading) {
     rig.view.chosen = big;
     int nested = 0;
     rig.view.onProcessEvents = [&] {
-        EXPECT_FALSE(rig.view.enabled[Button::Btn_z_open]);
-        EXPECT_FALSE(rig.view.enabled[Button::Btn_z_tirn]);
+        EXPECT_FALSE(rig.view.enabled[Button::OpenFile]);
+        EXPECT_FALSE(rig.view.enabled[Button::Send]);
         if (nested++ == 0) {
             rig.view.chosen = dir.write("small.rom", Bytes(10, 0));
-            rig.form->FileOpen1Execute();
-            rig.form->Btn_z_tirnClick();
+            rig.logic->openFileClicked();
+            rig.logic->sendButtonClicked();
             rig.view.chosen = big;
         }
     };
-    rig.form->FileOpen1Execute();
-    EXPECT_EQ(rig.form->DataSize, 4096);
-    EXPECT_EQ(rig.view.texts[Edit::Edt_z_name], "big.rom");
-    EXPECT_EQ(rig.form->SendState, 0);
+    rig.logic->openFileClicked();
+    EXPECT_EQ(rig.logic->dataSize(), 4096);
+    EXPECT_EQ(rig.view.texts[Field::FileName], "big.rom");
+    EXPECT_FALSE(rig.logic->transfer().active());
     EXPECT_TRUE(rig.port->writes.empty());
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_open]);
-    EXPECT_TRUE(rig.view.enabled[Button::Btn_z_tirn]);
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
+}
+
+// The loader on its own: a value, or why not.
+struct NoProgress final : LoadProgress {
+    void sized(long long) override {}
+    void read(int) override {}
+};
+
+TEST(LoadImage, FailuresSayWhy) {
+    TempDir dir;
+    const std::string tooLong = dir.write("big.rom", Bytes(kMaxFileSize + 1, 1));
+    const struct {
+        std::string path;
+        LoadFailure failure;
+        const char* reason;
+    } cases[] = {
+        {dir.path() + "/none.rom", LoadFailure::NotAFile, "No such file or directory"},
+        {dir.path(), LoadFailure::NotAFile, "not a regular file"},
+        {tooLong, LoadFailure::TooLong, "longer than 262144 bytes"},
+        {dir.write("empty.rom", {}), LoadFailure::Empty, "empty"},
+        {dir.write("ram.rom", Bytes(65537, 1)), LoadFailure::TooLongForRam, "65537 bytes; a file for RAM holds at most 65536"},
+        {"/proc/self/mem", LoadFailure::ReadError, "Error reading file"},
+    };
+    for (const auto& c : cases) {
+        NoProgress progress;
+        const LoadResult r = loadImage(c.path, progress);
+        EXPECT_EQ(r.failure, c.failure) << c.path;
+        EXPECT_NE(r.reason.find(c.path), std::string::npos) << r.reason;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_TRUE(r.image.bytes.empty()) << c.path;
+    }
 }
 
 TEST(ShortName, Rules) {
@@ -206,13 +238,13 @@ TEST(ShortName, Rules) {
         {"/a/name.", "name."},
         {"/a/dir.d/", ""},
     };
-    for (auto [path, name] : cases) EXPECT_EQ(ShortName(path), name) << path;
+    for (auto [path, name] : cases) EXPECT_EQ(protocol::shortName(path), name) << path;
 }
 
 TEST(ShortName, CyrillicCountsAsOneCharacterEach) {
     Rig rig;
     ASSERT_TRUE(rig.load(Bytes(10, 1), "длинноеимя.rom"));
-    EXPECT_EQ(rig.view.texts[Edit::Edt_z_name], "длинноеи.rom");
+    EXPECT_EQ(rig.view.texts[Field::FileName], "длинноеи.rom");
 }
 
 }  // namespace

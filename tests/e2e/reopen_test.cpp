@@ -1,9 +1,9 @@
-// The window's logic over the real serial link: closing and reopening the port
+// The window's rules over the real serial link: closing and reopening the port
 // in the middle of a transfer, while the controller is busy, loses nothing.
 #include "e2e.h"
-#include "form/dispatcher.h"
-#include "form/texts.h"
-#include "serial/ComPort.h"
+#include "app/texts.h"
+#include "runtime/dispatcher.h"
+#include "serial/serial_port.h"
 #include "testkit/fakes.h"
 
 namespace tirn::test {
@@ -22,7 +22,7 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
     QueueDispatcher dispatcher;
     RecordingView view;
     FakeTimer timer;
-    TForm1 form(view, timer, [&](int, int baud) { return std::make_unique<TComPort>(sim.device, baud, dispatcher); });
+    MainWindowLogic logic(view, timer, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
     view.onProcessEvents = [&] { dispatcher.runPending(); };
     auto runUntil = [&](auto done) {
         const auto deadline = Clock::now() + 20s;
@@ -30,20 +30,20 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
         return done();
     };
 
-    form.BtnComClick();
+    logic.portButtonClicked();
     view.chosen = dir.write("f.rom", content);
-    form.FileOpen1Execute();
-    ASSERT_TRUE(form.FileLoaded);
-    form.Btn_z_tirnClick();
+    logic.openFileClicked();
+    ASSERT_TRUE(logic.fileLoaded());
+    logic.sendButtonClicked();
 
-    ASSERT_TRUE(runUntil([&] { return form.SendPos == 4 * 32; })) << view.errors.size();
-    form.BtnComClick();
-    EXPECT_EQ(view.captions[Button::Btn_z_tirn], texts::kStop);
-    EXPECT_FALSE(view.enabled[Button::Btn_z_tirn]);
-    form.BtnComClick();
-    EXPECT_TRUE(view.enabled[Button::Btn_z_tirn]);
+    ASSERT_TRUE(runUntil([&] { return logic.transfer().position() == 4 * 32; })) << view.errors.size();
+    logic.portButtonClicked();
+    EXPECT_EQ(view.captions[Button::Send], texts::kStop);
+    EXPECT_FALSE(view.enabled[Button::Send]);
+    logic.portButtonClicked();
+    EXPECT_TRUE(view.enabled[Button::Send]);
 
-    ASSERT_TRUE(runUntil([&] { return form.SendState == 0; }));
+    ASSERT_TRUE(runUntil([&] { return !logic.transfer().active(); }));
     EXPECT_TRUE(view.errors.empty()) << view.errors.front();
     EXPECT_EQ(view.panels[1], texts::kSendDone);
     EXPECT_EQ(sim.summary().at("violations"), "0");

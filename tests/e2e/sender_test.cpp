@@ -1,9 +1,13 @@
 // tirn-send against tirn-sim over a pseudo-terminal.
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "e2e.h"
@@ -97,8 +101,11 @@ TEST(Sender, Failures) {
     };
     const Case cases[] = {
         {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n", ""},
-        {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Отправка Остановлена! КС: 0\n",
-         "No answer from the controller"},
+        {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
+         "The controller acknowledged no frame for 1 s"},
+        // Answers, but never lets a frame through: no progress is no answer.
+        {"checksum errors for ever", {"--fail-first", "1000000"}, {"--timeout", "1", "--quiet"}, 4, "",
+         "The controller acknowledged no frame for 1 s"},
         {"speed not listed", {}, {"--speed", "300"}, 2, "", "Скорость не из списка!"},
         {"malformed start address", {}, {"--start", "0a00h"}, 2, "", "Ошибка Адреса!"},
     };
@@ -115,16 +122,141 @@ TEST(Sender, Failures) {
     }
 }
 
-TEST(Sender, FileTooLongIsNotLoaded) {
+TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
     TempDir dir;
-    const std::string file = dir.write("big.rom", Bytes(262145, 1));
+    ::mkfifo((dir.path() + "/fifo").c_str(), 0600);
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.write("big.rom", Bytes(262145, 1)), "longer than 262144 bytes"},
+        {dir.write("ram.rom", Bytes(70000, 1)), "a file for RAM holds at most 65536 bytes"},
+        {dir.write("empty.rom", {}), "empty"},
+        {dir.path() + "/none.rom", "No such file or directory"},
+        {dir.path(), "not a regular file"},
+        {dir.path() + "/fifo", "not a regular file"},  // and never opened, so never waited on
+        {"/dev/null", "not a regular file"},
+    };
     Sim sim({});
-    const auto r = runSend({"--device", sim.device, file});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "Файл НЕ прочитан!\n");
-    EXPECT_TRUE(contains(r.err, "longer than 262144 bytes")) << r.err;
-    const auto missing = runSend({"--device", sim.device, dir.path() + "/none.rom"});
-    EXPECT_EQ(missing.status, 2);
+    for (const auto& [file, reason] : cases) {
+        const auto r = runSend({"--device", sim.device, file}, {}, 20s);
+        EXPECT_EQ(r.status, 2) << file;
+        EXPECT_EQ(r.out, "Файл НЕ прочитан!\n") << file;
+        EXPECT_TRUE(contains(r.err, file + ": ")) << r.err;
+        EXPECT_TRUE(contains(r.err, reason)) << r.err;
+    }
+}
+
+TEST(Sender, ArgumentsAreCheckedBeforeTheyAreNarrowed) {
+    for (const char* port : {"4294967297", "-4294967295", "0", "21", "1x"}) {
+        const auto r = runSend({"--port", port, "file.rom"});
+        EXPECT_EQ(r.status, 2) << port;
+        EXPECT_TRUE(contains(r.err, "the port is a number from 1 to 20")) << port << ": " << r.err;
+    }
+}
+
+TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    const auto byPath = runSend({"--device", dir.path() + "/ttyNone", file});
+    EXPECT_EQ(byPath.status, 3);
+    EXPECT_TRUE(contains(byPath.err, "No such file or directory")) << byPath.err;
+    EXPECT_FALSE(contains(byPath.err, "TIRN_COM")) << byPath.err;
+    const auto byNumber = runSend({"--port", "9", file}, {"TIRN_COM9=" + dir.path() + "/ttyNone"});
+    EXPECT_EQ(byNumber.status, 3);
+    EXPECT_TRUE(contains(byNumber.err, "TIRN_COM")) << byNumber.err;
+}
+
+// A controller of the test's own on a fresh pseudo-terminal: it answers a
+// one-block transfer and then keeps listening.
+class HandMadeController {
+public:
+    HandMadeController() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
+            ADD_FAILURE() << "no pseudo-terminal";
+        path = name;
+        // Our own descriptor of the terminal side keeps its queue alive between openings.
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+    }
+    ~HandMadeController() {
+        ::close(slave_);
+        ::close(master_);
+    }
+    // Up to n bytes, or fewer once the limit passes.
+    Bytes read(std::size_t n, std::chrono::milliseconds limit) {
+        Bytes got;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (got.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{master_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
+            std::uint8_t buf[512];
+            const ssize_t r = ::read(master_, buf, std::min(sizeof buf, n - got.size()));
+            if (r <= 0) break;
+            got.insert(got.end(), buf, buf + r);
+        }
+        return got;
+    }
+    void reply(std::uint8_t b) { ASSERT_EQ(::write(master_, &b, 1), 1); }
+    // Suspends the terminal side's output: nothing written to it goes anywhere.
+    void stopOutput() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
+    // Sync burst, then the service frame and eight data frames of one block.
+    void answerOneBlock() {
+        ASSERT_EQ(read(3, 10s), Bytes(3, 0x55));
+        for (int frame = 0; frame < 9; ++frame) {
+            if (frame > 0) std::this_thread::sleep_for(5ms);  // the ACK and the ENQ apart, as a slow controller sends them
+            reply(0x05);
+            ASSERT_EQ(read(36, 10s).size(), 36u) << "frame " << frame;
+            reply(0x06);
+        }
+    }
+
+    std::string path;
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    HandMadeController controller;
+    // Started with stdout and stderr closed, so the first files opened would take their numbers.
+    Process send({"/bin/sh", "-c", "exec \"$0\" --device \"$1\" \"$2\" >&- 2>&-", binPath("tirn-send"), controller.path, file});
+    controller.answerOneBlock();
+    EXPECT_EQ(send.wait(10s), 0);
+    EXPECT_EQ(controller.read(1, 300ms), Bytes{}) << "the outcome line went to the controller";
+}
+
+TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    HandMadeController controller;
+    controller.stopOutput();  // as a line held by flow control
+    const auto r = runSend({"--device", controller.path, file}, {}, 20s);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(contains(r.err, "Error writing port " + controller.path)) << r.err;
+}
+
+TEST(Sender, ListsTheComNumbersAndTheirDevices) {
+    Sim sim({});
+    const auto r = runSend({"--list-ports"}, {"TIRN_COM5=" + sim.device});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("COM   device", 0), 0u) << r.out;
+    std::istringstream lines(r.out);
+    std::string line;
+    bool listed = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("COM5 ", 0) != 0) continue;
+        listed = true;
+        EXPECT_TRUE(contains(line, sim.device)) << line;
+        EXPECT_TRUE(contains(line, " yes")) << line;
+    }
+    EXPECT_TRUE(listed) << r.out;
 }
 
 TEST(Sender, BusyPortIsRefused) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "form/form1.h"
-#include "form/texts.h"
+#include "app/main_window_logic.h"
+#include "app/texts.h"
 #include "testkit/fakes.h"
 
 namespace {
@@ -28,8 +28,8 @@ void check(bool ok, const char* what) {
 // Checks each frame against the image at the moment it is written.
 class CheckingPort : public RecordingPort {
 public:
-    explicit CheckingPort(const TForm1& form) : form_(form) {}
-    void Write(std::span<const std::uint8_t> d) override {
+    explicit CheckingPort(const MainWindowLogic& logic) : logic_(logic) {}
+    void write(std::span<const std::uint8_t> d) override {
         if (d.size() == 3) {
             check(d[0] == 0x55 && d[1] == 0x55 && d[2] == 0x55, "sync burst");
             return;
@@ -40,13 +40,15 @@ public:
         check(d[35] == std::uint8_t(sum), "checksum");
         if (d[1] != 0) {
             check(d[1] <= 8, "frame number");
-            check(form_.SendPos % 32 == 0 && form_.SendPos + 32 <= form_.DataSize, "data frame inside the image");
-            for (int i = 0; i < 32; ++i) check(d[3 + i] == form_.FileBuf[form_.SendPos + i], "data frame bytes");
+            const int pos = logic_.transfer().position();
+            check(pos % 32 == 0 && pos + 32 <= logic_.dataSize(), "data frame inside the image");
+            const auto& image = logic_.loadedImage().bytes;
+            for (int i = 0; i < 32; ++i) check(d[3 + i] == image[std::size_t(pos + i)], "data frame bytes");
         }
     }
 
 private:
-    const TForm1& form_;
+    const MainWindowLogic& logic_;
 };
 
 struct Input {
@@ -80,18 +82,18 @@ int fileSize(std::uint8_t code, std::uint8_t extra) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordingView view;
     FakeTimer timer;
-    TForm1* formPtr = nullptr;
+    MainWindowLogic* logicPtr = nullptr;
     CheckingPort* port = nullptr;
-    TForm1 form(view, timer, [&](int, int) {
-        auto p = std::make_unique<CheckingPort>(*formPtr);
+    MainWindowLogic logic(view, timer, [&](int, int) {
+        auto p = std::make_unique<CheckingPort>(*logicPtr);
         port = p.get();
         return p;
     });
-    formPtr = &form;
+    logicPtr = &logic;
     Input in{data, size};
     bool stopInEvents = false;
     view.onProcessEvents = [&] {
-        if (stopInEvents && form.SendState != 0) form.Btn_z_tirnClick();
+        if (stopInEvents && logic.transfer().active()) logic.sendButtonClicked();
     };
 
     while (in.more()) {
@@ -106,36 +108,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::uint8_t r = in.next();
                     b = r < 0xE0 ? (r % 3 == 0 ? 0x05 : r % 3 == 1 ? 0x06 : 0xF4) : r;
                 }
-                if (form.Port) port->deliver(bytes);
+                if (logic.portOpen()) port->deliver(bytes);
                 break;
             }
-            case 3: form.Btn_z_tirnClick(); break;
+            case 3: logic.sendButtonClicked(); break;
             case 4: {
                 const std::uint8_t code = in.next();
                 const int n = fileSize(code % 40, in.next());
                 std::vector<std::uint8_t> content(static_cast<std::size_t>(n));
                 for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::uint8_t(i * 7 + code);
                 view.chosen = in.next() % 16 == 0 ? std::nullopt : std::optional(tempFile(content));
-                form.FileOpen1Execute();
+                logic.openFileClicked();
                 break;
             }
             case 5:
-                if (form.Port) port = nullptr;
-                form.BtnComClick();
+                if (logic.portOpen()) port = nullptr;
+                logic.portButtonClicked();
                 break;
             case 6: stopInEvents = in.next() & 1; break;
-            case 7: view.texts[Edit::StartBox] = std::string(1, char(in.next())) + char(in.next()) + "00h"; break;
+            case 7: view.texts[Field::StartAddress] = std::string(1, char(in.next())) + char(in.next()) + "00h"; break;
             }
         } catch (const std::exception&) {
             // Only a refused write may escape, and recording ports never refuse.
             broken("unexpected exception");
         }
-        check(form.SendPos % 32 == 0, "SendPos on a frame bound");
-        check(form.SendPos <= form.DataSize || form.SendState == 0, "SendPos inside the image");
-        check(form.DataSize % 256 == 0 && form.DataSize <= kImageMax, "DataSize");
-        check(form.SendState <= 5, "state");
-        check(view.enabled[Button::Btn_z_tirn] == (form.FileLoaded && form.PortOpened), "send button follows the flags");
-        check((view.captions[Button::BtnCom] == texts::kClose) == (form.Port != nullptr), "port caption");
+        const Transfer& transfer = logic.transfer();
+        check(transfer.position() % 32 == 0, "position on a frame bound");
+        check(transfer.position() <= logic.dataSize() || !transfer.active(), "position inside the image");
+        check(logic.dataSize() % 256 == 0 && logic.dataSize() <= kMaxFileSize, "data size");
+        check(view.errors.empty(), "no error box");
+        check(view.enabled[Button::Send] == (logic.fileLoaded() && logic.portOpen()), "send button follows the flags");
+        check((view.captions[Button::Port] == texts::kClose) == logic.portOpen(), "port caption");
     }
     return 0;
 }

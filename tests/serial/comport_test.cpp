@@ -1,5 +1,6 @@
-// TComPort on pseudo-terminals: the line it sets up, what passes through it,
+// SerialPort on pseudo-terminals: the line it sets up, what passes through it,
 // how devices are named and refused, and how received bytes are delivered.
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,9 +12,9 @@
 #include <optional>
 #include <thread>
 
-#include "form/form1.h"
+#include "app/speeds.h"
 #include "pty.h"
-#include "serial/ComPort.h"
+#include "serial/serial_port.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
@@ -34,7 +35,6 @@ private:
 };
 
 struct Delivery {
-    TReadThread* sender;
     std::vector<std::uint8_t> data;
 };
 
@@ -43,10 +43,10 @@ class OpenPort : public ::testing::Test {
 protected:
     void open(int baud = 115200) {
         port.emplace(pty.terminalPath(), baud, dispatcher);
-        port->setOnReceive([this](TReadThread* sender, std::span<const std::uint8_t> data) {
-            deliveries.push_back({sender, {data.begin(), data.end()}});
+        port->onReceive([this](std::span<const std::uint8_t> data) {
+            deliveries.push_back({{data.begin(), data.end()}});
         });
-        port->setOnError([this](const std::string& message) { errors.push_back(message); });
+        port->onError([this](const SerialError& e) { errors.push_back(e.what()); });
     }
     std::size_t receivedCount() const {
         std::size_t n = 0;
@@ -65,7 +65,7 @@ protected:
     Watchdog watchdog;
     PtyPair pty;
     CountingDispatcher dispatcher;
-    std::optional<TComPort> port;
+    std::optional<SerialPort> port;
     std::vector<Delivery> deliveries;
     std::vector<std::string> errors;
 };
@@ -110,7 +110,7 @@ TEST_F(OpenPort, ControlBytesPassBothWaysUnchanged) {
     ASSERT_TRUE(receiveAtLeast(controlBytes.size()));
     EXPECT_EQ(received(), controlBytes);
 
-    port->Write(controlBytes);
+    port->write(controlBytes);
     EXPECT_EQ(pty.receive(controlBytes.size() + 1, 200ms), controlBytes);
 }
 
@@ -128,65 +128,58 @@ TEST_F(OpenPort, LargeWriteArrivesWholeAndInOrderThoughTheDriverTakesItInPieces)
     open();
     std::vector<std::uint8_t> got;
     std::thread reader([&] { got = pty.receive(data.size()); });
-    port->Write(data);
+    port->write(data);
     reader.join();
     EXPECT_EQ(got, data);
 }
 
+TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
+    // Nobody reads the far end: the terminal's queue fills and stays full.
+    open();
+    try {
+        port->write(patternBytes(1024 * 1024, 8));
+        FAIL() << "the write went through";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(std::string(e.what()), "Error writing port " + pty.terminalPath());
+        EXPECT_NE(e.reason(), 0);
+    }
+}
+
+TEST_F(OpenPort, InterruptedWritesReturnAtOnceForAStoppingProgram) {
+    open();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        port->interruptWrites();
+    });
+    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));
+    stopper.join();
+    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));  // and every later one
+}
+
 // --- names and refusals ---
-
-struct NameCase {
-    int portNo;
-    std::optional<std::pair<int, std::string>> variable;
-    std::string device;
-};
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << "COM" << c.portNo;
-    if (c.variable) *os << " with TIRN_COM" << c.variable->first << "=\"" << c.variable->second << '"';
-}
-
-class NameResolution : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(NameResolution, PicksTheVariableOrTheStandardDevice) {
-    const NameCase& c = GetParam();
-    std::optional<ComVariable> set;
-    if (c.variable) set.emplace(c.variable->first, c.variable->second);
-    EXPECT_EQ(ResolveComDevice(c.portNo), c.device);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NameResolution,
-    ::testing::Values(NameCase{1, std::nullopt, "/dev/ttyS0"}, NameCase{10, std::nullopt, "/dev/ttyS9"},
-                      NameCase{20, std::nullopt, "/dev/ttyS19"},
-                      NameCase{1, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyUSB0"},
-                      NameCase{12, std::pair{12, std::string("/dev/ttyACM1")}, "/dev/ttyACM1"},
-                      // TIRN_COM1 must not answer for COM10 or COM11.
-                      NameCase{11, std::pair{1, std::string("/dev/ttyUSB0")}, "/dev/ttyS10"},
-                      NameCase{1, std::pair{1, std::string("")}, "/dev/ttyS0"}));
 
 TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
     Watchdog watchdog;
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com10(10, pty.terminalPath());
-    TComPort port(10, 9600, dispatcher);
+    SerialPort port(PortDirectory(), 10, 9600, dispatcher);
     EXPECT_EQ(port.name(), "COM10");
 
     ComVariable com7(7, "/nonexistent/tty");
     try {
-        TComPort missing(7, 9600, dispatcher);
+        SerialPort missing(PortDirectory(), 7, 9600, dispatcher);
         FAIL() << "opened a missing device";
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM7");
-        EXPECT_EQ(e.sysError(), ENOENT);
+        EXPECT_EQ(e.reason(), ENOENT);
     }
 }
 
 struct Refusal {
     const char* what;
     std::function<std::string(const TempDir&)> make;
-    int sysError;
+    int reason;
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
@@ -202,11 +195,11 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
     const auto content = regular ? readFile(path) : std::vector<std::uint8_t>{};
     QueueDispatcher dispatcher;
     try {
-        TComPort port(path, 9600, dispatcher);
+        SerialPort port(path, 9600, dispatcher);
         FAIL() << "opened " << path;
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
-        EXPECT_EQ(e.sysError(), GetParam().sysError);
+        EXPECT_EQ(e.reason(), GetParam().reason);
     }
     struct stat after {};
     if (exists) {
@@ -235,20 +228,20 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com3(3, pty.terminalPath());
-    auto first = std::make_unique<TComPort>(3, 9600, dispatcher);
+    auto first = std::make_unique<SerialPort>(PortDirectory(), 3, 9600, dispatcher);
     try {
-        TComPort second(3, 9600, dispatcher);
+        SerialPort second(PortDirectory(), 3, 9600, dispatcher);
         FAIL() << "opened a busy device";
-    } catch (const EComPortError& e) {
+    } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM3");
-        EXPECT_EQ(e.sysError(), EBUSY);
+        EXPECT_EQ(e.reason(), EBUSY);
     }
     first.reset();
     // The exclusive flag outlives the descriptor on a pty unless it is cleared.
     int exclusive = -1;
     ASSERT_EQ(::ioctl(pty.master(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    EXPECT_NO_THROW(TComPort again(3, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort again(PortDirectory(), 3, 9600, dispatcher));
 }
 
 TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
@@ -258,24 +251,49 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
     ComVariable com2(2, pty.terminalPath());
     for (const int baud : {0, -9600}) {
         try {
-            TComPort port(2, baud, dispatcher);
+            SerialPort port(PortDirectory(), 2, baud, dispatcher);
             FAIL() << "opened at " << baud;
-        } catch (const EComPortError& e) {
+        } catch (const SerialError& e) {
             EXPECT_STREQ(e.what(), "Error setting port COM2 state");
-            EXPECT_EQ(e.sysError(), EINVAL);
+            EXPECT_EQ(e.reason(), EINVAL);
         }
     }
-    EXPECT_NO_THROW(TComPort port(2, 9600, dispatcher));
+    EXPECT_NO_THROW(SerialPort port(PortDirectory(), 2, 9600, dispatcher));
 }
 
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
-    EXPECT_EQ(ExplainComPortError(EComPortError("Error opening port COM1"), "/dev/ttyS0"), "");
-    EXPECT_NE(ExplainComPortError(EComPortError("x", ENOENT), "/dev/ttyUSB0").find("/dev/ttyUSB0: No such file"),
-              std::string::npos);
-    // /dev/null belongs to a group on every system; the remedy names it.
-    const std::string denied = ExplainComPortError(EComPortError("x", EACCES), "/dev/null");
-    EXPECT_NE(denied.find("Permission denied"), std::string::npos);
-    EXPECT_NE(denied.find("usermod -aG "), std::string::npos) << denied;
+    EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1", 0, "/dev/ttyS0")), "");
+    const std::string missing = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"));
+    EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
+    // A path given as such is not found through a COM number: no variable helps.
+    const std::string given = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"), false);
+    EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
+
+    // /dev/null belongs to root's group: joining that is no remedy to offer.
+    const std::string rootOwned = explainSerialError(SerialError("x", EACCES, "/dev/null"));
+    EXPECT_NE(rootOwned.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(rootOwned.find("group root"), std::string::npos) << rootOwned;
+    EXPECT_EQ(rootOwned.find("usermod"), std::string::npos) << rootOwned;
+}
+
+TEST(Explanation, NamesTheGroupToJoin) {
+    TempDir dir;
+    const std::string device = dir.write("ttyFake", {});
+    // A file we make is our group's; as root, give it to an ordinary group.
+    std::string groupName;
+    if (::geteuid() == 0) {
+        const ::group* g = ::getgrnam("dialout");
+        if (!g) GTEST_SKIP() << "no group dialout to give the file to";
+        ASSERT_EQ(::chown(device.c_str(), uid_t(-1), g->gr_gid), 0);
+        groupName = g->gr_name;
+    } else {
+        const ::group* g = ::getgrgid(::getegid());
+        ASSERT_NE(g, nullptr);
+        groupName = g->gr_name;
+    }
+    const std::string denied = explainSerialError(SerialError("x", EACCES, device));
+    EXPECT_NE(denied.find("usermod -aG " + groupName + " "), std::string::npos) << denied;
 }
 
 // --- deliveries ---
@@ -286,8 +304,6 @@ TEST_F(OpenPort, OneByteIsOneDeliveryFromTheReceiver) {
     ASSERT_TRUE(receiveAtLeast(1));
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].data, bytes({0x05}));
-    EXPECT_EQ(deliveries[0].sender, port->readThread());
-    EXPECT_NE(deliveries[0].sender, nullptr);
 }
 
 TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
@@ -301,7 +317,6 @@ TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
     for (const auto& d : deliveries) {
         EXPECT_GE(d.data.size(), 1u);
         EXPECT_LE(d.data.size(), 256u);
-        EXPECT_EQ(d.sender, port->readThread());
     }
 }
 
@@ -319,11 +334,11 @@ TEST_F(OpenPort, NothingMoreIsReadUntilTheMainThreadHasRunADelivery) {
 
 TEST_F(OpenPort, ADeliveryWithoutAHandlerIsDroppedAndTheNextStillArrives) {
     open();
-    port->setOnReceive(nullptr);
+    port->onReceive(nullptr);
     pty.send(bytes({0x05}));
     ASSERT_TRUE(dispatcher.waitPosted(1));
     EXPECT_EQ(dispatcher.runPending(), 1);
-    port->setOnReceive([this](TReadThread* s, std::span<const std::uint8_t> d) { deliveries.push_back({s, {d.begin(), d.end()}}); });
+    port->onReceive([this](std::span<const std::uint8_t> d) { deliveries.push_back({{d.begin(), d.end()}}); });
     pty.send(bytes({0x06}));
     ASSERT_TRUE(receiveAtLeast(1));
     EXPECT_EQ(received(), bytes({0x06}));

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "pty.h"
-#include "serial/ComPort.h"
+#include "serial/serial_port.h"
 
 namespace tirn::test {
 namespace {
@@ -15,12 +15,12 @@ namespace {
 class PortLife : public ::testing::Test {
 protected:
     void SetUp() override {
-        port = std::make_unique<TComPort>(pty.terminalPath(), 115200, dispatcher);
-        port->setOnReceive([this](TReadThread*, std::span<const std::uint8_t> data) {
+        port = std::make_unique<SerialPort>(pty.terminalPath(), 115200, dispatcher);
+        port->onReceive([this](std::span<const std::uint8_t> data) {
             received.insert(received.end(), data.begin(), data.end());
             if (onDelivery) onDelivery();
         });
-        port->setOnError([this](const std::string& message) { errors.push_back(message); });
+        port->onError([this](const SerialError& e) { errors.push_back(e.what()); });
     }
     bool isLineError(const std::string& m) const {
         const std::string& name = pty.terminalPath();
@@ -30,7 +30,7 @@ protected:
     Watchdog watchdog;
     PtyPair pty;
     CountingDispatcher dispatcher;
-    std::unique_ptr<TComPort> port;
+    std::unique_ptr<SerialPort> port;
     std::vector<std::uint8_t> received;
     std::vector<std::string> errors;
     std::function<void()> onDelivery;
@@ -52,7 +52,7 @@ TEST_F(PortLife, DestroyedWithAHandOverQueuedDropsIt) {
 }
 
 TEST_F(PortLife, DestroyedFromInsideItsOwnDelivery) {
-    // As "Закрыть" pressed in a nested event loop while OnRead runs.
+    // As "Закрыть" pressed in a nested event loop while a delivery runs.
     onDelivery = [this] { port.reset(); };
     pty.send({0x05});
     ASSERT_TRUE(dispatcher.runUntil([&] { return !port; }));
@@ -90,7 +90,7 @@ TEST_F(PortLife, AWriteRefusedWhileHandlingADeliveryEndsTheReceiverAndIsReported
     onDelivery = [this] {
         pty.closeMaster();
         const std::uint8_t frame[] = {0xE6, 0x00};
-        port->Write(frame);
+        port->write(frame);
     };
     pty.send({0x05});
     ASSERT_TRUE(dispatcher.runUntil([&] { return !errors.empty(); }));
@@ -110,14 +110,14 @@ TEST_F(PortLife, AnyOtherHandlerExceptionEndsDeliveriesQuietlyAndThePortStaysOpe
     EXPECT_EQ(received.size(), 1u);
     EXPECT_TRUE(errors.empty());
     const std::uint8_t sync[] = {0x55, 0x55, 0x55};
-    port->Write(sync);
+    port->write(sync);
     EXPECT_EQ(pty.receive(3), std::vector<std::uint8_t>(sync, sync + 3));
 }
 
 TEST_F(PortLife, ErrorHandlerMayCloseThePort) {
     // The window shows the error in a modal box; "Закрыть" can run inside it.
-    port->setOnError([this](const std::string& message) {
-        errors.push_back(message);
+    port->onError([this](const SerialError& e) {
+        errors.push_back(e.what());
         port.reset();
     });
     pty.closeMaster();

@@ -1,5 +1,5 @@
 #pragma once
-// Pseudo-terminal pairs standing in for a serial line: TComPort opens the
+// Pseudo-terminal pairs standing in for a serial line: SerialPort opens the
 // terminal side by path, the test holds the controller side (the master).
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "form/dispatcher.h"
+#include "runtime/dispatcher.h"
 
 namespace tirn::test {
 
@@ -42,7 +42,7 @@ private:
 unsigned lineSpeed(int master);
 
 // A QueueDispatcher that counts what was posted to it.
-class CountingDispatcher final : public IDispatcher {
+class CountingDispatcher final : public Dispatcher {
 public:
     void post(std::function<void()> call) override {
         queue.post(std::move(call));

@@ -1,15 +1,15 @@
 #include "testkit/fakes.h"
 
-#include "form/texts.h"
-#include "serial/EComPortError.h"
+#include "app/texts.h"
+#include "serial/serial_error.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
 
 RecordingView::RecordingView() {
-    captions = {{Button::BtnCom, texts::kOpen}, {Button::Btn_z_open, "Открыть файл"}, {Button::Btn_z_tirn, texts::kSend}};
-    enabled = {{Button::BtnCom, true}, {Button::Btn_z_open, true}, {Button::Btn_z_tirn, false}};
-    texts = {{Edit::Edt_z_name, ""}, {Edit::Edt_kol, "0"}, {Edit::Edt_err_ks, "0"}, {Edit::StartBox, "0100h"}};
+    captions = {{Button::Port, texts::kOpen}, {Button::OpenFile, texts::kOpenFile}, {Button::Send, texts::kSend}};
+    enabled = {{Button::Port, true}, {Button::OpenFile, true}, {Button::Send, false}};
+    texts = {{Field::FileName, ""}, {Field::BlockCount, "0"}, {Field::ChecksumErrors, "0"}, {Field::StartAddress, "0100h"}};
     panels = {texts::kPortClosed, "", ""};
 }
 
@@ -17,20 +17,20 @@ void FakeTimer::advance(int ms, const std::function<void()>& tick) {
     const long end = now + ms;
     while (enabled && dueAt <= end) {
         now = dueAt;
-        dueAt = now + kStatusInterval_ms;  // a timer that stays enabled fires again
+        dueAt = now + kStatusSignalMs;  // a timer that stays enabled fires again
         tick();
     }
     now = end;
 }
 
-void RecordingPort::Write(std::span<const std::uint8_t> data) {
-    if (refuseWrites) throw EComPortError("Error writing port COM1");
-    writes.emplace_back(data.begin(), data.end());
+void RecordingPort::write(std::span<const std::uint8_t> bytes) {
+    if (refuseWrites) throw SerialError("Error writing port COM1");
+    writes.emplace_back(bytes.begin(), bytes.end());
 }
 
 Rig::Rig() {
-    form = std::make_unique<TForm1>(view, timer, [this](int portNo, int baud) {
-        openedPortNo = portNo;
+    logic = std::make_unique<MainWindowLogic>(view, timer, [this](int comNumber, int baud) {
+        openedComNumber = comNumber;
         openedBaud = baud;
         auto p = std::make_unique<RecordingPort>();
         port = p.get();
@@ -38,13 +38,13 @@ Rig::Rig() {
     });
 }
 
-void Rig::openPort() { form->BtnComClick(); }
+void Rig::openPort() { logic->portButtonClicked(); }
 
 bool Rig::load(const std::vector<std::uint8_t>& content, const std::string& name) {
     TempDir dir;
     view.chosen = dir.write(name, content);
-    form->FileOpen1Execute();
-    return form->FileLoaded;
+    logic->openFileClicked();
+    return logic->fileLoaded();
 }
 
 std::vector<std::vector<std::uint8_t>> Rig::takeWrites() {

@@ -1,6 +1,6 @@
 #pragma once
-// Test doubles for the faces of TForm1: a view that records, a timer on a
-// virtual clock, a port that records what is written.
+// Test doubles around MainWindowLogic: a view that records, a status timer on
+// a virtual clock, a port that records what is written.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "form/form1.h"
+#include "app/main_window_logic.h"
 
 namespace tirn::test {
 
-class RecordingView : public IView {
+class RecordingView : public View {
 public:
     RecordingView();
 
-    void setPanelText(int panel, const std::string& text) override { panels.at(panel) = text; }
+    void setStatusText(StatusPanel p, const std::string& text) override { panels.at(std::size_t(p)) = text; }
     void setCaption(Button b, const std::string& c) override { captions[b] = c; }
-    std::string caption(Button b) const override { return captions.at(b); }
     void setEnabled(Button b, bool e) override { enabled[b] = e; }
-    void setText(Edit e, const std::string& t) override { texts[e] = t; }
-    std::string text(Edit e) const override { return texts.at(e); }
+    void setText(Field f, const std::string& t) override { texts[f] = t; }
+    std::string startAddress() const override { return texts.at(Field::StartAddress); }
     void setProgressMax(int m) override { progressMax = m; }
     void setProgressPos(int p) override { progressPos = p; }
     void setStatusColour(StatusColour c) override { colours.push_back(c); }
@@ -34,14 +33,14 @@ public:
     std::optional<std::string> chooseFile() override { return chosen; }
     int comNumber() const override { return com; }
     int speedIndex() const override { return speed; }
-    void showError(const std::string& m) override { errors.push_back(m); }
+    void showError(const std::string& text) override { errors.push_back(text); }
 
     StatusColour colour() const { return colours.empty() ? StatusColour::Normal : colours.back(); }
 
     std::vector<std::string> panels{3};
     std::map<Button, std::string> captions;
     std::map<Button, bool> enabled;
-    std::map<Edit, std::string> texts;
+    std::map<Field, std::string> texts;
     int progressMax = 100, progressPos = 0;
     std::vector<StatusColour> colours;
     int processEventsCalls = 0;
@@ -51,13 +50,14 @@ public:
     std::vector<std::string> errors;
 };
 
-// tmr1 on a clock that only the test moves.
-class FakeTimer : public ITimer {
+// The status timer on a clock that only the test moves.
+class FakeTimer : public StatusTimer {
 public:
-    void setEnabled(bool e) override {
-        enabled = e;
-        if (e) dueAt = now + kStatusInterval_ms;
+    void start() override {
+        enabled = true;
+        dueAt = now + kStatusSignalMs;
     }
+    void stop() override { enabled = false; }
     // Moves the clock, ticking into tick() whenever the interval runs out.
     void advance(int ms, const std::function<void()>& tick);
 
@@ -65,36 +65,37 @@ public:
     long now = 0, dueAt = 0;
 };
 
-class RecordingPort : public IPort {
+class RecordingPort : public Port {
 public:
-    void Write(std::span<const std::uint8_t> data) override;
-    void setOnReceive(ReceiveEvent h) override { onReceive = std::move(h); }
-    void setOnError(ErrorEvent h) override { onError = std::move(h); }
+    void write(std::span<const std::uint8_t> bytes) override;
+    void onReceive(ReceiveHandler h) override { receive = std::move(h); }
+    void onError(ErrorHandler h) override { error = std::move(h); }
 
     // Delivers bytes as a read of the receiver would.
-    void deliver(std::vector<std::uint8_t> bytes) { onReceive(nullptr, bytes); }
+    void deliver(std::vector<std::uint8_t> bytes) { receive(bytes); }
 
     std::vector<std::vector<std::uint8_t>> writes;
     bool refuseWrites = false;
-    ReceiveEvent onReceive;
-    ErrorEvent onError;
+    ReceiveHandler receive;
+    ErrorHandler error;
 };
 
-// A TForm1 with a recording view and timer, and a recording port once opened.
+// A MainWindowLogic with a recording view and timer, and a recording port once opened.
 struct Rig {
     RecordingView view;
     FakeTimer timer;
-    RecordingPort* port = nullptr;  // owned by form.Port
-    int openedPortNo = 0, openedBaud = 0;
-    std::unique_ptr<TForm1> form;
+    RecordingPort* port = nullptr;  // owned by the logic
+    int openedComNumber = 0, openedBaud = 0;
+    std::unique_ptr<MainWindowLogic> logic;
 
     Rig();
-    void openPort();  // as BtnComClick with the caption "Открыть"
+    void openPort();  // the port button while closed
     // Loads bytes through the file chooser; returns whether it succeeded.
     bool load(const std::vector<std::uint8_t>& content, const std::string& name = "file.rom");
     void reply(std::uint8_t b) { port->deliver({b}); }
     // Frames written since the last call.
     std::vector<std::vector<std::uint8_t>> takeWrites();
+    Transfer::State state() const { return logic->transfer().state(); }
 };
 
 }  // namespace tirn::test

@@ -10,7 +10,8 @@ namespace tirn::test {
 
 class Process {
 public:
-    // Starts argv[0] with extra NAME=VALUE entries added to the environment.
+    // Starts argv[0] with NAME=VALUE entries added to the environment, each
+    // replacing an inherited one of the same name.
     explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
     ~Process();
     Process(const Process&) = delete;

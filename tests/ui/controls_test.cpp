@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "form/texts.h"
-#include "serial/EComPortError.h"
+#include "app/texts.h"
+#include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
 #include "ui/UpDown.h"
@@ -32,23 +32,23 @@ TEST(SpeedBox, TypedTextCompletesToTheItemItBegins) {
     };
     Window w;
     for (const auto& c : cases) {
-        w.retype("CB_Speed", c.typed);
-        EXPECT_EQ(w.get<QComboBox>("CB_Speed")->currentText(), c.shown) << c.typed;
-        EXPECT_EQ(w.form1.speedIndex(), c.item) << c.typed;
+        w.retype("speedBox", c.typed);
+        EXPECT_EQ(w.get<QComboBox>("speedBox")->currentText(), c.shown) << c.typed;
+        EXPECT_EQ(w.mainWindow.speedIndex(), c.item) << c.typed;
     }
 }
 
 TEST(SpeedBox, AnUnlistedSpeedKeepsThePortClosed) {
     Window w;
-    w.retype("CB_Speed", "9600");
-    w.click("BtnCom");
+    w.retype("speedBox", "9600");
+    w.click("portButton");
     EXPECT_TRUE(w.opened.empty());
     EXPECT_EQ(w.panel(1), texts::kSpeedNotListed);
     EXPECT_EQ(w.statusColour(), kRed);
-    EXPECT_EQ(w.get<QPushButton>("BtnCom")->text(), texts::kOpen);
+    EXPECT_EQ(w.get<QPushButton>("portButton")->text(), texts::kOpen);
 
-    w.retype("CB_Speed", "br38");
-    w.click("BtnCom");
+    w.retype("speedBox", "br38");
+    w.click("portButton");
     ASSERT_EQ(w.opened.size(), 1u);
     EXPECT_EQ(w.opened[0], std::pair(1, 38400));
     EXPECT_EQ(w.panel(0), texts::kPortOpened);
@@ -58,41 +58,41 @@ TEST(SpeedBox, AnUnlistedSpeedKeepsThePortClosed) {
 
 TEST(PortNumber, TheArrowsStepItWithinOneToTwenty) {
     Window w;
-    auto* ud = w.get<TUpDown>("UDCom");
+    auto* ud = w.get<UpDown>("comUpDown");
     QTest::mouseClick(ud->downButton(), Qt::LeftButton);
-    EXPECT_EQ(w.get<QLineEdit>("EdtCom")->text(), "1");
+    EXPECT_EQ(w.get<QLineEdit>("comNumberEdit")->text(), "1");
     for (int i = 0; i < 11; ++i) QTest::mouseClick(ud->upButton(), Qt::LeftButton);
-    EXPECT_EQ(w.get<QLineEdit>("EdtCom")->text(), "12");
-    w.click("BtnCom");
+    EXPECT_EQ(w.get<QLineEdit>("comNumberEdit")->text(), "12");
+    w.click("portButton");
     ASSERT_EQ(w.opened.size(), 1u);
     EXPECT_EQ(w.opened[0], std::pair(12, 115200));
 
     ud->setFocus();
     for (int i = 0; i < 10; ++i) QTest::keyClick(ud, Qt::Key_Up);
-    EXPECT_EQ(w.get<QLineEdit>("EdtCom")->text(), "20");
+    EXPECT_EQ(w.get<QLineEdit>("comNumberEdit")->text(), "20");
 }
 
-TEST(StartBox, TypedAddressesAreChecked) {
+TEST(StartAddressBox, TypedAddressesAreChecked) {
     const std::pair<const char*, bool> cases[] = {
         {"0a00h", false}, {"01000", false}, {"0100H", false}, {"FF00h", true}, {"", false}, {"3F00h", true},
     };
     Window w;
     for (auto [typed, valid] : cases) {
-        w.form1.setPanelText(1, "before");
-        w.retype("StartBox", typed);
-        EXPECT_EQ(w.get<QComboBox>("StartBox")->currentText(), typed);
+        w.mainWindow.setStatusText(StatusPanel::Outcome, "before");
+        w.retype("startAddressBox", typed);
+        EXPECT_EQ(w.get<QComboBox>("startAddressBox")->currentText(), typed);
         EXPECT_EQ(w.panel(1), valid ? "" : texts::kAddressError) << typed;
     }
 }
 
-TEST(StartBox, EveryKeystrokeIsChecked) {
+TEST(StartAddressBox, EveryKeystrokeIsChecked) {
     Window w;
-    w.retype("StartBox", "");
+    w.retype("startAddressBox", "");
     EXPECT_EQ(w.panel(1), texts::kAddressError);
-    auto* edit = w.get<QComboBox>("StartBox")->lineEdit();
+    auto* edit = w.get<QComboBox>("startAddressBox")->lineEdit();
     const QString address = "0A00h";
     for (int i = 0; i < address.size(); ++i) {
-        w.form1.setPanelText(1, "before");
+        w.mainWindow.setStatusText(StatusPanel::Outcome, "before");
         QTest::keyClicks(edit, address.mid(i, 1));
         EXPECT_EQ(w.panel(1), i < 4 ? texts::kAddressError : "") << i;
     }
@@ -103,34 +103,34 @@ TEST(StartBox, EveryKeystrokeIsChecked) {
     EXPECT_EQ(w.statusColour(), kRed);
 }
 
-TEST(StartBox, PickingFromTheListIsChecked) {
+TEST(StartAddressBox, PickingFromTheListIsChecked) {
     Window w;
-    w.retype("StartBox", "zz");
+    w.retype("startAddressBox", "zz");
     EXPECT_EQ(w.panel(1), texts::kAddressError);
-    QTest::keyClick(w.get("StartBox"), Qt::Key_Up);
-    EXPECT_EQ(w.get<QComboBox>("StartBox")->currentText(), "0000h");
+    QTest::keyClick(w.get("startAddressBox"), Qt::Key_Up);
+    EXPECT_EQ(w.get<QComboBox>("startAddressBox")->currentText(), "0000h");
     EXPECT_EQ(w.panel(1), "");
 }
 
 TEST(StatusSignal, HoldsUntilFiveSecondsAfterTheLastSignal) {
     Window w;
-    QTimer& tmr1 = *w.form2.tmr1;
-    w.retype("StartBox", "x");  // a red signal
+    QTimer& timer = *w.holder.statusTimer;
+    w.retype("startAddressBox", "x");  // a red signal
     EXPECT_EQ(w.statusColour(), kRed);
-    EXPECT_TRUE(tmr1.isActive());
+    EXPECT_TRUE(timer.isActive());
     QTest::qWait(200);
-    const int leftOfFirst = tmr1.remainingTime();
-    w.click("BtnCom");  // a green one, before the first has run out
+    const int leftOfFirst = timer.remainingTime();
+    w.click("portButton");  // a green one, before the first has run out
     EXPECT_EQ(w.statusColour(), kGreen);
     // The interval starts again from the second signal.
-    EXPECT_GT(tmr1.remainingTime(), leftOfFirst);
-    EXPECT_LE(tmr1.remainingTime(), 5000);
+    EXPECT_GT(timer.remainingTime(), leftOfFirst);
+    EXPECT_LE(timer.remainingTime(), 5000);
 
     // Its tick, without waiting for it: the bar's own face again, the timer stopped.
-    QTimerEvent tick(tmr1.timerId());
-    QCoreApplication::sendEvent(&tmr1, &tick);
-    EXPECT_EQ(w.statusColour(), w.form1.palette().color(QPalette::Window));
-    EXPECT_FALSE(tmr1.isActive());
+    QTimerEvent tick(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &tick);
+    EXPECT_EQ(w.statusColour(), w.mainWindow.palette().color(QPalette::Window));
+    EXPECT_FALSE(timer.isActive());
 }
 
 TEST(ErrorBox, StopIconOneOkButtonAndTheApplicationTitle) {
@@ -143,21 +143,21 @@ TEST(ErrorBox, StopIconOneOkButtonAndTheApplicationTitle) {
 
 TEST(ErrorBox, AFailedOpeningShowsTheMessageAndChangesNothing) {
     Window w;
-    w.openPort = [](int portNo, int) -> std::unique_ptr<IPort> {
-        throw EComPortError("Error opening port COM" + std::to_string(portNo));
+    w.openPort = [](int portNo, int) -> std::unique_ptr<Port> {
+        throw SerialError("Error opening port COM" + std::to_string(portNo));
     };
     // The real box this time: modal, with the period added.
-    w.form1.setErrorBox([&w](const QString& text) { execErrorBox(&w.form1, text); });
-    QTest::mouseClick(w.get<TUpDown>("UDCom")->upButton(), Qt::LeftButton);
+    w.mainWindow.setErrorBox([&w](const QString& text) { execErrorBox(&w.mainWindow, text); });
+    QTest::mouseClick(w.get<UpDown>("comUpDown")->upButton(), Qt::LeftButton);
     const QStringList before = w.state();
     QString shown;
     whenModal([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
     });
-    w.click("BtnCom");
+    w.click("portButton");
     EXPECT_EQ(shown, "Error opening port COM2.");
     EXPECT_EQ(w.state(), before);
-    EXPECT_EQ(w.form1.core().Port, nullptr);
+    EXPECT_FALSE(w.mainWindow.logic().portOpen());
 }
 
 TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
@@ -167,17 +167,17 @@ TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
         port->refuseWrites = true;
         return port;
     };
-    w.click("BtnCom");
+    w.click("portButton");
     tirn::test::TempDir dir;
     w.load(dir.write("a.rom", {1, 2, 3}));
-    w.click("Btn_z_tirn");
+    w.click("sendButton");
     EXPECT_EQ(w.errorBoxes, QStringList{"Error writing port COM1."});
-    EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->text(), texts::kStop);
+    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kStop);
 }
 
 TEST(ErrorBox, ReceiverFailureIsShown) {
     Window w;
-    w.click("BtnCom");
+    w.click("portButton");
     ASSERT_NE(w.port, nullptr);
     w.port->receiverFailed("Error reading port COM1");
     EXPECT_EQ(w.errorBoxes, QStringList{"Error reading port COM1."});
@@ -192,27 +192,27 @@ TEST(AboutBox, ShownModallyFromTheQuestionMark) {
         EXPECT_EQ(modal->windowTitle(), "О прграмме");
         EXPECT_EQ(modal->size(), QSize(298, 218));
         EXPECT_EQ(modal->minimumSize(), modal->maximumSize());
-        EXPECT_EQ(QApplication::focusWidget(), w.aboutBox.OKButton);
-        EXPECT_TRUE(w.aboutBox.OKButton->isDefault());
+        EXPECT_EQ(QApplication::focusWidget(), w.aboutBox.okButton);
+        EXPECT_TRUE(w.aboutBox.okButton->isDefault());
         const QPoint centre = modal->screen()->availableGeometry().center();
         EXPECT_LE((modal->frameGeometry().center() - centre).manhattanLength(), 1);
         const std::pair<const char*, const char*> labels[] = {
-            {"ProductName", "Product Name: TIRN Вектор06Ц."},
-            {"Version", "Version: Загрузчик ОЗУ, КД (256КБ)"},
-            {"Comments", "Comments:"},
-            {"Label1", "Передача файла через СОМ-порт"},
-            {"Label2", "на Контроллер TIRN Вектора06Ц."},
+            {"productName", "Product Name: TIRN Вектор06Ц."},
+            {"version", "Version: Загрузчик ОЗУ, КД (256КБ)"},
+            {"comments", "Comments:"},
+            {"purposeLine1", "Передача файла через СОМ-порт"},
+            {"purposeLine2", "на Контроллер TIRN Вектора06Ц."},
         };
         for (auto [name, text] : labels) {
             auto* l = modal->findChild<QLabel*>(name);
             ASSERT_NE(l, nullptr) << name;
             EXPECT_EQ(l->text(), text);
-            EXPECT_EQ(l->parentWidget()->objectName(), "Panel1");
+            EXPECT_EQ(l->parentWidget()->objectName(), "panel");
         }
         QTest::keyClick(modal, Qt::Key_Return);  // the default button closes it
         EXPECT_FALSE(modal->isVisible());
     });
-    w.click("BtnH");
+    w.click("aboutButton");
     EXPECT_TRUE(checked);
     EXPECT_EQ(w.aboutBox.result(), QDialog::Accepted);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "form/ErrorText.h"
+#include "app/error_text.h"
 
 namespace tirn {
 namespace {
@@ -20,7 +20,7 @@ TEST(ErrorBoxText, PeriodOnlyAfterACharacterSortingAfterIt) {
         {"Ошибка", "Ошибка."},  // UTF-8 bytes all sort after '.'
         {"", ""},
     };
-    for (const auto& [message, shown] : cases) EXPECT_EQ(ErrorBoxText(message), shown) << message;
+    for (const auto& [message, shown] : cases) EXPECT_EQ(errorBoxText(message), shown) << message;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "form/texts.h"
+#include "app/texts.h"
 #include "testkit/tempfile.h"
 #include "window.h"
 
@@ -20,12 +20,12 @@ using tirn::test::TempDir;
 
 QString caption(Window& w, const char* button) { return w.get<QPushButton>(button)->text(); }
 bool enabled(Window& w, const char* button) { return w.get<QPushButton>(button)->isEnabled(); }
-int progress(Window& w) { return w.get<QProgressBar>("PBar")->value(); }
+int progress(Window& w) { return w.get<QProgressBar>("progressBar")->value(); }
 
 struct Transfer : ::testing::Test {
     // Port open, a 1000-byte file loaded.
     void SetUp() override {
-        w.click("BtnCom");
+        w.click("portButton");
         ASSERT_NE(w.port, nullptr);
         w.load(dir.write("demo.rom", file));
         ASSERT_EQ(w.panel(1), texts::kFileRead);
@@ -33,7 +33,7 @@ struct Transfer : ::testing::Test {
     // Starts and lets the controller answer `frames` frames, then fall silent.
     void startAndStallAfter(int frames) {
         w.port->framesToAnswer = frames;
-        w.click("Btn_z_tirn");
+        w.click("sendButton");
         ASSERT_TRUE(waitUntil([&] { return w.port->frames > frames; }));
     }
 
@@ -44,39 +44,39 @@ struct Transfer : ::testing::Test {
 
 TEST_F(Transfer, LoadedFileIsShown) {
     EXPECT_EQ(w.panel(2), "1024 Байт.");
-    EXPECT_EQ(w.get<QLineEdit>("Edt_kol")->text(), "4");
-    EXPECT_EQ(w.get<QLineEdit>("Edt_z_name")->text(), "demo.rom");
-    EXPECT_TRUE(enabled(w, "Btn_z_tirn"));
+    EXPECT_EQ(w.get<QLineEdit>("blockCountEdit")->text(), "4");
+    EXPECT_EQ(w.get<QLineEdit>("fileNameEdit")->text(), "demo.rom");
+    EXPECT_TRUE(enabled(w, "sendButton"));
     EXPECT_EQ(w.statusColour(), kGreen);
 }
 
 TEST_F(Transfer, RunsToTheEnd) {
-    w.click("Btn_z_tirn");
-    EXPECT_EQ(caption(w, "Btn_z_tirn"), texts::kStop);
-    EXPECT_FALSE(enabled(w, "Btn_z_open"));
+    w.click("sendButton");
+    EXPECT_EQ(caption(w, "sendButton"), texts::kStop);
+    EXPECT_FALSE(enabled(w, "openFileButton"));
     ASSERT_TRUE(waitUntil([&] { return w.panel(1) == texts::kSendDone; }));
     EXPECT_EQ(w.port->frames, 4 + 32);
     std::vector<std::uint8_t> padded = file;
     padded.resize(1024, 0);
     EXPECT_EQ(w.port->image, padded);
     EXPECT_EQ(progress(w), 0);
-    EXPECT_EQ(caption(w, "Btn_z_tirn"), texts::kSend);
-    EXPECT_TRUE(enabled(w, "Btn_z_open"));
+    EXPECT_EQ(caption(w, "sendButton"), texts::kSend);
+    EXPECT_TRUE(enabled(w, "openFileButton"));
     EXPECT_EQ(w.statusColour(), kGreen);
 }
 
 TEST_F(Transfer, StopMidway) {
     startAndStallAfter(10);
-    EXPECT_EQ(caption(w, "Btn_z_tirn"), texts::kStop);
-    EXPECT_FALSE(enabled(w, "Btn_z_open"));
+    EXPECT_EQ(caption(w, "sendButton"), texts::kStop);
+    EXPECT_FALSE(enabled(w, "openFileButton"));
     EXPECT_GT(progress(w), 0);
 
-    w.click("Btn_z_tirn");
-    EXPECT_EQ(caption(w, "Btn_z_tirn"), texts::kSend);
+    w.click("sendButton");
+    EXPECT_EQ(caption(w, "sendButton"), texts::kSend);
     EXPECT_EQ(w.panel(1), texts::kSendStopped);
     EXPECT_EQ(progress(w), 0);
     EXPECT_EQ(w.statusColour(), kRed);
-    EXPECT_TRUE(enabled(w, "Btn_z_open"));
+    EXPECT_TRUE(enabled(w, "openFileButton"));
 
     // A late reply finds nothing to answer.
     const int writes = w.port->writes;
@@ -88,23 +88,23 @@ TEST_F(Transfer, StopMidway) {
 
 TEST_F(Transfer, ClosingThePortMidway) {
     startAndStallAfter(10);
-    w.click("BtnCom");
+    w.click("portButton");
     EXPECT_EQ(w.port, nullptr);
     EXPECT_EQ(w.panel(0), texts::kPortClosed);
-    EXPECT_EQ(caption(w, "BtnCom"), texts::kOpen);
-    EXPECT_FALSE(enabled(w, "Btn_z_tirn"));
-    EXPECT_EQ(caption(w, "Btn_z_tirn"), texts::kStop);
+    EXPECT_EQ(caption(w, "portButton"), texts::kOpen);
+    EXPECT_FALSE(enabled(w, "sendButton"));
+    EXPECT_EQ(caption(w, "sendButton"), texts::kStop);
     EXPECT_EQ(w.statusColour(), kRed);
 }
 
 TEST_F(Transfer, ButtonsRestWhileAFileIsRead) {
     // Runs inside the load, at its first letting-events-run.
     std::vector<bool> during;
-    QTimer::singleShot(0, &w.form1, [&] { during = {enabled(w, "Btn_z_open"), enabled(w, "Btn_z_tirn")}; });
+    QTimer::singleShot(0, &w.mainWindow, [&] { during = {enabled(w, "openFileButton"), enabled(w, "sendButton")}; });
     w.load(dir.write("big.rom", patternBytes(4096)));
     EXPECT_EQ(during, (std::vector{false, false}));
-    EXPECT_TRUE(enabled(w, "Btn_z_open"));
-    EXPECT_TRUE(enabled(w, "Btn_z_tirn"));
+    EXPECT_TRUE(enabled(w, "openFileButton"));
+    EXPECT_TRUE(enabled(w, "sendButton"));
 }
 
 // The real dialog: filter remembered from the last chosen file, a typed name of
@@ -113,7 +113,7 @@ TEST(OpenDialog, FiltersAndTypedNames) {
     TempDir dir;
     const std::string game = dir.write("game.edd", patternBytes(300));
     Window w;
-    QFileDialog* dlg = w.form2.dlgOpen1.get();
+    QFileDialog* dlg = w.holder.openDialog.get();
     auto nameEdit = [dlg] { return dlg->findChild<QLineEdit*>("fileNameEdit"); };
     // The dialog shows, and names as selected, the labels without their patterns.
     auto choose = [&](const QString& expectedFilter, const QString& pick, const QString& name) {
@@ -127,20 +127,20 @@ TEST(OpenDialog, FiltersAndTypedNames) {
             nameEdit()->setText(name);
             QTest::keyClick(nameEdit(), Qt::Key_Return);
         });
-        w.click("Btn_z_open");
+        w.click("openFileButton");
     };
     const QStringList filters = dlg->nameFilters();
 
     choose("rom, com", filters[3], QString::fromStdString(game));
     EXPECT_EQ(w.panel(1), texts::kFileRead);
-    EXPECT_EQ(w.get<QLineEdit>("Edt_z_name")->text(), "game.edd");
+    EXPECT_EQ(w.get<QLineEdit>("fileNameEdit")->text(), "game.edd");
 
     choose("EDD", filters[0], "");
     EXPECT_EQ(w.panel(1), texts::kFileNotRead);
 
     choose("EDD", filters[0], QString::fromStdString(dir.path() + "/missing.rom"));
     EXPECT_EQ(w.panel(1), texts::kFileNotRead);
-    EXPECT_EQ(w.get<QLineEdit>("Edt_z_name")->text(), "game.edd");
+    EXPECT_EQ(w.get<QLineEdit>("fileNameEdit")->text(), "game.edd");
 
     choose("All (*.*)", filters[0], "");
 }

@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-#include "form/texts.h"
-#include "serial/ComPort.h"
+#include "app/texts.h"
+#include "serial/serial_port.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
 #include "ui/UpDown.h"
@@ -34,7 +34,7 @@ struct ScopedEnv {
 
 struct RealPort : Window {
     RealPort() {
-        openPort = [this](int portNo, int baud) { return std::make_unique<TComPort>(portNo, baud, dispatcher); };
+        openPort = [this](int portNo, int baud) { return std::make_unique<SerialPort>(PortDirectory(), portNo, baud, dispatcher); };
     }
 };
 
@@ -42,11 +42,11 @@ struct RealPort : Window {
 // The window goes first, while the simulator still holds the line.
 struct SimOnCom1 {
     explicit SimOnCom1(std::vector<std::string> args) : sim(std::move(args)), com1("TIRN_COM1", sim.device) {
-        if (!sim.device.empty()) w.click("BtnCom");
+        if (!sim.device.empty()) w.click("portButton");
     }
     void send(const std::string& file) {
         w.load(file);
-        w.click("Btn_z_tirn");
+        w.click("sendButton");
     }
     Sim sim;
     ScopedEnv com1;
@@ -57,10 +57,14 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     TempDir dir;
     ScopedEnv com7("TIRN_COM7", dir.path() + "/no-such-tty");
     RealPort w;
-    for (int i = 1; i < 7; ++i) QTest::mouseClick(w.get<TUpDown>("UDCom")->upButton(), Qt::LeftButton);
+    for (int i = 1; i < 7; ++i) QTest::mouseClick(w.get<UpDown>("comUpDown")->upButton(), Qt::LeftButton);
     const QStringList before = w.state();
-    w.click("BtnCom");
-    EXPECT_EQ(w.errorBoxes, QStringList{"Error opening port COM7."});
+    w.click("portButton");
+    // The message as it always was, then why and what to do.
+    const QString device = QString::fromStdString(dir.path() + "/no-such-tty");
+    EXPECT_EQ(w.errorBoxes, QStringList{"Error opening port COM7.\n" + device +
+                                        ": No such file or directory. Set TIRN_COM<n> to the device, e.g. "
+                                        "TIRN_COM1=/dev/ttyUSB0."});
     EXPECT_EQ(w.state(), before);
 }
 
@@ -83,7 +87,7 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         s.send(dir.write(f.name, content));
         ASSERT_TRUE(waitUntil([&] { return w.panel(1) != texts::kSending; }, 120000));
         EXPECT_EQ(w.panel(1), texts::kSendDone);
-        EXPECT_EQ(w.get<QProgressBar>("PBar")->value(), 0);
+        EXPECT_EQ(w.get<QProgressBar>("progressBar")->value(), 0);
         EXPECT_TRUE(w.errorBoxes.isEmpty());
 
         EXPECT_EQ(s.sim.summary()["name"], f.summaryName) << s.sim.proc.err();
@@ -94,23 +98,23 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
 // A controller that falls silent mid-transfer; the user stops, or closes the
 // port (and the window then goes with the port still open, or closed).
 TEST(RealPort, StopOrCloseMidway) {
-    for (const char* button : {"Btn_z_tirn", "BtnCom"}) {
+    for (const char* button : {"sendButton", "portButton"}) {
         SCOPED_TRACE(button);
         SimOnCom1 s({"--silent-after-frames", "5"});
         ASSERT_FALSE(s.sim.device.empty());
         auto& w = s.w;
         TempDir dir;
         s.send(dir.write("a.rom", patternBytes(1024)));
-        auto* bar = w.get<QProgressBar>("PBar");
+        auto* bar = w.get<QProgressBar>("progressBar");
         ASSERT_TRUE(waitUntil([&] { return bar->value() == 4 * 32; }));
         QTest::qWait(100);  // nothing more comes
         EXPECT_EQ(bar->value(), 4 * 32);
-        EXPECT_FALSE(w.get<QPushButton>("Btn_z_open")->isEnabled());
+        EXPECT_FALSE(w.get<QPushButton>("openFileButton")->isEnabled());
 
         w.click(button);
-        const bool stopped = button == std::string("Btn_z_tirn");
-        EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->text(), stopped ? texts::kSend : texts::kStop);
-        EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->isEnabled(), stopped);
+        const bool stopped = button == std::string("sendButton");
+        EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), stopped ? texts::kSend : texts::kStop);
+        EXPECT_EQ(w.get<QPushButton>("sendButton")->isEnabled(), stopped);
         EXPECT_EQ(w.panel(0), stopped ? texts::kPortOpened : texts::kPortClosed);
         EXPECT_TRUE(w.errorBoxes.isEmpty());
     }
@@ -127,8 +131,13 @@ TEST(RealPort, AReceiverEndedByTheLineIsReported) {
                     .match(w.errorBoxes.constFirst())
                     .hasMatch())
         << w.errorBoxes.constFirst().toStdString();
-    // The transfer waits for a reply that will not come, until stopped.
-    EXPECT_EQ(w.get<QPushButton>("Btn_z_tirn")->text(), texts::kStop);
+    // No reply can come any more: the transfer has failed and the port is closed.
+    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kSend);
+    EXPECT_FALSE(w.get<QPushButton>("sendButton")->isEnabled());
+    EXPECT_EQ(w.panel(1), texts::kSendError);
+    EXPECT_EQ(w.panel(0), texts::kPortClosed);
+    EXPECT_EQ(w.get<QPushButton>("portButton")->text(), texts::kOpen);
+    EXPECT_EQ(w.statusColour(), kRed);
 }
 
 }  // namespace

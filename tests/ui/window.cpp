@@ -13,7 +13,7 @@
 
 namespace tirn::ui::test {
 
-ControllerPort::ControllerPort(IDispatcher& dispatcher, ControllerPort** owner) : dispatcher_(dispatcher), owner_(owner) {
+ControllerPort::ControllerPort(Dispatcher& dispatcher, ControllerPort** owner) : dispatcher_(dispatcher), owner_(owner) {
     *owner_ = this;
 }
 
@@ -22,7 +22,7 @@ ControllerPort::~ControllerPort() {
     if (*owner_ == this) *owner_ = nullptr;
 }
 
-void ControllerPort::Write(std::span<const std::uint8_t> data) {
+void ControllerPort::write(std::span<const std::uint8_t> data) {
     ++writes;
     if (data.size() == 3) {
         reply(0x05);
@@ -46,7 +46,7 @@ void ControllerPort::pump() {
         if (!*alive) return;
         const std::uint8_t byte = pending_.front();
         pending_.pop_front();
-        onReceive_(nullptr, std::span(&byte, 1));
+        onReceive_(std::span(&byte, 1));
         if (!*alive) return;
         delivering_ = false;
         pump();
@@ -54,33 +54,38 @@ void ControllerPort::pump() {
 }
 
 Window::Window()
-    : form1([this](int portNo, int baud) -> std::unique_ptr<IPort> {
+    : mainWindow([this](int portNo, int baud) -> std::unique_ptr<Port> {
           opened.emplace_back(portNo, baud);
           if (openPort) return openPort(portNo, baud);
           return std::make_unique<ControllerPort>(dispatcher, &port);
-      }) {
-    form1.attach(aboutBox, form2);
-    form1.setErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
-    form1.show();
-    form1.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form1)) ADD_FAILURE() << "the window never became active";
+      },
+                 [this](int comNumber) {
+                     PortInfo nothing;
+                     nothing.comNumber = comNumber;
+                     return describePort ? describePort(comNumber) : nothing;
+                 }) {
+    mainWindow.attach(aboutBox, holder);
+    mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
+    mainWindow.show();
+    mainWindow.activateWindow();
+    if (!QTest::qWaitForWindowActive(&mainWindow)) ADD_FAILURE() << "the window never became active";
 }
 
-QString Window::panel(int i) const { return get<QLabel>(qPrintable(QString("panel%1").arg(i)))->text(); }
+QString Window::panel(int i) const { return get<QLabel>(qPrintable(kPanelNames[std::size_t(i)]))->text(); }
 
 QStringList Window::state() const {
     QStringList s;
     for (int i = 0; i < 3; ++i) s << panel(i);
-    for (auto* name : {"BtnCom", "Btn_z_open", "Btn_z_tirn"}) {
+    for (auto* name : {"portButton", "openFileButton", "sendButton"}) {
         auto* b = get<QAbstractButton>(name);
         s << b->text() << (b->isEnabled() ? "enabled" : "disabled");
     }
-    s << statusColour().name() << (form2.tmr1->isActive() ? "timing" : "still");
+    s << statusColour().name() << (holder.statusTimer->isActive() ? "timing" : "still");
     return s;
 }
 
 QColor Window::statusColour() const {
-    auto* bar = get("stat1");
+    auto* bar = get("statusBar");
     // Right of the last panel, where nothing but the bar's own face shows.
     return bar->grab().toImage().pixelColor(bar->width() - 10, bar->height() / 2);
 }
@@ -96,8 +101,8 @@ void Window::retype(const char* combo, const QString& text) {
 }
 
 void Window::load(const std::string& path) {
-    form2.setChooser([path] { return std::optional(path); });
-    click("Btn_z_open");
+    holder.setChooser([path] { return std::optional(path); });
+    click("openFileButton");
 }
 
 bool waitUntil(const std::function<bool()>& done, int limit_ms) {
@@ -114,7 +119,8 @@ void whenModal(const std::function<void(QWidget* modal)>& check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        // Active too: until then the focus it sets is not the application's.
+        if (!modal || !modal->isVisible() || !modal->isActiveWindow()) return;
         poll->deleteLater();
         poll->stop();
         check(modal);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ui/AboutBox.h"
-#include "ui/Form1.h"
-#include "ui/Form2.h"
+#include "ui/HolderWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 
 // Readable QStrings in test failures.
@@ -27,17 +27,17 @@ namespace tirn::ui::test {
 // frame. Each reply is one delivery through the dispatcher, and the next is
 // posted only once the last has been handled, as the receiver's synchronous
 // hand-over does.
-class ControllerPort : public IPort {
+class ControllerPort : public Port {
 public:
-    ControllerPort(IDispatcher& dispatcher, ControllerPort** owner);
+    ControllerPort(Dispatcher& dispatcher, ControllerPort** owner);
     ~ControllerPort() override;
 
-    void Write(std::span<const std::uint8_t> data) override;
-    void setOnReceive(ReceiveEvent h) override { onReceive_ = std::move(h); }
-    void setOnError(ErrorEvent h) override { onError_ = std::move(h); }
+    void write(std::span<const std::uint8_t> bytes) override;
+    void onReceive(ReceiveHandler h) override { onReceive_ = std::move(h); }
+    void onError(ErrorHandler h) override { onError_ = std::move(h); }
 
     void reply(std::uint8_t byte);
-    void receiverFailed(const std::string& message) { onError_(message); }
+    void receiverFailed(const std::string& message) { onError_(SerialError(message)); }
 
     int framesToAnswer = 1 << 30;  // after these the controller falls silent
     int frames = 0;
@@ -47,13 +47,13 @@ public:
 private:
     void pump();
 
-    IDispatcher& dispatcher_;
+    Dispatcher& dispatcher_;
     ControllerPort** owner_;
     std::deque<std::uint8_t> pending_;
     bool delivering_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    ReceiveEvent onReceive_;
-    ErrorEvent onError_;
+    ReceiveHandler onReceive_;
+    ErrorHandler onError_;
 };
 
 struct Window {
@@ -61,7 +61,7 @@ struct Window {
 
     template <class T = QWidget>
     T* get(const char* name) const {
-        return form1.findChild<T*>(name);
+        return mainWindow.findChild<T*>(name);
     }
     QString panel(int i) const;
     // Panels, buttons and the status signal, to see that an action changed none of them.
@@ -71,18 +71,20 @@ struct Window {
     void click(const char* button);
     // Empties the combo box's text and types text into it, one key at a time.
     void retype(const char* combo, const QString& text);
-    // Loads a file through Btn_z_open with the dialog replaced.
+    // Loads a file through the open-file button with the dialog replaced.
     void load(const std::string& path);
 
     QtDispatcher dispatcher;
     QStringList errorBoxes;
     std::vector<std::pair<int, int>> opened;  // port number, baud
-    ControllerPort* port = nullptr;           // the open one; owned by the core
+    ControllerPort* port = nullptr;           // the open one; owned by the logic
     // Replaces the controller port (tests of failing opens).
-    std::function<std::unique_ptr<IPort>(int portNo, int baud)> openPort;
-    ui::TForm1 form1;
-    ui::TAboutBox aboutBox;
-    ui::TForm2 form2;
+    std::function<std::unique_ptr<Port>(int portNo, int baud)> openPort;
+    // What the COM number's hint shows; no device unless a test says otherwise.
+    std::function<PortInfo(int comNumber)> describePort;
+    ui::MainWindow mainWindow;
+    ui::AboutBox aboutBox;
+    ui::HolderWindow holder;
 };
 
 // Runs the event loop until done() holds or a generous limit passes.
@@ -92,6 +94,7 @@ bool waitUntil(const std::function<bool()>& done, int limit_ms = 10000);
 void whenModal(const std::function<void(QWidget* modal)>& check);
 
 inline const QColor kGreen{0, 128, 0};
+inline const char* const kPanelNames[3] = {"portPanel", "outcomePanel", "sizePanel"};
 inline const QColor kRed{255, 0, 0};
 
 }  // namespace tirn::ui::test

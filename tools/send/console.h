@@ -8,11 +8,8 @@
 
 namespace tirn::send::console {
 
-// The help lines for --port and --device, as this system resolves them.
-extern const char* const kPortUsage;
-
-// Readies the console for the program's UTF-8 text while it lives, and puts
-// it back as it was afterwards.
+// Readies the standard streams and the console for the program's UTF-8 text
+// while it lives, and puts the console back as it was afterwards.
 class Session {
 public:
     Session();
@@ -28,9 +25,9 @@ private:
 // The command line in UTF-8, program name first.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// From now on an interrupt (Ctrl-C) sets interrupted() instead of ending the program.
-void catchInterrupts();
-bool interrupted();
+// From now on an interrupt (Ctrl-C) calls onInterrupt instead of ending the
+// program. It may run in a signal handler or on a thread of its own.
+void catchInterrupts(void (*onInterrupt)() noexcept);
 
 bool stderrIsTerminal();
 

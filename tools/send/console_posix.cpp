@@ -1,34 +1,37 @@
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "tools/send/console.h"
 
 namespace tirn::send::console {
 
-const char* const kPortUsage =
-    "  -p, --port N       COM port 1..20 (default 1): $TIRN_COM<N>, else /dev/ttyS<N-1>\n"
-    "  -d, --device PATH  serial device to use instead of a COM number\n";
-
 // A terminal takes UTF-8 as it is.
 struct Session::Saved {};
-Session::Session() = default;
+
+// A standard stream that was closed must not lend its number to the serial
+// device: the outcome line would go down the line to the controller.
+Session::Session() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) (void)::open("/dev/null", O_RDWR);  // takes the lowest free number
+}
+
 Session::~Session() = default;
 
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 namespace {
-std::atomic<bool> gInterrupted{false};
-extern "C" void onSignal(int) { gInterrupted = true; }
+void (*gOnInterrupt)() noexcept = nullptr;
+extern "C" void onSignal(int) { gOnInterrupt(); }
 }  // namespace
 
-void catchInterrupts() {
+void catchInterrupts(void (*onInterrupt)() noexcept) {
+    gOnInterrupt = onInterrupt;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 }
-
-bool interrupted() { return gInterrupted; }
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO); }
 

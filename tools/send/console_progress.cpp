@@ -11,10 +11,11 @@ void ConsoleProgress::started(int total) {
     running_ = true;
     outcome.reset();
     total_ = total;
+    position_ = 0;
+    started_ = Clock::now();
 }
 
 void ConsoleProgress::progressed(int position) {
-    if (position != 0 && position_ == 0) started_ = Clock::now();
     position_ = position;
     drawBar(position >= total_);
 }
@@ -39,15 +40,18 @@ void ConsoleProgress::drawBar(bool force) {
     constexpr int kWidth = 30;
     std::string bar(std::size_t(frac * kWidth), '#');
     bar.resize(kWidth, '.');
+    // A rate over the first few frames says nothing; wait for half a second of them.
     const double secs = std::chrono::duration<double>(now - started_).count();
-    const double rate = position_ > 0 && secs > 0 ? position_ / secs : 0;
+    const double rate = position_ > 0 && secs >= 0.5 ? position_ / secs : 0;
+    char speed[32] = "--.- KB/s";
     char left[32] = "--:--";
     if (rate > 0) {
+        std::snprintf(speed, sizeof speed, "%.1f KB/s", rate / 1024);
         const int s = int((total_ - position_) / rate + 0.5);
         std::snprintf(left, sizeof left, "%d:%02d", s / 60, s % 60);
     }
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %.1f KB/s  %s left  КС: %d", bar.c_str(), int(frac * 100),
-                 position_, total_, rate / 1024, left, checksumErrors_);
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), int(frac * 100), position_,
+                 total_, speed, left, checksumErrors_);
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -14,11 +14,6 @@
 
 namespace tirn::send::console {
 
-const char* const kPortUsage =
-    "  -p, --port N       COM port 1..20 (default 1)\n"
-    "  -d, --device NAME  a port by name instead of a number: COM33, \\\\.\\COM33,\n"
-    "                     or another serial device's path\n";
-
 namespace {
 
 bool isConsole(DWORD which, DWORD& mode) { return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0; }
@@ -70,20 +65,22 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 namespace {
 
-std::atomic<bool> gInterrupted{false};
+std::atomic<void (*)() noexcept> gOnInterrupt{nullptr};
 
-// Runs on a thread of its own, which the system starts for the event.
+// Runs on a thread of its own, which the system starts for the event. Closing
+// the console window ends the program as before.
 BOOL WINAPI onControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    gInterrupted = true;
+    if (const auto onInterrupt = gOnInterrupt.load()) onInterrupt();
     return TRUE;
 }
 
 }  // namespace
 
-void catchInterrupts() { ::SetConsoleCtrlHandler(onControl, TRUE); }
-
-bool interrupted() { return gInterrupted; }
+void catchInterrupts(void (*onInterrupt)() noexcept) {
+    gOnInterrupt = onInterrupt;
+    ::SetConsoleCtrlHandler(onControl, TRUE);
+}
 
 // A console that can redraw a line; an older one would show the escapes.
 bool stderrIsTerminal() {

@@ -1,7 +1,10 @@
 // tirn-send: the transfer from a terminal or a script, over the same engine and texts as the window.
 #include <getopt.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
+#include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"
@@ -25,18 +29,28 @@ using Clock = std::chrono::steady_clock;
 
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
-const std::string kUsageText =
-    std::string("Usage: tirn-send [options] FILE\n"
-                "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
-                "\n") +
-    console::kPortUsage +
+std::atomic<bool> gInterrupted{false};
+// A write waiting for a line that takes nothing must not outlast Ctrl-C.
+std::atomic<SerialPort*> gPort{nullptr};
+void onInterrupt() noexcept {
+    gInterrupted = true;
+    if (SerialPort* port = gPort.load()) port->interruptWrites();
+}
+
+const char* kUsageText =
+    "Usage: tirn-send [options] FILE\n"
+    "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
+    "\n"
+    "  -p, --port N       COM port 1..20 (default 1), as --list-ports shows them\n"
+    "  -d, --device PATH  serial device to use instead of a COM number\n"
     "  -s, --speed BAUD   1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n"
     "                     (default 115200)\n"
     "  -a, --start TEXT   start address in RAM, a page as XX00h (default 0100h);\n"
     "                     a 256 KB image always goes as 0000h\n"
-    "  -t, --timeout SEC  give up when the controller is silent for SEC seconds\n"
+    "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
     "                     (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
+    "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n"
     "\n"
@@ -64,10 +78,8 @@ struct ImageStart final : LoadProgress {
     std::string& start_;
 };
 
-// The port, and when the controller last spoke.
-struct WatchedLink final : Link {
+struct PortLink final : Link {
     std::unique_ptr<SerialPort> port;
-    Clock::time_point lastReply;
     void send(std::span<const std::uint8_t> bytes) override { port->write(bytes); }
 };
 
@@ -78,6 +90,31 @@ int speedItem(const char* text) {
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         if (kSpeeds[i] == baud) return int(i);
     return -1;
+}
+
+// COM numbers with a device, one line each, and what stands in the way of opening them.
+int listPorts(const PortDirectory& directory) {
+    const std::vector<PortInfo> ports = directory.list();
+    if (ports.empty()) {
+        std::printf("No serial ports found.\n");
+        return kDone;
+    }
+    const auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+    std::size_t deviceWidth = 6, stableWidth = 5, descriptionWidth = 11;
+    for (const auto& p : ports) {
+        deviceWidth = std::max(deviceWidth, p.device.size());
+        stableWidth = std::max(stableWidth, dash(p.stableName).size());
+        descriptionWidth = std::max(descriptionWidth, dash(p.description).size());
+    }
+    std::printf("%-6s%-*s  %-*s  %-*s  %s\n", "COM", int(deviceWidth), "device", int(stableWidth), "by-id",
+                int(descriptionWidth), "description", "may open");
+    for (const auto& p : ports)
+        std::printf("%-6s%-*s  %-*s  %-*s  %s\n", ("COM" + std::to_string(p.comNumber)).c_str(), int(deviceWidth),
+                    p.device.c_str(), int(stableWidth), dash(p.stableName).c_str(), int(descriptionWidth),
+                    dash(p.description).c_str(), p.mayOpen ? "yes" : "no");
+    for (const auto& p : ports)
+        if (!p.mayOpen && !p.accessHint.empty()) std::printf("COM%d: %s\n", p.comNumber, p.accessHint.c_str());
+    return kDone;
 }
 
 int run(std::vector<std::string> args) {
@@ -97,17 +134,22 @@ int run(std::vector<std::string> args) {
                                {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
                                {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
                                {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
-                               {nullptr, 0, nullptr, 0}};
+                               {"list-ports", no_argument, nullptr, 'L'},    {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "p:d:s:a:t:qh", longOpts, nullptr)) != -1;) {
         char* end = nullptr;
         switch (c) {
         case 'p':
-            port = int(std::strtol(optarg, &end, 10));
-            if (end == optarg || *end || port < 1 || port > 20) {
+        {
+            // Checked as read, before narrowing: 4294967297 is no COM1.
+            errno = 0;
+            const long n = std::strtol(optarg, &end, 10);
+            if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
                 std::fprintf(stderr, "tirn-send: the port is a number from 1 to 20\n");
                 return kUsage;
             }
+            port = int(n);
             break;
+        }
         case 'd': device = optarg; break;
         case 's':
             item = speedItem(optarg);
@@ -125,13 +167,14 @@ int run(std::vector<std::string> args) {
             }
             break;
         case 'q': quiet = true; break;
-        case 'h': std::fputs(kUsageText.c_str(), stdout); return kDone;
+        case 'h': std::fputs(kUsageText, stdout); return kDone;
         case 'V': std::printf("tirn-send %s\n", TIRN_VERSION); return kDone;
-        default: std::fputs(kUsageText.c_str(), stderr); return kUsage;
+        case 'L': return listPorts(PortDirectory());
+        default: std::fputs(kUsageText, stderr); return kUsage;
         }
     }
     if (optind != argc - 1) {
-        std::fputs(kUsageText.c_str(), stderr);
+        std::fputs(kUsageText, stderr);
         return kUsage;
     }
     if (const auto number = console::comNumber(device)) {
@@ -157,9 +200,13 @@ int run(std::vector<std::string> args) {
     source.loaded = std::move(loaded.image);
     source.name = protocol::shortName(protocol::utf8ToCp1251(console::fileName(path)));
 
+    const PortDirectory ports;
     QueueDispatcher dispatcher;
     ConsoleProgress progress(dispatcher, !quiet && console::stderrIsTerminal());
-    WatchedLink link;
+    PortLink link;
+    struct ForgetPortOnExit {
+        ~ForgetPortOnExit() { gPort = nullptr; }
+    } forgetPort;  // before the port goes
     Transfer transfer(source, link, progress);
     std::optional<SerialError> receiverError;
     auto outcome = [&](TransferOutcome result) {
@@ -168,30 +215,37 @@ int run(std::vector<std::string> args) {
         std::fflush(stdout);
     };
 
-    console::catchInterrupts();
-    const std::string linkDevice = device.empty() ? comDevicePath(port) : device;
+    console::catchInterrupts(onInterrupt);
     try {
-        link.port = device.empty() ? std::make_unique<SerialPort>(port, kSpeeds[std::size_t(item)], dispatcher)
-                                   : std::make_unique<SerialPort>(device, kSpeeds[std::size_t(item)], dispatcher);
+        const int baud = kSpeeds[std::size_t(item)];
+        link.port = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
+                                   : std::make_unique<SerialPort>(device, baud, dispatcher, &ports);
+        gPort = link.port.get();
+        // The time-out counts time without progress: a controller that only
+        // ever answers 0xF4 is as stuck as a silent one.
+        int acknowledged = 0;
+        Clock::time_point lastProgress = Clock::now();
         link.port->onReceive([&](std::span<const std::uint8_t> bytes) {
-            link.lastReply = Clock::now();
             transfer.received(bytes);
+            if (transfer.acknowledged() != acknowledged) {
+                acknowledged = transfer.acknowledged();
+                lastProgress = Clock::now();
+            }
         });
         link.port->onError([&](const SerialError& e) {
             if (!receiverError) receiverError = e;
         });
-        link.lastReply = Clock::now();
         transfer.start();
         while (transfer.active() && !receiverError) {
-            if (console::interrupted()) {
+            if (gInterrupted) {
                 transfer.stop();
                 break;
             }
-            if (timeout > 0 && Clock::now() - link.lastReply > std::chrono::duration<double>(timeout)) {
+            if (timeout > 0 && Clock::now() - lastProgress > std::chrono::duration<double>(timeout)) {
                 progress.clearBar();
-                std::fprintf(stderr, "No answer from the controller for %g s\n", timeout);
+                std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
                 transfer.stop();
-                outcome(TransferOutcome::Stopped);
+                if (!quiet) std::printf("%s КС: %d\n", texts::kSendTimedOut, transfer.checksumErrors());
                 return kTimeout;
             }
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
@@ -199,7 +253,8 @@ int run(std::vector<std::string> args) {
     } catch (const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = explainSerialError(e, linkDevice); !why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+        if (const std::string why = explainSerialError(e, device.empty()); !why.empty())
+            std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
     if (receiverError) {
@@ -213,6 +268,7 @@ int run(std::vector<std::string> args) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return kInterrupted;
     case TransferOutcome::UnexpectedReply: return kTransferError;
+    case TransferOutcome::LinkFailed: return kLinkError;
     }
     return kTransferError;
 }

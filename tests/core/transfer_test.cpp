@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "form/texts.h"
-#include "serial/EComPortError.h"
+#include "app/texts.h"
+#include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
 
@@ -17,9 +17,9 @@ constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, CSE = 0xF4;
 
 bool isService(const Bytes& f) { return f.size() == 36 && f[1] == 0; }
 
-struct Transfer : ::testing::Test {
+struct Sending : ::testing::Test {
     Rig rig;
-    TForm1& f = *rig.form;
+    MainWindowLogic& f = *rig.logic;
     Bytes file;
 
     void prepare(std::size_t size) {
@@ -28,7 +28,7 @@ struct Transfer : ::testing::Test {
         ASSERT_TRUE(rig.load(file));
     }
     void start() {
-        f.Btn_z_tirnClick();
+        f.sendButtonClicked();
         ASSERT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
     }
     // ENQ, then the frame it brings.
@@ -41,7 +41,7 @@ struct Transfer : ::testing::Test {
     // Plays a willing controller to the end; decide() may answer a frame 0xF4.
     std::vector<Bytes> runToEnd(const std::function<bool(const Bytes&, int)>& refuse = nullptr) {
         std::vector<Bytes> frames;
-        for (int guard = 0; f.SendState != 0 && guard < 100000; ++guard) {
+        for (int guard = 0; f.transfer().active() && guard < 100000; ++guard) {
             Bytes frame = enq();
             if (frame.empty()) break;
             frames.push_back(frame);
@@ -52,7 +52,7 @@ struct Transfer : ::testing::Test {
     }
 };
 
-TEST_F(Transfer, OneBlockFile) {
+TEST_F(Sending, OneBlockFile) {
     prepare(256);
     start();
     const auto frames = runToEnd();
@@ -66,13 +66,13 @@ TEST_F(Transfer, OneBlockFile) {
                   Bytes(file.begin() + 32 * i, file.begin() + 32 * i + 32));
     }
     EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
-    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.progressPos, 0);
     EXPECT_EQ(rig.view.colour(), StatusColour::Green);
-    EXPECT_EQ(f.SendState, 0);
+    EXPECT_FALSE(f.transfer().active());
 }
 
-TEST_F(Transfer, ThousandByteFileToRam) {
+TEST_F(Sending, ThousandByteFileToRam) {
     prepare(1000);
     start();
     EXPECT_EQ(rig.view.panels[1], texts::kSending);
@@ -104,7 +104,7 @@ TEST_F(Transfer, ThousandByteFileToRam) {
     EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
 }
 
-TEST_F(Transfer, ChecksumErrors) {
+TEST_F(Sending, ChecksumErrors) {
     prepare(512);
     start();
     // A first service frame twice, a later one twice, the 3rd data frame once.
@@ -130,20 +130,20 @@ TEST_F(Transfer, ChecksumErrors) {
     EXPECT_EQ(frames[later + 1][2], std::uint8_t(seq1 - 2));
     EXPECT_EQ(frames[later + 2][2], std::uint8_t(seq1 - 3));
     for (std::size_t i = later + 3; i < frames.size(); ++i) EXPECT_EQ(frames[i][2], std::uint8_t(seq1 - 3));
-    EXPECT_EQ(f.CsErrors, 5);
-    EXPECT_EQ(rig.view.texts[Edit::Edt_err_ks], "5");
+    EXPECT_EQ(f.transfer().checksumErrors(), 5);
+    EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "5");
     EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
 }
 
-TEST_F(Transfer, ErrorCountShownOnlyWhenCounted) {
+TEST_F(Sending, ErrorCountShownOnlyWhenCounted) {
     prepare(256);
-    rig.view.texts[Edit::Edt_err_ks] = "7";
+    rig.view.texts[Field::ChecksumErrors] = "7";
     start();
-    EXPECT_EQ(f.CsErrors, 0);
-    EXPECT_EQ(rig.view.texts[Edit::Edt_err_ks], "7");
+    EXPECT_EQ(f.transfer().checksumErrors(), 0);
+    EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "7");
 }
 
-TEST_F(Transfer, UnexpectedReplyInEachStateEndsWithError) {
+TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
     struct Case {
         const char* where;
         std::vector<std::uint8_t> before;  // replies that bring the machine to the state
@@ -165,23 +165,23 @@ TEST_F(Transfer, UnexpectedReplyInEachStateEndsWithError) {
         rig.reply(c.bad);
         EXPECT_EQ(rig.view.panels[1], texts::kSendError) << c.where;
         EXPECT_EQ(rig.view.colour(), StatusColour::Red) << c.where;
-        EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend) << c.where;
+        EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend) << c.where;
         EXPECT_EQ(rig.view.progressPos, progress) << c.where;
-        EXPECT_EQ(f.SendState, 0) << c.where;
+        EXPECT_FALSE(f.transfer().active()) << c.where;
         EXPECT_TRUE(rig.takeWrites().empty()) << c.where;
     }
 }
 
-TEST_F(Transfer, StopEndsAtOnceAndLaterRepliesAreIgnored) {
+TEST_F(Sending, StopEndsAtOnceAndLaterRepliesAreIgnored) {
     prepare(512);
     start();
     enq();
     rig.reply(ACK);
     enq();
     rig.reply(ACK);
-    f.Btn_z_tirnClick();
-    EXPECT_EQ(f.SendState, 0);
-    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    f.sendButtonClicked();
+    EXPECT_FALSE(f.transfer().active());
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
     EXPECT_EQ(rig.view.progressPos, 0);
@@ -189,39 +189,109 @@ TEST_F(Transfer, StopEndsAtOnceAndLaterRepliesAreIgnored) {
     EXPECT_TRUE(rig.takeWrites().empty());
 }
 
-TEST_F(Transfer, AckAndEnqTogetherCountAsAckOnly) {
-    prepare(256);
-    start();
-    enq();
-    rig.port->deliver({ACK, ENQ});
-    EXPECT_EQ(f.Buf[0], 1);
-    EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_EQ(f.SendState, 4);
-    EXPECT_EQ(enq()[1], 8);
+TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
+    struct Case {
+        const char* what;
+        Bytes before;    // replies after the first data frame went out
+        Bytes delivery;  // then this one read
+        int framesSent;
+        int frameNumber;  // byte 1 of the frame sent, when one was
+    };
+    const Case cases[] = {
+        {"ACK then ENQ: the next data frame at once", {}, {ACK, ENQ}, 1, 1},
+        {"0xF4 then ENQ: the same frame again at once", {}, {CSE, ENQ}, 1, 8},
+        {"only one ENQ is taken", {}, {ACK, ENQ, ENQ}, 1, 1},
+        {"any other trailing byte is ignored", {}, {ACK, 0x15, ENQ}, 0, 0},
+        {"an ENQ behind an ENQ is no reply to a frame", {ACK}, {ENQ, ENQ}, 1, 1},
+    };
+    prepare(512);
+    for (const auto& c : cases) {
+        start();
+        enq();
+        rig.reply(ACK);
+        enq();
+        for (auto b : c.before) rig.reply(b);
+        rig.port->deliver(c.delivery);
+        const auto frames = rig.takeWrites();
+        ASSERT_EQ(int(frames.size()), c.framesSent) << c.what;
+        if (c.framesSent > 0) {
+            EXPECT_EQ(frames[0][1], c.frameNumber) << c.what;
+        }
+        EXPECT_NE(rig.view.panels[1], texts::kSendError) << c.what;
+        f.sendButtonClicked();  // stop
+    }
 }
 
-TEST_F(Transfer, LongDeliveryStaysInsideBuf) {
+TEST_F(Sending, CompletesWhenEveryReplyComesWithTheNextEnq) {
+    prepare(1000);
+    start();
+    Bytes image;
+    Bytes frame = enq();
+    int guard = 0;
+    while (f.transfer().active() && ++guard < 1000) {
+        if (frame[1] != 0) image.insert(image.end(), frame.begin() + 3, frame.begin() + 35);
+        rig.port->deliver({ACK, ENQ});
+        const auto w = rig.takeWrites();
+        if (w.empty()) break;
+        frame = w[0];
+    }
+    EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+    file.resize(1024, 0);
+    EXPECT_EQ(image, file);
+}
+
+TEST_F(Sending, LongDeliveryWhileIdleIsIgnored) {
     prepare(256);
     Bytes burst(256, 0x77);
     burst[0] = ENQ;
-    rig.port->deliver(burst);  // idle: stored, then ignored
-    EXPECT_EQ(f.Buf[0], 255);
-    EXPECT_EQ(f.Buf[1], ENQ);
-    EXPECT_EQ(f.Buf[250], 0x77);
+    rig.port->deliver(burst);
+    EXPECT_TRUE(rig.takeWrites().empty());
+    EXPECT_FALSE(f.transfer().active());
+    rig.port->deliver({});  // an empty delivery runs no step either
     EXPECT_TRUE(rig.takeWrites().empty());
 }
 
-TEST_F(Transfer, EmptyFileNeverCompletes) {
-    prepare(0);
+TEST_F(Sending, AnEmptyFileIsNeverSent) {
+    // It could never complete: refused at load, it leaves nothing to start.
+    rig.openPort();
+    ASSERT_FALSE(rig.load({}));
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+}
+
+TEST_F(Sending, AnInvalidStartAddressStartsNothing) {
+    prepare(256);
+    const auto colours = rig.view.colours.size();
+    rig.view.texts[Field::StartAddress] = "zz00h";
+    f.sendButtonClicked();
+    EXPECT_TRUE(rig.takeWrites().empty());
+    EXPECT_FALSE(f.transfer().active());
+    EXPECT_EQ(rig.view.panels[1], texts::kAddressError);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+    EXPECT_EQ(rig.view.colours.size(), colours + 1);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    rig.view.texts[Field::StartAddress] = "3F00h";
     start();
-    for (int i = 0; i < 5; ++i) rig.reply(ENQ);
-    EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_EQ(f.SendState, 2);
-    rig.reply(ACK);
-    EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+    EXPECT_EQ(enq()[32], 0x3F);
 }
 
-TEST_F(Transfer, StopDuringPendingEventsWins) {
+TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
+    prepare(512);
+    start();
+    enq();
+    rig.port->error(SerialError("Error reading port COM1"));
+    EXPECT_FALSE(f.transfer().active());
+    EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_FALSE(f.portOpen());
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+}
+
+TEST_F(Sending, StopDuringPendingEventsWins) {
     prepare(512);
     start();
     enq();
@@ -229,30 +299,30 @@ TEST_F(Transfer, StopDuringPendingEventsWins) {
     enq();
     rig.view.onProcessEvents = [&] {
         rig.view.onProcessEvents = nullptr;
-        f.Btn_z_tirnClick();
+        f.sendButtonClicked();
     };
     rig.reply(ACK);
-    EXPECT_EQ(f.SendState, 0);
+    EXPECT_FALSE(f.transfer().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
-    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kSend);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.progressPos, 0);
     rig.reply(ENQ);
     EXPECT_TRUE(rig.takeWrites().empty());
 }
 
-TEST_F(Transfer, StopDuringLastAcknowledgementIsNotReportedAsCompleted) {
+TEST_F(Sending, StopDuringLastAcknowledgementIsNotReportedAsCompleted) {
     prepare(256);
     start();
     int acked = 0;
     rig.view.onProcessEvents = [&] {
-        if (++acked == 8) f.Btn_z_tirnClick();
+        if (++acked == 8) f.sendButtonClicked();
     };
     runToEnd();
     EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
 }
 
-TEST_F(Transfer, PendingEventsRunAfterEachAcknowledgedDataFrame) {
+TEST_F(Sending, PendingEventsRunAfterEachAcknowledgedDataFrame) {
     prepare(512);
     const int before = rig.view.processEventsCalls;
     start();
@@ -260,36 +330,37 @@ TEST_F(Transfer, PendingEventsRunAfterEachAcknowledgedDataFrame) {
     EXPECT_EQ(rig.view.processEventsCalls - before, 16);
 }
 
-TEST_F(Transfer, RefusedWriteAtStartKeepsStartingState) {
+TEST_F(Sending, RefusedWriteAtStartKeepsStartingState) {
     prepare(256);
     rig.port->refuseWrites = true;
-    EXPECT_THROW(f.Btn_z_tirnClick(), EComPortError);
-    EXPECT_EQ(f.SendState, 1);
-    EXPECT_EQ(rig.view.captions[Button::Btn_z_tirn], texts::kStop);
+    f.sendButtonClicked();
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error writing port COM1."});
+    EXPECT_EQ(rig.state(), Transfer::State::Starting);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
     // The next delivery, whatever it holds, runs the start step again.
     rig.port->refuseWrites = false;
     rig.reply(0x42);
     EXPECT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
-    EXPECT_EQ(f.SendState, 2);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
 }
 
-TEST_F(Transfer, RefusedWriteInAStepLeavesTheStateBeforeTheWrite) {
+TEST_F(Sending, RefusedWriteInAStepLeavesTheStateBeforeTheWrite) {
     prepare(256);
     start();
     rig.port->refuseWrites = true;
-    EXPECT_THROW(rig.reply(ENQ), EComPortError);
-    EXPECT_EQ(f.SendState, 2);
+    // The delivery's handler raises: the receiver ends on it and says why.
+    EXPECT_THROW(rig.reply(ENQ), SerialError);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
 }
 
-TEST_F(Transfer, ClosedPortReportsAndTheMachineGoesOn) {
+TEST_F(Sending, ClosedPortReportsAndTheMachineGoesOn) {
     prepare(256);
     start();
-    f.BtnComClick();  // close
+    f.portButtonClicked();  // close
     rig.port = nullptr;
-    f.Buf[1] = ENQ;
-    f.SendToTIRN();
+    f.received(std::vector<std::uint8_t>{ENQ});
     EXPECT_EQ(rig.view.panels[0], texts::kWriteNoPort);
-    EXPECT_EQ(f.SendState, 3);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitServiceReply);
     // Reopening continues where it stood.
     rig.openPort();
     rig.reply(ACK);

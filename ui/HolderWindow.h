@@ -11,21 +11,21 @@ class QTimer;
 
 namespace tirn::ui {
 
-class TForm2 : public QWidget {
+class HolderWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit HolderWindow(QWidget* parent = nullptr);
+    ~HolderWindow() override;
 
-    // Runs dlgOpen1: the chosen path in the file system's encoding, or nothing when cancelled.
+    // Runs the open dialog: the chosen path in the file system's encoding, or nothing when cancelled.
     std::optional<std::string> chooseFile();
 
     // Replaces the dialog (tests).
     using Chooser = std::function<std::optional<std::string>()>;
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
-    std::unique_ptr<QFileDialog> dlgOpen1;  // a window of its own, so not a child
-    QTimer* tmr1;
+    std::unique_ptr<QFileDialog> openDialog;  // a window of its own, so not a child
+    QTimer* statusTimer;
 
 private:
     Chooser chooser_;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Keeps the arrows pointing down: each layer includes only itself and the
+# layers below it, and nothing below the faces includes a toolkit. Prints each
+# include that breaks this and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# layer: the project folders its files may include from.
+declare -A allowed=(
+  [runtime]="runtime"
+  [serial]="serial runtime win32"
+  [protocol]="protocol"
+  [transfer]="transfer protocol"
+  [image]="image protocol win32"
+  [app]="app transfer image protocol serial runtime"
+)
+
+status=0
+for layer in "${!allowed[@]}"; do
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    target=$(sed -E 's/.*#include "([^"/]+)\/.*/\1/' <<<"$hit")
+    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+      echo "$file: $layer/ may not include from $target/: ${hit#*:}"
+      status=1
+    fi
+  done < <(grep -rnE '^\s*#\s*include\s+"[^"/]+/' "$layer" --include='*.h' --include='*.cpp' || true)
+
+  # A toolkit only in the faces; the operating system's own API only in a platform folder.
+  while IFS= read -r hit; do
+    echo "${hit%%:*}: $layer/ may not include a toolkit: ${hit#*:}"
+    status=1
+  done < <(grep -rnE '^\s*#\s*include\s*<(Q[A-Za-z]*|qt[^>]*)>' "$layer" --include='*.h' --include='*.cpp' || true)
+  while IFS= read -r hit; do
+    echo "${hit%%:*}: the Windows API belongs in a win32/ platform folder: ${hit#*:}"
+    status=1
+  done < <(grep -rniE '^\s*#\s*include\s*<windows\.h>' "$layer" --include='*.h' --include='*.cpp' | grep -v '/win32/' || true)
+done
+
+if ((status == 0)); then echo "layers: every include points down"; fi
+exit $status

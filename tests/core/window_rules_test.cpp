@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "app/texts.h"
+#include "serial/serial_error.h"
+#include "testkit/fakes.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+TEST(StartAddress, OnlyPagesWrittenXX00hPass) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0100h", true}, {"FF00h", true},  {"3F00h", true},   {"0a00h", false}, {"01000", false},
+        {"0100H", false}, {"", false},     {"0A00", false},   {"0A00hh", false}, {"G000h", false},
+        {"0110h", false}, {"00000h", false}, {"ФФ00h", false},
+    };
+    for (auto [text, valid] : cases) {
+        Rig rig;
+        rig.view.panels[1] = "before";
+        rig.view.texts[Field::StartAddress] = text;
+        rig.logic->startAddressChanged();
+        EXPECT_EQ(rig.view.panels[1], valid ? "" : texts::kAddressError) << text;
+        // A valid text never signals.
+        EXPECT_EQ(rig.view.colours, valid ? std::vector<StatusColour>{} : std::vector{StatusColour::Red}) << text;
+    }
+}
+
+TEST(StartAddress, TypingIntoAnEmptyBoxWarnsUntilComplete) {
+    Rig rig;
+    std::string typed;
+    for (char c : std::string("0A00h")) {
+        typed += c;
+        rig.view.texts[Field::StartAddress] = typed;
+        rig.logic->startAddressChanged();
+        EXPECT_EQ(rig.view.panels[1], typed.size() < 5 ? texts::kAddressError : "") << typed;
+    }
+}
+
+TEST(StatusSignal, ColourHoldsFiveSecondsAfterTheLastSignal) {
+    Rig rig;
+    auto tick = [&] { rig.logic->statusTimerElapsed(); };
+    rig.logic->signalStatus(true);
+    rig.timer.advance(3000, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    rig.logic->signalStatus(false);
+    rig.timer.advance(4999, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+    rig.timer.advance(1, tick);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Normal);
+    EXPECT_FALSE(rig.timer.enabled);
+}
+
+TEST(PortControls, OpenAtTheChosenNumberAndSpeed) {
+    const std::pair<int, int> speeds[] = {{0, 1200}, {4, 14400}, {7, 56000}, {9, 115200}};
+    for (auto [item, baud] : speeds) {
+        Rig rig;
+        rig.view.com = 12;
+        rig.view.speed = item;
+        rig.openPort();
+        EXPECT_EQ(rig.openedComNumber, 12);
+        EXPECT_EQ(rig.openedBaud, baud);
+        EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
+        EXPECT_EQ(rig.view.captions[Button::Port], texts::kClose);
+        EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+        EXPECT_TRUE(rig.logic->portOpen());
+    }
+}
+
+TEST(PortControls, UnlistedSpeedThenAListedOne) {
+    Rig rig;
+    rig.view.speed = -1;
+    rig.openPort();
+    EXPECT_EQ(rig.port, nullptr);
+    EXPECT_EQ(rig.view.panels[1], texts::kSpeedNotListed);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
+    rig.view.speed = 9;
+    rig.openPort();
+    EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
+    EXPECT_EQ(rig.view.panels[1], texts::kSpeedNotListed);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Green);
+}
+
+TEST(PortControls, SendButtonFollowsBothFlags) {
+    Rig rig;
+    rig.openPort();
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(10, 1)));
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
+    rig.logic->portButtonClicked();  // close
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_FALSE(rig.logic->portOpen());
+    rig.openPort();
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
+}
+
+TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
+    Rig rig;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(512, 1)));
+    rig.logic->sendButtonClicked();
+    rig.logic->portButtonClicked();
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
+}
+
+TEST(PortControls, FailedOpeningChangesNothing) {
+    RecordingView view;
+    FakeTimer timer;
+    MainWindowLogic logic(view, timer, [](int n, int) -> std::unique_ptr<Port> {
+        throw SerialError("Error opening port COM" + std::to_string(n));
+    });
+    view.com = 3;
+    const auto panels = view.panels;
+    logic.portButtonClicked();
+    EXPECT_EQ(view.errors, std::vector<std::string>{"Error opening port COM3."});
+    EXPECT_FALSE(logic.portOpen());
+    EXPECT_EQ(view.captions[Button::Port], texts::kOpen);
+    EXPECT_EQ(view.panels, panels);
+    EXPECT_TRUE(view.colours.empty());
+}
+
+TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
+    Rig rig;
+    rig.openPort();
+    rig.port->error(SerialError("Error reading port COM1"));
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+    // Nothing more can arrive through it: closed, as "Закрыть" would.
+    EXPECT_FALSE(rig.logic->portOpen());
+    EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+    EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
+}
+
+TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
+    const struct {
+        const char* what;
+        SerialError error;
+        std::string shown;
+    } cases[] = {
+        {"a device that is not there", SerialError("Error opening port COM1", ENOENT, "/dev/ttyUSB0"),
+         "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. Set TIRN_COM<n> to the device, e.g. "
+         "TIRN_COM1=/dev/ttyUSB0."},
+        {"a device only root may open", SerialError("Error opening port COM1", EACCES, "/dev/null"),
+         "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
+         "group such as dialout."},
+        {"nothing behind the device", SerialError("Error opening port COM1", 0, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
+         "Error opening port COM1.\nno serial hardware behind /dev/ttyS0."},
+        {"no reason known", SerialError("Error opening port COM1"), "Error opening port COM1."},
+    };
+    for (const auto& c : cases) {
+        RecordingView view;
+        FakeTimer timer;
+        MainWindowLogic logic(view, timer, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
+        logic.portButtonClicked();
+        EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
+    }
+}
+
+TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
+    RecordingView view;
+    FakeTimer timer;
+    PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, ""};
+    MainWindowLogic logic(view, timer, nullptr, [&](int n) {
+        PortInfo p = now;
+        p.comNumber = n;
+        return p;
+    });
+    EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0 — FT232R USB UART");
+    now.description.clear();
+    EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0");
+    now.device.clear();
+    EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nno device");
+    MainWindowLogic withoutDirectory(view, timer, nullptr);
+    EXPECT_EQ(withoutDirectory.comNumberHint(1), "Номер СОМ-порта");
+}
+
+}  // namespace
+}  // namespace tirn::test

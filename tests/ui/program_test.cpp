@@ -1,0 +1,61 @@
+// The window program from outside: what it does before any window, and the
+// demo's files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "testkit/process.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+
+TEST(WindowProgram, AnswersHelpAndVersionWithoutADisplay) {
+    const struct {
+        const char* arg;
+        const char* begins;
+    } cases[] = {{"--help", "Usage: tirn"}, {"-h", "Usage: tirn"}, {"--version", "tirn "}};
+    for (const auto& c : cases) {
+        Process p({binPath("tirn"), c.arg}, kNoDisplay);
+        EXPECT_EQ(p.wait(20s), 0) << c.arg << p.err();
+        EXPECT_EQ(p.out().rfind(c.begins, 0), 0u) << c.arg << ": " << p.out();
+    }
+}
+
+TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
+    Process p({binPath("tirn")}, kNoDisplay);
+    EXPECT_EQ(p.wait(20s), 1);  // not an abort with a core
+    EXPECT_NE(p.err().find("no display"), std::string::npos) << p.err();
+    EXPECT_EQ(std::count(p.err().begin(), p.err().end(), '\n'), 1) << p.err();
+}
+
+TEST(WindowProgram, TheDemoKeepsItsFilesInAFolderOfItsOwn) {
+    TempDir dir;
+    const std::string shot = dir.path() + "/w.png";
+    Process p({binPath("tirn"), "--demo", "--screenshot", shot}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_EQ(p.wait(30s), 0) << p.err();
+    std::smatch m;
+    const std::string err = p.err();
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(for example (\S+)/tirn-demo\.rom)"))) << err;
+    const std::string folder = m[1];
+    EXPECT_NE(folder, "/tmp");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "others must not reach it";
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(::access((folder + "/tirn-demo.rom").c_str(), R_OK), 0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,0 +1,51 @@
+#include "ui/HolderWindow.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/view.h"
+
+namespace tirn::ui {
+
+HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::make_unique<QFileDialog>()), statusTimer(new QTimer(this)) {
+    setObjectName("holderWindow");
+    setWindowTitle("Form2");
+
+    openDialog->setObjectName("openDialog");
+    // Qt's own dialog behaves the same on every desktop and can be driven by tests.
+    openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog->setOption(QFileDialog::HideNameFilterDetails);
+    openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a missing file comes back; loading rejects it.
+    openDialog->setFileMode(QFileDialog::AnyFile);
+    // The labels keep their patterns in view; "*" is "every file" here, as "*.*" is on Windows.
+    openDialog->setNameFilters({"All (*.*) (*)", "rom, com (*.rom *.com)", "r0m, bin (*.r0m *.bin)", "EDD (*.edd)"});
+    lastFilter_ = openDialog->nameFilters().at(1);
+
+    statusTimer->setObjectName("statusTimer");
+    statusTimer->setInterval(kStatusSignalMs);
+    statusTimer->setTimerType(Qt::PreciseTimer);
+}
+
+HolderWindow::~HolderWindow() = default;
+
+std::optional<std::string> HolderWindow::chooseFile() {
+    if (chooser_) return chooser_();
+    openDialog->selectNameFilter(lastFilter_);
+    const bool chosen = openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty();
+    std::optional<std::string> path;
+    if (chosen) {
+        // With the patterns hidden the dialog names its filter by the label alone.
+        const QString label = openDialog->selectedNameFilter();
+        for (const QString& filter : openDialog->nameFilters())
+            if (filter.left(filter.lastIndexOf(" (")) == label) lastFilter_ = filter;
+        path = QFile::encodeName(openDialog->selectedFiles().constFirst()).toStdString();
+    }
+    // The next use starts without a preselected file.
+    if (auto* name = openDialog->findChild<QLineEdit*>("fileNameEdit")) name->clear();
+    return path;
+}
+
+}  // namespace tirn::ui

@@ -1,0 +1,110 @@
+#pragma once
+// The main window: MainWindowLogic seen through Qt widgets. Every rule lives in
+// the logic; this class binds widgets to View and forwards events.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "app/main_window_logic.h"
+#include "app/view.h"
+#include "ui/ErrorBox.h"
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace tirn::ui {
+
+class AboutBox;
+class HolderWindow;
+class UpDown;
+
+class MainWindow : public QWidget, public View {
+    Q_OBJECT
+public:
+    // The logic is created here, before the other windows exist.
+    explicit MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort = {},
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Binds the windows created after this one and wires every event.
+    void attach(AboutBox& aboutBox, HolderWindow& holder);
+    void setErrorBox(ErrorBoxHook hook) { errorBox_ = std::move(hook); }
+    MainWindowLogic& logic() { return *logic_; }
+
+    void showAbout();
+
+    // View
+    void setStatusText(StatusPanel panel, const std::string& text) override;
+    void setCaption(Button b, const std::string& caption) override;
+    void setEnabled(Button b, bool enabled) override;
+    void setText(Field f, const std::string& text) override;
+    std::string startAddress() const override;
+    void setProgressMax(int max) override;
+    void setProgressPos(int pos) override;
+    void setStatusColour(StatusColour c) override;
+    void processEvents() override;
+    std::optional<std::string> chooseFile() override;
+    int comNumber() const override;
+    int speedIndex() const override;
+    void showError(const std::string& text) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The timer lives on the holder window, which is created after this one.
+    class TimerOnHolder : public StatusTimer {
+    public:
+        void start() override;
+        void stop() override;
+        QPointer<QTimer> timer;
+    };
+
+    void createControls();
+    void nameForScreenReaders();
+    void connectActions();
+    QPushButton* button(Button b) const;
+
+    QFrame* portBar_;
+    QLabel* comLabel_;
+    QLineEdit* comNumberEdit_;
+    UpDown* comUpDown_;
+    QComboBox* speedBox_;
+    QPushButton* portButton_;
+    QPushButton* aboutButton_;
+    QTabWidget* pages_;
+    QWidget* loaderPage_;
+    QLineEdit* fileNameEdit_;
+    QPushButton* openFileButton_;
+    QPushButton* sendButton_;
+    QLabel* startAddressLabel_;
+    QComboBox* startAddressBox_;
+    QLabel* blockCountLabel_;
+    QLineEdit* blockCountEdit_;
+    QGroupBox* errorsGroup_;
+    QLabel* checksumLabel_;
+    QLineEdit* checksumErrorsEdit_;
+    QProgressBar* progressBar_;
+    QWidget* tirnPage_;
+    QLabel* reservedLabel_;
+    QFrame* statusBar_;
+    std::array<QLabel*, 3> statusPanels_;
+    QPalette normalStatus_;
+
+    TimerOnHolder statusTimer_;
+    // Created after this window, and gone before it at the end.
+    QPointer<AboutBox> aboutBox_;
+    QPointer<HolderWindow> holder_;
+    ErrorBoxHook errorBox_;
+    std::unique_ptr<MainWindowLogic> logic_;
+};
+
+}  // namespace tirn::ui
