@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth
+  help2man
 )
 missing=()
 for p in "${packages[@]}"; do
