@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,14 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace tirn::sim {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 // The one place that turns errno into a message.
 [[noreturn]] void fail(const std::string& what) {
@@ -38,8 +35,7 @@ void makeRaw(int fd, const std::string& what) {
 
 }  // namespace
 
-Line::Line(int fd, int peer, std::string path, unsigned replyGapUs)
-    : fd_(fd), peer_(peer), path_(std::move(path)), replyGapUs_(replyGapUs) {}
+Line::Line(int fd, int peer, std::string path) : fd_(fd), peer_(peer), path_(std::move(path)) {}
 
 Line::~Line() {
     if (peer_ >= 0) close(peer_);
@@ -65,17 +61,17 @@ std::unique_ptr<Line> Line::createPty() {
         errno = e;
         fail(std::string("cannot open ") + name);
     }
-    auto line = std::unique_ptr<Line>(new Line(m, s, name, 0));
+    auto line = std::unique_ptr<Line>(new Line(m, s, name));
     makeRaw(s, name);
     makeRaw(m, "the pseudo-terminal");
     if (fcntl(m, F_SETFL, O_NONBLOCK) != 0) fail("cannot set up the pseudo-terminal");
     return line;
 }
 
-std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud, unsigned replyGapUs) {
+std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail("cannot open " + path);
-    auto line = std::unique_ptr<Line>(new Line(fd, -1, path, replyGapUs));
+    auto line = std::unique_ptr<Line>(new Line(fd, -1, path));
     if (ioctl(fd, TIOCEXCL) != 0) fail("cannot take " + path + " for exclusive use");
     makeRaw(fd, path);
     if (!setLineSpeed(fd, baud)) fail("cannot set " + path + " to " + std::to_string(baud) + " baud");
@@ -97,74 +93,51 @@ std::size_t Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
         if (r < 0 && errno != EINTR) fail("cannot wait on " + path_);
         if (r <= 0) continue;
         const ssize_t n = ::read(fd_, buf.data(), buf.size());
-        if (n > 0) {
-            lastWasReply_ = false;
-            return std::size_t(n);
-        }
+        if (n > 0) return std::size_t(n);
         if (n == 0) throw LineError(path_ + ": the line hung up");
         if (errno != EAGAIN && errno != EINTR) fail("cannot read " + path_);
     }
 }
 
-bool Line::writeReply(std::uint8_t b) {
+Line::Sent Line::writeReplies(std::span<const std::uint8_t> bytes) {
     if (isPty()) {
-        if (!waitPeerDrained()) return false;
-    } else if (lastWasReply_ && replyGapUs_ > 0) {
-        // A real line shows nothing of the PC's reads; only time keeps the pair apart.
-        std::this_thread::sleep_for(std::chrono::microseconds(replyGapUs_));
+        // Looked at, not waited for: the PC reads in its own time.
+        pollfd p[2] = {{peer_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        if (poll(p, 2, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        if ((p[0].revents & POLLIN) && (p[1].revents & POLLIN)) return Sent::Moot;
     }
-    writeByte(b);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail("cannot write " + path_);
+        }
+    }
     if (!isPty() && tcdrain(fd_) != 0) fail("cannot write " + path_);
-    lastWasReply_ = true;
-    return true;
+    return Sent::Yes;
+}
+
+void Line::settle(int limitMs) {
+    if (!isPty()) {
+        tcdrain(fd_);
+        return;
+    }
+    const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (peerUnread() && Clock::now() < until) poll(nullptr, 0, 1);
 }
 
 // Polling our own slave descriptor makes the kernel first finish moving what
 // was written to the master into the slave's queue, so "not readable" proves
 // the PC has read it, not merely that it is still on its way.
-void Line::settle(int limitMs) {
-    if (isPty())
-        waitPeerDrained(limitMs);
-    else
-        tcdrain(fd_);
-}
-
-bool Line::waitPeerDrained(int limitMs) {
-    const auto start = Clock::now();
-    for (;;) {
-        pollfd p[2] = {{peer_, POLLIN, 0}, {fd_, POLLIN, 0}};
-        if (poll(p, 2, 0) < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot wait on " + path_);
-        }
-        if (!(p[0].revents & POLLIN)) return true;
-        if (p[1].revents & POLLIN) return false;
-        // The PC usually reads within tens of microseconds; spin that long,
-        // then sleep in short steps, and in long ones for a PC that went away.
-        const auto waited = Clock::now() - start;
-        if (limitMs >= 0 && waited > std::chrono::milliseconds(limitMs)) return false;
-        if (waited < 100us) {
-            sched_yield();
-            continue;
-        }
-        const timespec step{0, waited < 10ms ? 20'000 : 1'000'000};
-        pollfd m{fd_, POLLIN, 0};
-        if (ppoll(&m, 1, &step, nullptr) < 0 && errno != EINTR) fail("cannot wait on " + path_);
-    }
-}
-
-void Line::writeByte(std::uint8_t b) {
-    for (;;) {
-        const ssize_t n = ::write(fd_, &b, 1);
-        if (n == 1) return;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        fail("cannot write " + path_);
-    }
+bool Line::peerUnread() {
+    pollfd p{peer_, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+    return p.revents & POLLIN;
 }
 
 }  // namespace tirn::sim
