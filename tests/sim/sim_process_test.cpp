@@ -1,7 +1,10 @@
 // tirn-sim as a program, on its own pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "sim/test_pc.h"
@@ -208,6 +212,110 @@ TEST(SimProgram, ASyncBurstDropsTheRepliesToWhatCameBeforeIt) {
     EXPECT_EQ(readFile(out), image);
     EXPECT_TRUE(hasSummary(sim.out(), "name=- start=20 blocks=1 bytes=256 frames=9 checksum-errors=0 violations=0"))
         << sim.out();
+}
+
+// --- A PC killed in mid-transfer --------------------------------------------------
+
+// Takes the line as the sender does, starts a transfer, tells `ready` once the
+// answer to its first frame is waiting unread, and waits to be killed.
+[[noreturn]] void doomedPc(const char* path, const Bytes& frame, int ready) {
+    const int fd = open(path, O_RDWR | O_NOCTTY);
+    termios t{};
+    if (fd < 0 || tcgetattr(fd, &t) != 0) _exit(1);
+    cfmakeraw(&t);
+    if (tcsetattr(fd, TCSANOW, &t) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+    std::uint8_t enq = 0;
+    pollfd p{fd, POLLIN, 0};
+    if (write(fd, kSyncBurst.data(), 3) != 3 || read(fd, &enq, 1) != 1 || enq != ENQ) _exit(1);
+    if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size()) || poll(&p, 1, 10000) != 1) _exit(1);
+    if (write(ready, "r", 1) != 1) _exit(1);
+    for (;;) pause();
+}
+
+unsigned long contextSwitches(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    unsigned long total = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos) total += std::stoul(line.substr(line.find(':') + 1));
+    return total;
+}
+
+class SimAfterADeadPc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto p = sim.readLine();
+        ASSERT_TRUE(p);
+        path = *p;
+        TestPc pc(patternBytes(512, 7), 0x01);
+        const Bytes frame = pc.onReply(ENQ);
+
+        int ready[2];
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) doomedPc(path.c_str(), frame, ready[1]);
+        close(ready[1]);
+        pollfd w{ready[0], POLLIN, 0};
+        char c = 0;
+        const bool started = poll(&w, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(started) << "the PC could not start its transfer";
+
+        const auto until = Clock::now() + 10s;
+        while (sim.err().find("the PC closed the line") == std::string::npos && Clock::now() < until)
+            sim.readLine(20ms);
+        EXPECT_NE(sim.err().find("the PC closed the line"), std::string::npos) << sim.err();
+    }
+
+    TempDir dir;
+    const std::string out = dir.path() + "/image.bin";
+    Process sim{{binPath("tirn-sim"), "-o", out}};
+    std::string path;
+};
+
+TEST_F(SimAfterADeadPc, TheNextPcGetsNoStaleReply) {
+    SimLine line(path);
+    ASSERT_TRUE(line.ok()) << std::strerror(errno);
+    const Bytes image = patternBytes(256, 9);
+    TestPc pc(image, 0x30);
+    line.send(kSyncBurst);
+    runTransfer(line, pc);
+    ASSERT_TRUE(pc.done());
+
+    std::optional<std::string> summary;
+    while ((summary = sim.readLine()) && summary->rfind("complete ", 0) != 0) {
+    }
+    ASSERT_TRUE(summary) << sim.err();
+    EXPECT_TRUE(hasSummary("\n" + *summary + "\n",
+                           "name=- start=30 blocks=1 bytes=256 frames=9 checksum-errors=0 violations=0"))
+        << *summary;
+    EXPECT_EQ(readFile(out), image);
+}
+
+TEST_F(SimAfterADeadPc, ItsExclusiveUseIsReleased) {
+#ifdef TIOCGEXCL
+    // As an ordinary user this open is refused while the flag stays; root gets
+    // through regardless, so the flag itself is asked.
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    int exclusive = -1;
+    const int r = ioctl(fd, TIOCGEXCL, &exclusive);
+    const int e = errno;
+    close(fd);
+    if (r != 0) GTEST_SKIP() << "this kernel cannot report the exclusive-use flag: " << std::strerror(e);
+    EXPECT_EQ(exclusive, 0);
+#else
+    GTEST_SKIP() << "no TIOCGEXCL to ask the exclusive-use flag with";
+#endif
+}
+
+// Waiting for the next PC takes no wake-ups: nothing to look at until it comes.
+TEST_F(SimAfterADeadPc, SleepsUntilTheNextPcComes) {
+    const unsigned long before = contextSwitches(sim.pid());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(contextSwitches(sim.pid()) - before, 10u);
 }
 
 TEST(SimProgram, VanishesMidFrameAndTheLineEnds) {

@@ -56,13 +56,19 @@ int serve(Line& line, const Options& o) {
     Clock::time_point started = Clock::now();
 
     for (;;) {
-        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1);
-        if (n == 0) {
+        const Line::Input in = line.read(buf, controller.midFrame() ? kIdleMs : -1);
+        if (in.hungUp) {
+            note(in.unread ? "the PC closed the line; " + std::to_string(in.unread) + " replies it left unread dropped"
+                           : "the PC closed the line");
+            for (const auto& a : controller.hangUp()) note(a.note);
+            continue;
+        }
+        if (in.bytes == 0) {
             for (const auto& a : controller.lineIdle()) note(a.note);
             continue;
         }
-        clock.received(Clock::now(), n);
-        const auto actions = controller.feed({buf.data(), n});
+        clock.received(Clock::now(), in.bytes);
+        const auto actions = controller.feed({buf.data(), in.bytes});
         bool dropping = false;
         for (const Step& step : lineSteps(actions, o.mergeReplies)) {
             if (!step.action) {
@@ -78,6 +84,9 @@ int serve(Line& line, const Options& o) {
                 case Line::Sent::Moot:
                     note("the PC sent bytes before reading the last reply; replies to what came before are dropped");
                     dropping = true;
+                    break;
+                case Line::Sent::NoPc:
+                    dropping = true;  // its hang-up is reported by the next read
                     break;
                 }
                 continue;

@@ -167,6 +167,11 @@ Transfers:
   hex; blocks are 256-byte blocks; frames count resends; checksum-errors are
   the 0xF4 replies sent; violations are breaches of frame order or contents,
   reported on standard error and otherwise accepted.
+  On a pseudo-terminal, when the PC closes its last descriptor of it (or is
+  killed), the replies it left unread are discarded, the exclusive use it
+  took (TIOCEXCL) is released, and a frame it left half-sent is forgotten, so
+  the next PC starts clean. The transfer itself stays: a PC that reopens the
+  port can go on, as with a real controller, which never learns of it.
 
 Faults:
       --checksum-errors P  answer a good frame 0xF4 with probability P
