@@ -4,6 +4,7 @@
 
 #include "app/error_text.h"
 #include "app/texts.h"
+#include "image/input_file.h"
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 #include "protocol/start_address.h"
@@ -174,7 +175,7 @@ void MainWindowLogic::loadFile() {
 
     if (result.ok()) {
         image_ = std::move(result.image);
-        shortName_ = protocol::shortName(protocol::utf8ToCp1251(*chosen));
+        shortName_ = protocol::shortName(protocol::utf8ToCp1251(fileNameOf(*chosen)));
         view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
     }
     view_.setProgressPos(0);

@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The last component of path, the file's own name, by this system's separators.
+std::string fileNameOf(const std::string& path);
+
 class InputFile {
 public:
     // Why path is not a regular file that exists ("<path>: <reason>"), or nothing.

@@ -21,6 +21,8 @@ namespace {
 
 }  // namespace
 
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 std::optional<std::string> InputFile::checkRegular(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);

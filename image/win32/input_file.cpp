@@ -20,6 +20,9 @@ namespace {
 
 }  // namespace
 
+// A drive letter ends a name as a folder does ("C:game.edd").
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
+
 std::optional<std::string> InputFile::checkRegular(const std::string& path) {
     const std::wstring wide = win32::widen(path);
     // Reserved names (CON, NUL, COM1, also as "dir\com1.txt" on older

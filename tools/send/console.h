@@ -34,7 +34,4 @@ bool stderrIsTerminal();
 // The COM number a --device argument names, when it names one by number.
 std::optional<int> comNumber(const std::string& device);
 
-// The last component of path, the file's own name.
-std::string fileName(const std::string& path);
-
 }  // namespace tirn::send::console

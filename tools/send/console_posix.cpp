@@ -38,6 +38,5 @@ bool stderrIsTerminal() { return ::isatty(STDERR_FILENO); }
 // Devices are named by path only.
 std::optional<int> comNumber(const std::string&) { return std::nullopt; }
 
-std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace tirn::send::console

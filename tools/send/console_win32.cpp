@@ -104,6 +104,5 @@ std::optional<int> comNumber(const std::string& device) {
     return number;
 }
 
-std::string fileName(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
 
 }  // namespace tirn::send::console

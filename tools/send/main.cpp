@@ -12,6 +12,7 @@
 
 #include "app/speeds.h"
 #include "app/texts.h"
+#include "image/input_file.h"
 #include "image/loader.h"
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
@@ -198,7 +199,7 @@ int run(std::vector<std::string> args) {
         return kUsage;
     }
     source.loaded = std::move(loaded.image);
-    source.name = protocol::shortName(protocol::utf8ToCp1251(console::fileName(path)));
+    source.name = protocol::shortName(protocol::utf8ToCp1251(fileNameOf(path)));
 
     const PortDirectory ports;
     QueueDispatcher dispatcher;
