@@ -268,7 +268,15 @@ Status waitInput(Waiter& waiter, bool& woken) {
             // Only this waiter cancels its wait, and not here: the driver gave
             // it up without an event. Wine does so with every wait on a
             // pseudo-terminal, whose modem lines it cannot read, after about
-            // a millisecond; waiting again still notices arriving bytes.
+            // a millisecond; waiting again still notices arriving bytes. A
+            // driver whose device has gone aborts too: asking the device
+            // tells the two apart, so a pulled adapter is reported, not
+            // waited on in a loop.
+            {
+                DWORD lineErrors = 0;
+                COMSTAT queues{};
+                if (!::ClearCommError(waiter.port, &lineErrors, &queues)) return lastFailure(SerialStep::Waiting);
+            }
             continue;
         case Fault::Pending:
             // Signalled, yet the result reads as running: Wine's serial wait
