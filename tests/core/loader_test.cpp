@@ -237,6 +237,9 @@ TEST(ShortName, Rules) {
         {"/a/.averyverylongname", ".averyverylo"},
         {"/a/name.", "name."},
         {"/a/dir.d/", ""},
+        {"C:\\work\\longfilename.rom", "longfile.rom"},
+        {"D:\\disk.edd", "disk.edd"},
+        {"\\\\server\\share\\my.program.data", "my.program.d"},
     };
     for (auto [path, name] : cases) EXPECT_EQ(protocol::shortName(path), name) << path;
 }
