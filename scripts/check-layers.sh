@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 # layer: the project folders its files may include from.
 declare -A allowed=(
   [runtime]="runtime"
-  [serial]="serial runtime"
+  [serial]="serial runtime win32"
   [protocol]="protocol"
   [transfer]="transfer protocol"
-  [image]="image protocol"
+  [image]="image protocol win32"
   [app]="app transfer image protocol serial runtime"
 )
 

@@ -19,3 +19,19 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+# The Windows build and its tests: the cross compiler, googletest's sources to
+# build for it, Wine to run the .exe files, zip for the package. Their
+# recommends (sound, fonts, 32-bit Wine) are not needed by console programs.
+windows=(g++-mingw-w64-x86-64-posix googletest wine64 wine zip)
+missing=()
+for p in "${windows[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -2,7 +2,8 @@
 # Installs what is missing, checks that every include points down the layers,
 # then builds and runs the whole suite three times:
 # a plain build, AddressSanitizer with UBSan, and ThreadSanitizer over the
-# threaded parts (serial link, hand-over, end to end); then the fuzz smoke runs.
+# threaded parts (serial link, hand-over, end to end); then the fuzz smoke runs,
+# and the Windows build with its tests under Wine (scripts/test-windows.sh).
 # Any failure or sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,3 +41,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON -DTIRN_BUILD_UI=OFF
   ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 600
 fi
+
+stage "Windows (mingw-w64, Wine)"
+scripts/test-windows.sh

@@ -1,34 +1,56 @@
 #include "testkit/tempfile.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace tirn::test {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// Paths are UTF-8 strings, as the program takes them, on every system.
+fs::path pathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string utf8Of(const fs::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
+// A name nobody else has: creating a folder that exists fails.
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tirn-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937_64 random(std::random_device{}() ^ now);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("tirn-test-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(candidate)) {
+            path_ = utf8Of(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    fs::remove_all(pathOf(path_), ec);
 }
 
 std::string TempDir::write(const std::string& name, const std::vector<std::uint8_t>& content) const {
     const std::string p = path_ + "/" + name;
-    std::ofstream out(p, std::ios::binary);
+    std::ofstream out(pathOf(p), std::ios::binary);
     out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
     if (!out) throw std::runtime_error("cannot write " + p);
     return p;
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -1,16 +1,14 @@
 // tirn-send: the transfer from a terminal or a script, over the same engine and texts as the window.
-#include <fcntl.h>
 #include <getopt.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/speeds.h"
 #include "app/texts.h"
@@ -20,6 +18,7 @@
 #include "protocol/start_address.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
+#include "tools/send/console.h"
 #include "tools/send/console_progress.h"
 #include "transfer/transfer.h"
 
@@ -33,7 +32,7 @@ enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout 
 std::atomic<bool> gInterrupted{false};
 // A write waiting for a line that takes nothing must not outlast Ctrl-C.
 std::atomic<SerialPort*> gPort{nullptr};
-extern "C" void onSignal(int) {
+void onInterrupt() noexcept {
     gInterrupted = true;
     if (SerialPort* port = gPort.load()) port->interruptWrites();
 }
@@ -93,13 +92,6 @@ int speedItem(const char* text) {
     return -1;
 }
 
-// A standard stream that was closed must not lend its number to the serial
-// device: the outcome line would go down the line to the controller.
-void keepStandardStreamsOpen() {
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) (void)::open("/dev/null", O_RDWR);  // takes the lowest free number
-}
-
 // COM numbers with a device, one line each, and what stands in the way of opening them.
 int listPorts(const PortDirectory& directory) {
     const std::vector<PortInfo> ports = directory.list();
@@ -125,8 +117,13 @@ int listPorts(const PortDirectory& directory) {
     return kDone;
 }
 
-int run(int argc, char** argv) {
-    keepStandardStreamsOpen();
+int run(std::vector<std::string> args) {
+    std::vector<char*> argvStore;
+    for (auto& a : args) argvStore.push_back(a.data());
+    argvStore.push_back(nullptr);
+    const int argc = int(args.size());
+    char** argv = argvStore.data();
+
     int port = 1;
     std::string device, start = "0100h";
     int item = kDefaultSpeedItem;
@@ -180,6 +177,10 @@ int run(int argc, char** argv) {
         std::fputs(kUsageText, stderr);
         return kUsage;
     }
+    if (const auto number = console::comNumber(device)) {
+        port = *number;
+        device.clear();
+    }
 
     if (!protocol::isValidStartAddress(start)) {
         std::fprintf(stderr, "%s\n", texts::kAddressError);
@@ -197,11 +198,11 @@ int run(int argc, char** argv) {
         return kUsage;
     }
     source.loaded = std::move(loaded.image);
-    source.name = protocol::shortName(protocol::utf8ToCp1251(path));
+    source.name = protocol::shortName(protocol::utf8ToCp1251(console::fileName(path)));
 
     const PortDirectory ports;
     QueueDispatcher dispatcher;
-    ConsoleProgress progress(dispatcher, !quiet && ::isatty(STDERR_FILENO));
+    ConsoleProgress progress(dispatcher, !quiet && console::stderrIsTerminal());
     PortLink link;
     struct ForgetPortOnExit {
         ~ForgetPortOnExit() { gPort = nullptr; }
@@ -214,8 +215,7 @@ int run(int argc, char** argv) {
         std::fflush(stdout);
     };
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    console::catchInterrupts(onInterrupt);
     try {
         const int baud = kSpeeds[std::size_t(item)];
         link.port = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
@@ -276,4 +276,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace tirn::send
 
-int main(int argc, char** argv) { return tirn::send::run(argc, argv); }
+int main(int argc, char** argv) {
+    const tirn::send::console::Session session;
+    return tirn::send::run(tirn::send::console::arguments(argc, argv));
+}

@@ -1,0 +1,7 @@
+# The Windows package: a ZIP of the programs with the two readmes beside them,
+# tirn-<version>-win64.zip. Each .exe carries its runtime (see the toolchain
+# file), so nothing else needs installing.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_STRIP_FILES TRUE)  # the build keeps its debug information; the package does not
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README-Windows.txt DESTINATION .)

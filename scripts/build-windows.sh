@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds tirn for 64-bit Windows with mingw-w64 and packs it as
+# build-windows/tirn-<version>-win64.zip, installing what is missing first.
+# Fails when a program in the package would need a DLL that Windows lacks.
+#   scripts/build-windows.sh               the package
+#   scripts/build-windows.sh --with-tests  also the tests that run under Wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+tests=OFF
+[ "${1:-}" = --with-tests ] && tests=ON
+dir=build-windows
+toolchain=()
+# A tree once configured keeps its compilers; naming the file again only warns.
+[ -f "$dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+# -O2 as on Linux: GCC 12's -O3 sees string overlaps that are not there (-Wrestrict).
+cmake -S . -B "$dir" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_BUILD_TESTS=$tests >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+rm -f "$dir"/tirn-*-win64.zip
+(cd "$dir" && cpack -G ZIP >/dev/null)
+zip=$(ls "$dir"/tirn-*-win64.zip)
+
+# What every Windows since 7 has; anything else would have to ship beside the .exe.
+system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|setupapi|ntdll|api-ms-win-.*)\.dll$'
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+status=0
+while IFS= read -r exe; do
+  while read -r dll; do
+    if ! grep -qiE "$system" <<<"$dll"; then
+      echo "${exe#"$work"/}: needs $dll, which Windows does not have"
+      status=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+done < <(find "$work" -iname '*.exe')
+if ((status != 0)); then exit 1; fi
+if find "$work" -iname '*.dll' | grep -q .; then
+  echo "$zip holds DLLs: $(find "$work" -iname '*.dll' -printf '%f ')"
+  exit 1
+fi
+echo "$zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
+echo "every program needs only DLLs that Windows has"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows stage of scripts/test.sh, which also runs on its own: the cross
+# build with its package check, its unit tests under Wine, then tirn-send.exe
+# under Wine against Linux's tirn-sim (tests/wine). Each Wine prefix lives in a
+# temporary folder for this run only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+
+scripts/build-windows.sh --with-tests
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+prefixes=$(mktemp -d)
+export WINEPREFIX=$prefixes/unit
+wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)
+wineserver=$(command -v /usr/lib/wine/wineserver || command -v wineserver)
+trap 'WINEPREFIX=$prefixes/unit "$wineserver" -k 2>/dev/null || true; rm -rf "$prefixes"' EXIT
+# Made once and kept up for the whole stage: making one takes seconds.
+{ "$wineserver" -p && "$wine" wineboot --init; } >/dev/null 2>&1 </dev/null
+ctest --test-dir build-windows --output-on-failure --timeout 300
+"$wineserver" -k || true
+
+# The driver and the simulator are Linux programs, from the plain build.
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
+unset WINEPREFIX
+TIRN_WINDOWS_BIN=$PWD/build-windows/bin ctest --test-dir build -L wine -V --timeout 900
+echo "Windows stage: $((SECONDS - started)) s"

@@ -1,0 +1,93 @@
+// Loading a file through the Windows file system: UTF-8 paths reach wide
+// calls, device names are refused unopened, and other programs' handles on
+// the file do not stand in the way unless they allow no reading.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "image/loader.h"
+#include "testkit/tempfile.h"
+#include "win32/text.h"
+
+namespace tirn::test {
+namespace {
+
+struct NoProgress final : LoadProgress {
+    void sized(long long) override {}
+    void read(int) override {}
+};
+
+LoadResult load(const std::string& path) {
+    NoProgress progress;
+    return loadImage(path, progress);
+}
+
+// Another program's handle on path, with its access and sharing.
+struct Holder {
+    Holder(const std::string& path, DWORD access, DWORD share)
+        : handle(::CreateFileW(win32::widen(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~Holder() {
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    }
+    HANDLE handle;
+};
+
+TEST(WindowsLoading, NamesOutsideTheAnsiCodePageLoad) {
+    TempDir dir;
+    const std::vector<std::uint8_t> content = patternBytes(1000);
+    const LoadResult r = load(dir.write("игра ёлка.rom", content));
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), r.image.bytes.begin()));
+    EXPECT_EQ(r.image.dataSize(), 1024);
+}
+
+TEST(WindowsLoading, NotARegularFile) {
+    TempDir dir;
+    for (const std::string& path :
+         {dir.path(), std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("\\\\.\\COM1")}) {
+        const LoadResult r = load(path);
+        EXPECT_EQ(r.failure, LoadFailure::NotAFile) << path;
+        EXPECT_EQ(r.reason, path + ": not a regular file");
+    }
+}
+
+TEST(WindowsLoading, MissingFileSaysWhy) {
+    TempDir dir;
+    const std::string path = dir.path() + "/none.rom";
+    const LoadResult r = load(path);
+    EXPECT_EQ(r.failure, LoadFailure::NotAFile);
+    // The system's own text follows, on one line and without its full stop.
+    ASSERT_GT(r.reason.size(), path.size() + 2) << r.reason;
+    EXPECT_EQ(r.reason.rfind(path + ": ", 0), 0u) << r.reason;
+    EXPECT_EQ(r.reason.find_first_of("\r\n"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.back(), '.') << r.reason;
+}
+
+TEST(WindowsLoading, OtherProgramsHandles) {
+    struct Case {
+        const char* what;
+        DWORD access, share;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"being written by another program", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"open for reading alone", GENERIC_READ, FILE_SHARE_READ, true},
+        {"held with no sharing at all", GENERIC_READ, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.write("held.rom", patternBytes(300));
+        const Holder other(path, c.access, c.share);
+        ASSERT_NE(other.handle, INVALID_HANDLE_VALUE);
+        const LoadResult r = load(path);
+        EXPECT_EQ(r.ok(), c.loads) << r.reason;
+        if (!c.loads) {
+            EXPECT_EQ(r.failure, LoadFailure::ReadError);
+            EXPECT_EQ(r.reason.rfind("Error opening file " + path + ": ", 0), 0u) << r.reason;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tirn::test

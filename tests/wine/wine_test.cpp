@@ -1,0 +1,402 @@
+// tirn-send.exe under Wine against tirn-sim on a pseudo-terminal. One Wine
+// prefix serves the whole run: its registry names COM1 and COM12 after links
+// in its folder, which each case points at its own simulator's terminal.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "testkit/process.h"
+#include "testkit/sim.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+std::string firstExisting(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+        if (::access(p, X_OK) == 0) return p;
+    return {};
+}
+
+// The Wine prefix of this run, made on first use and ended with the run.
+class Wine {
+public:
+    static Wine& get() {
+        static Wine wine;
+        return wine;
+    }
+
+    // Why the prefix cannot be had; empty when it is ready.
+    const std::string& unusable() const { return unusable_; }
+    const std::string& exe() const { return exe_; }
+
+    // Wine gave the prefix a COM<n>: the two above, and one for each serial
+    // port this machine has.
+    bool hasPort(int com) const {
+        std::error_code ec;
+        return fs::is_symlink(fs::path(dir_) / "prefix/dosdevices" / ("com" + std::to_string(com)), ec);
+    }
+
+    // COM<n> is now device.
+    void plug(int com, const std::string& device) const {
+        const fs::path link = linkFor(com), fresh = link.string() + ".new";
+        fs::remove(fresh);
+        fs::create_symlink(device, fresh);
+        fs::rename(fresh, link);  // atomically: never a moment without the link
+    }
+
+    // The command line that runs tirn-send.exe with args.
+    std::vector<std::string> command(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {wine_, exe_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
+    void end() {
+        if (dir_.empty()) return;
+        shell("exec \"$0\" -k", {wineserver_}, 60s);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        dir_.clear();
+    }
+
+private:
+    Wine() {
+        const char* bin = std::getenv("TIRN_WINDOWS_BIN");
+        if (!bin || !*bin) {
+            unusable_ = "TIRN_WINDOWS_BIN is not set: scripts/test.sh sets it to the cross build's bin folder";
+            return;
+        }
+        exe_ = std::string(bin) + "/tirn-send.exe";
+        wine_ = firstExisting({"/usr/lib/wine/wine64", "/usr/bin/wine64", "/usr/bin/wine"});
+        wineserver_ = firstExisting({"/usr/lib/wine/wineserver", "/usr/bin/wineserver"});
+        if (::access(exe_.c_str(), R_OK) != 0) unusable_ = exe_ + " is missing";
+        if (wine_.empty() || wineserver_.empty()) unusable_ = "Wine is not installed (scripts/deps.sh installs it)";
+        if (unusable_.empty()) unusable_ = make();
+    }
+    ~Wine() { end(); }
+
+    fs::path linkFor(int com) const { return fs::path(dir_) / ("com" + std::to_string(com)); }
+
+    // Runs a shell line with its output kept from the test's pipes: Wine's
+    // services outlive the command and would hold them open.
+    static bool shell(const std::string& line, std::vector<std::string> args, std::chrono::milliseconds limit) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "{ " + line + "; } >/dev/null 2>&1 </dev/null"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Process p(argv);
+        return p.wait(limit) == 0;
+    }
+
+    std::string make() {
+        std::string tmpl = (fs::temp_directory_path() / "tirn-wine-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) return "cannot make a folder for the Wine prefix";
+        dir_ = tmpl;
+        // For every Wine process of the run. UTF-8 carries the Cyrillic names.
+        ::setenv("WINEPREFIX", (dir_ + "/prefix").c_str(), 1);
+        ::setenv("WINEDEBUG", "-all", 1);
+        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+
+        const std::string reg = dir_ + "/ports.reg";
+        std::ofstream(reg) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n"
+                           << "\"COM1\"=\"" << linkFor(1).string() << "\"\n"
+                           << "\"COM12\"=\"" << linkFor(12).string() << "\"\n";
+        if (!shell("exec \"$0\" wineboot --init", {wine_}, 180s)) return "wineboot --init failed";
+        if (!shell("exec \"$0\" regedit /S \"$1\"", {wine_, reg}, 60s)) return "regedit could not name the ports";
+        // The ports are read when Wine's services start: restart them, and
+        // keep the server up for the run, so that no case pays for a start.
+        if (!shell("\"$0\" -k; \"$0\" -w", {wineserver_}, 60s)) return "wineserver -k failed";
+        if (!shell("\"$0\" -p && exec \"$1\" wineboot", {wineserver_, wine_}, 120s)) return "Wine did not restart";
+        std::error_code ec;
+        const fs::path com1 = fs::read_symlink(fs::path(dir_) / "prefix/dosdevices/com1", ec);
+        if (ec || com1 != linkFor(1)) return "Wine did not take the registry's COM1";
+        return {};
+    }
+
+    std::string dir_, exe_, wine_, wineserver_, unusable_;
+};
+
+// Ends the prefix's server before the process goes, failing tests or not.
+class WineEnvironment : public ::testing::Environment {
+    void TearDown() override { Wine::get().end(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+struct SendResult {
+    std::optional<int> status;
+    std::string out, err;  // line ends as on Linux: a Windows program ends its lines with CR LF
+};
+
+std::string withoutCarriageReturns(std::string s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
+SendResult finished(Process& p, std::chrono::milliseconds limit) {
+    SendResult r;
+    r.status = p.wait(limit);
+    r.out = withoutCarriageReturns(p.out());
+    r.err = withoutCarriageReturns(p.err());
+    return r;
+}
+
+// A path as a Windows program is given it: Wine shows / as drive Z:.
+std::string windowsPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (auto& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+class WineSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Wine::get().unusable().empty()) GTEST_SKIP() << Wine::get().unusable();
+    }
+
+    static SendResult send(const std::vector<std::string>& args, std::chrono::milliseconds limit = 180s) {
+        Process p(Wine::get().command(args));
+        return finished(p, limit);
+    }
+
+    TempDir dir;
+};
+
+// A 32 KB transfer paced as a 9600-baud line on COM1, still running when the test steps in.
+struct SlowTransfer {
+    // Wine takes a moment to start; the sender is then well into the file.
+    SlowTransfer() { std::this_thread::sleep_for(2s); }
+
+    Sim sim{{"--line-rate", "--speed", "9600"}};
+    bool plugged = (Wine::get().plug(1, sim.device), true);
+    TempDir files;
+    Process send{Wine::get().command({"-p", "1", "-s", "9600", windowsPath(files.write("slow.rom", patternBytes(32768)))})};
+};
+
+TEST_F(WineSend, FilesArriveIntact) {
+    struct Case {
+        const char* file;
+        Bytes content;
+        const char* nameAtController;  // the simulator's rendering of the name's Windows-1251 bytes
+    };
+    const Case cases[] = {
+        {"ram.com", patternBytes(1000, 2), "-"},
+        // A Cyrillic name goes through the wide command line and the file system.
+        {"игра.edd", patternBytes(262144, 5), "\\xE8\\xE3\\xF0\\xE0.EDD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = dir.write(c.file, c.content);
+        const std::string image = dir.path() + "/received.bin";
+        Sim sim({"--once", "-o", image});
+        Wine::get().plug(1, sim.device);
+        const auto r = send({"-p", "1", windowsPath(file)});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
+        const auto s = sim.summary();
+        EXPECT_EQ(s.at("name"), c.nameAtController);
+        EXPECT_EQ(s.at("violations"), "0");
+        ASSERT_EQ(sim.proc.wait(10s), 0);
+        EXPECT_EQ(readFile(image), padded(c.content));
+    }
+}
+
+TEST_F(WineSend, ChecksumErrorsAreResent) {
+    const Bytes content = patternBytes(8192, 6);
+    const std::string file = dir.write("noisy.rom", content);
+    const std::string image = dir.path() + "/received.bin";
+    Sim sim({"--once", "-o", image, "--checksum-errors", "0.3", "--seed", "11"});
+    Wine::get().plug(1, sim.device);
+    const auto r = send({"-p", "1", windowsPath(file)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto s = sim.summary();
+    EXPECT_NE(s.at("checksum-errors"), "0");
+    EXPECT_EQ(r.out, "Отправка Завершена. КС: " + s.at("checksum-errors") + "\n");
+    ASSERT_EQ(sim.proc.wait(10s), 0);
+    EXPECT_EQ(readFile(image), padded(content));
+}
+
+TEST_F(WineSend, ControllerFailures) {
+    const std::string file = windowsPath(dir.write("f.rom", patternBytes(4096)));
+    struct Case {
+        const char* what;
+        std::vector<std::string> simArgs, sendArgs;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n", ""},
+        {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
+         "The controller acknowledged no frame for 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim sim(c.simArgs);
+        Wine::get().plug(1, sim.device);
+        std::vector<std::string> args = {"-p", "1"};
+        args.insert(args.end(), c.sendArgs.begin(), c.sendArgs.end());
+        args.push_back(file);
+        const auto r = send(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(contains(r.err, c.err)) << r.err;
+    }
+}
+
+// However it is named, a port is COMn in messages, and a missing one says
+// where to look.
+TEST_F(WineSend, MissingPortIsNamedAsTheUserKnowsIt) {
+    if (Wine::get().hasPort(7)) GTEST_SKIP() << "this machine has so many serial ports that Wine made a COM7";
+    const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));
+    for (const std::vector<std::string>& how :
+         {std::vector<std::string>{"-p", "7"}, {"--device", "COM7"}, {"--device", "com7"}, {"--device", "\\\\.\\COM7"}}) {
+        SCOPED_TRACE(how.back());
+        std::vector<std::string> args = how;
+        args.push_back(file);
+        const auto r = send(args);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.rfind("Error opening port COM7\nCOM7: ", 0) == 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "Device Manager")) << r.err;
+    }
+}
+
+// The bare name reaches COM1..COM9 only.
+TEST_F(WineSend, PortAboveNineOpens) {
+    const Bytes content = patternBytes(700, 7);
+    const std::string file = windowsPath(dir.write("twelve.rom", content));
+    for (const std::vector<std::string>& how :
+         {std::vector<std::string>{"-p", "12"}, {"--device", "COM12"}, {"--device", "\\\\.\\COM12"}}) {
+        SCOPED_TRACE(how.back());
+        Sim sim({"--once"});
+        Wine::get().plug(12, sim.device);
+        std::vector<std::string> args = how;
+        args.push_back(file);
+        const auto r = send(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sim.summary().at("bytes"), std::to_string(padded(content).size()));
+    }
+}
+
+// The listing shows the ports Windows has now, by the paths that open them.
+TEST_F(WineSend, PortsAreListed) {
+    const auto r = send({"--list-ports"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "\nCOM1  \\\\.\\COM1 ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nCOM12 \\\\.\\COM12 ")) << r.out;
+}
+
+TEST_F(WineSend, FileNotLoaded) {
+    struct Case {
+        const char* what;
+        std::string path, err;
+    };
+    const std::string folder = windowsPath(dir.path());
+    const std::string missing = windowsPath(dir.path() + "/none.rom");
+    const Case cases[] = {
+        {"folder", folder, folder + ": not a regular file"},
+        {"device name", "NUL", "NUL: not a regular file"},
+        {"missing file", missing, missing + ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = send({"-p", "1", c.path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "Файл НЕ прочитан!\n");
+        EXPECT_TRUE(r.err.rfind(c.err, 0) == 0) << r.err;
+    }
+}
+
+TEST_F(WineSend, InterruptStopsLikeTheStopButton) {
+    SlowTransfer t;
+    // Wine turns SIGINT into the console's Ctrl-C event.
+    t.send.signal(SIGINT);
+    const auto r = finished(t.send, 10s);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.out, "Отправка Остановлена! КС: 0\n");
+}
+
+TEST_F(WineSend, VanishedControllerEndsWithTheReadError) {
+    SlowTransfer t;
+    t.sim.proc.signal(SIGKILL);
+    if (const auto status = t.send.wait(5s)) {
+        EXPECT_EQ(status, 3) << t.send.err();
+        EXPECT_TRUE(contains(t.send.err(), "port COM1")) << t.send.err();
+        return;
+    }
+    t.send.signal(SIGINT);
+    GTEST_SKIP() << "Wine reports nothing when the far end of a pseudo-terminal closes: its serial wait gives up "
+                    "every millisecond without an event and the queue reads empty, so a closed line looks quiet";
+}
+
+TEST_F(WineSend, SecondOpenerIsRefused) {
+    SlowTransfer t;
+    const auto r = send({"-p", "1", "--timeout", "2", windowsPath(dir.write("f.rom", patternBytes(256)))});
+    t.send.signal(SIGINT);
+    if (r.err.rfind("Error opening port COM1\n", 0) == 0) {
+        EXPECT_EQ(r.status, 3);
+        EXPECT_TRUE(r.err.rfind("Error opening port COM1\nCOM1: ", 0) == 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "Another program has the port open")) << r.err;
+        return;
+    }
+    GTEST_SKIP() << "Wine opens a serial port a second time although the first opener shares it with no one; "
+                    "the second sender went on and ended with " << r.status.value_or(-1) << ": " << r.err;
+}
+
+// The rate set reaches the line: the pseudo-terminal shows it.
+class WineSpeed : public WineSend, public ::testing::WithParamInterface<int> {};
+
+speed_t termiosSpeed(int baud) {
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+TEST_P(WineSpeed, ReachesTheLine) {
+    const int baud = GetParam();
+    if (termiosSpeed(baud) == B0)
+        GTEST_SKIP() << baud << " baud: Wine sets a terminal only to the standard rates and makes this one 38400";
+    Sim sim({});
+    Wine::get().plug(1, sim.device);
+    const auto r = send({"-p", "1", "-s", std::to_string(baud), windowsPath(dir.write("f.rom", patternBytes(300)))});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The terminal keeps its settings while the simulator holds the other end.
+    const int fd = ::open(sim.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    ::close(fd);
+    EXPECT_EQ(::cfgetospeed(&t), termiosSpeed(baud));
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WineSpeed,
+                         ::testing::Values(1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200));
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,0 +1,40 @@
+#pragma once
+// What tirn-send needs from the system it runs on: console_posix.cpp or
+// console_win32.cpp, chosen by the build.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tirn::send::console {
+
+// Readies the standard streams and the console for the program's UTF-8 text
+// while it lives, and puts the console back as it was afterwards.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+// The command line in UTF-8, program name first.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// From now on an interrupt (Ctrl-C) calls onInterrupt instead of ending the
+// program. It may run in a signal handler or on a thread of its own.
+void catchInterrupts(void (*onInterrupt)() noexcept);
+
+bool stderrIsTerminal();
+
+// The COM number a --device argument names, when it names one by number.
+std::optional<int> comNumber(const std::string& device);
+
+// The last component of path, the file's own name.
+std::string fileName(const std::string& path);
+
+}  // namespace tirn::send::console

@@ -1,0 +1,109 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+
+#include "tools/send/console.h"
+#include "win32/text.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace tirn::send::console {
+
+namespace {
+
+bool isConsole(DWORD which, DWORD& mode) { return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0; }
+
+}  // namespace
+
+struct Session::Saved {
+    UINT outputCodePage = 0;  // 0: left alone
+    DWORD errorMode = 0;
+    bool errorModeChanged = false;
+};
+
+// The console shows bytes in its own code page (866 on a Russian system), so
+// the outcome's Cyrillic needs UTF-8 set for as long as the program writes.
+// A pipe or a file gets the UTF-8 bytes as they are.
+Session::Session() : saved_(std::make_unique<Saved>()) {
+    DWORD mode = 0;
+    if (isConsole(STD_OUTPUT_HANDLE, mode) || isConsole(STD_ERROR_HANDLE, mode)) {
+        const UINT current = ::GetConsoleOutputCP();
+        if (current != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) saved_->outputCodePage = current;
+    }
+    // The progress bar redraws its line with an escape sequence.
+    if (isConsole(STD_ERROR_HANDLE, mode) && !(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        saved_->errorMode = mode;
+        saved_->errorModeChanged = true;
+    }
+}
+
+Session::~Session() {
+    // Whatever is still buffered is shown in the code page it was written for.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (saved_->errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), saved_->errorMode);
+    if (saved_->outputCodePage) ::SetConsoleOutputCP(saved_->outputCodePage);
+}
+
+// argv holds the command line in the ANSI code page, which loses any name
+// outside it; the wide command line has every character.
+std::vector<std::string> arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return {argv, argv + argc};
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(win32::narrow(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+namespace {
+
+std::atomic<void (*)() noexcept> gOnInterrupt{nullptr};
+
+// Runs on a thread of its own, which the system starts for the event. Closing
+// the console window ends the program as before.
+BOOL WINAPI onControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (const auto onInterrupt = gOnInterrupt.load()) onInterrupt();
+    return TRUE;
+}
+
+}  // namespace
+
+void catchInterrupts(void (*onInterrupt)() noexcept) {
+    gOnInterrupt = onInterrupt;
+    ::SetConsoleCtrlHandler(onControl, TRUE);
+}
+
+// A console that can redraw a line; an older one would show the escapes.
+bool stderrIsTerminal() {
+    DWORD mode = 0;
+    return isConsole(STD_ERROR_HANDLE, mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+std::optional<int> comNumber(const std::string& device) {
+    std::string name = device;
+    if (name.rfind("\\\\.\\", 0) == 0) name.erase(0, 4);
+    if (name.size() < 4 || name.size() > 6) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
+    if (name[3] == '0') return std::nullopt;
+    int number = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+        number = number * 10 + (name[i] - '0');
+    }
+    if (number > 256) return std::nullopt;
+    return number;
+}
+
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
+
+}  // namespace tirn::send::console
