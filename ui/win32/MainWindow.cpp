@@ -23,7 +23,6 @@ constexpr int kFontPixels = 12;
 // A size smaller than the window's lets the longest outcome fit its 150 pixels.
 constexpr int kStatusFontPixels = 11;
 constexpr int kStatusPartEdges[3] = {200, 350, 450};
-constexpr int kFirstId = 100;
 constexpr COLORREF kGreen = RGB(0, 128, 0), kRed = RGB(255, 0, 0);
 
 using C = MainWindow::Control;
@@ -181,7 +180,7 @@ void MainWindow::createControls() {
         case Parent::ErrorsGroup: parent = control(C::LoaderPage); break;
         case Parent::TirnPage: parent = control(C::TirnPage); break;
         }
-        controls_[i] = createControl(parent, d.windowClass, d.text, d.style, kFirstId + int(i), d.exStyle);
+        controls_[i] = createControl(parent, d.windowClass, d.text, d.style, controlId(C(i)), d.exStyle);
     }
 
     TCITEMW tab{};
@@ -391,7 +390,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::onCommand(int id, int code) {
-    const C c = C(id - kFirstId);
+    const C c = C(id - controlId(C(0)));
     if (code == BN_CLICKED) {
         switch (c) {
         case C::PortButton: return logic_->portButtonClicked();

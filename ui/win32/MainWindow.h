@@ -46,6 +46,8 @@ public:
     MainWindowLogic& logic() { return *logic_; }
     HWND hwnd() const { return hwnd_; }
     HWND control(Control c) const { return controls_.at(std::size_t(c)); }
+    // Each control's id in its container, so that another program can find it.
+    static int controlId(Control c) { return 100 + int(c); }
     HWND tooltip() const { return tooltip_; }
     UINT dpi() const { return dpi_; }
     // The last colour given to the status bar (CLR_DEFAULT: its own face).
