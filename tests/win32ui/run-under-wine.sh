@@ -28,6 +28,10 @@ for _ in $(seq 100); do
   [ -s "$WINEPREFIX/display" ] && break
   sleep 0.1
 done
+if [ ! -s "$WINEPREFIX/display" ]; then
+  echo "run-under-wine.sh: Xvfb did not start" >&2
+  exit 1
+fi
 export DISPLAY=":$(cat "$WINEPREFIX/display")"
 rm "$WINEPREFIX/display"
 
