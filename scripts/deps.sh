@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need; only
-# touches apt when something is missing, so it is cheap to run every time.
+# Installs the Debian packages the build, the tests, the window and the package
+# check need; only touches apt when something is missing, so it is cheap to run
+# every time.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth
+  help2man lintian file man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program. Arguments go to the
-# program: `--demo` runs a whole transfer against the built-in controller simulator.
+# Installs what is missing, builds the three programs (not the test suite, so
+# the first start is quick) and starts the window. Arguments go to the window:
+# `--demo` runs a transfer against the built-in controller simulator. Without
+# Qt, or without a display to show the window on, the command-line demo
+# (scripts/demo-cli.sh) runs instead.
+#
+# The programs are built in build-run/, apart from build/ where scripts/test.sh
+# builds with the tests on: each folder keeps its own options, so neither
+# script reconfigures or rebuilds the other's. scripts/demo-cli.sh shares build-run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
-if [ -x build/bin/tirn ]; then
-  exec build/bin/tirn "$@"
+dir=build-run
+configure() {
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_BUILD_TESTS=OFF "$@"
+}
+
+window=yes
+if ! log=$(configure -DTIRN_BUILD_UI=ON 2>&1); then
+  if ! grep -q 'Qt6' <<<"$log"; then
+    echo "$log"
+    exit 1
+  fi
+  echo "Qt 6 not found: no window, the command-line demo instead"
+  window=no
+  configure -DTIRN_BUILD_UI=OFF >/dev/null
+fi
+
+if [ "$window" = yes ]; then
+  cmake --build "$dir" --target tirn tirn-send tirn-sim
+  # Any other arguments (--help, --screenshot) are the window's to answer.
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] ||
+     { (($#)) && [ "$*" != "--demo" ]; }; then
+    exec "$dir/bin/tirn" "$@"
+  fi
+  echo "No display to show the window on: the command-line demo instead"
 fi
 exec scripts/demo-cli.sh

@@ -5,7 +5,6 @@
 # temporary folder for this run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-started=$SECONDS
 
 scripts/build-windows.sh --with-tests
 
@@ -27,4 +26,3 @@ fi
 cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
 unset WINEPREFIX
 TIRN_WINDOWS_BIN=$PWD/build-windows/bin ctest --test-dir build -L wine -V --timeout 900
-echo "Windows stage: $((SECONDS - started)) s"

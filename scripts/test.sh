@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include points down the layers,
 # then builds and runs the whole suite three times:
-# a plain build, AddressSanitizer with UBSan, and ThreadSanitizer over the
-# threaded parts (serial link, hand-over, end to end); then the fuzz smoke runs,
-# and the Windows build with its tests under Wine (scripts/test-windows.sh,
-# the window's on a virtual display), then its installer.
+# a plain build (whose Debian package is then built and checked), AddressSanitizer
+# with UBSan, and ThreadSanitizer over the threaded parts (serial link, hand-over,
+# end to end); then the fuzz smoke runs, the Windows build with its tests under
+# Wine (scripts/test-windows.sh, the window's on a virtual display), and its installer.
 # Any failure or sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +28,9 @@ scripts/check-layers.sh
 stage "plain build"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+stage "Debian package"
+scripts/check-package.sh build
 
 stage "AddressSanitizer + UBSan"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRN_SANITIZE=address,undefined

@@ -24,10 +24,12 @@ void Transfer::abandon() { finish(TransferOutcome::LinkFailed); }
 void Transfer::received(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     step(bytes[0]);
-    // An adapter often hands over the ACK (or 0xF4) and the ENQ that follows it
-    // in one read; that ENQ is the next reply. Any other trailing byte is noise.
+    // An adapter often hands over the reply to a frame and the controller's
+    // next reply in one read. That second byte is the next reply, as it would
+    // be in a read of its own: an ENQ goes on, anything else is an error, and
+    // never a wait for an ENQ that has already come. Further bytes are noise.
     const bool answeredFrame = bytes[0] == kAck || bytes[0] == kChecksumError;
-    if (answeredFrame && bytes.size() > 1 && bytes[1] == kEnq && awaitingEnq()) step(kEnq);
+    if (answeredFrame && bytes.size() > 1 && awaitingEnq()) step(bytes[1]);
 }
 
 bool Transfer::awaitingEnq() const {

@@ -66,8 +66,8 @@ public:
     void stop();
     // Ends at once because the link has failed.
     void abandon();
-    // One delivery (the bytes of one read) runs one step, or two when an ENQ
-    // follows the reply to a frame in the same read.
+    // One delivery (the bytes of one read) runs one step, or two when the
+    // reply to a frame and the next reply come in the same read.
     void received(std::span<const std::uint8_t> bytes);
 
     State state() const { return state_; }

@@ -1,12 +1,15 @@
 // Start-up of the window program: title, the three windows in their order, the
 // message loop. Two options serve demonstrations: --demo runs against the
 // controller simulator, --screenshot FILE saves the window as a picture.
+#include <sys/prctl.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,6 +36,8 @@ std::unique_ptr<QProcess> startSimulator() {
     auto sim = std::make_unique<QProcess>();
     const QString received = QDir(folder.path()).filePath("received.bin");
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ends with the window however the window ends, a kill included.
+    sim->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Timed as a real line would be, so that the progress bar can be watched.
     sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
     if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {

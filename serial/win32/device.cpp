@@ -125,9 +125,8 @@ Status settleWrite(Device& device) {
 }
 
 // A fresh OVERLAPPED on event, ready for the next operation. The event is
-// reset by hand: a stale signal from the last operation would end the next
-// wait at once with the result still pending, and Wine's serial wait, unlike
-// Windows, leaves the event as it was.
+// reset here as well as by the system when an operation goes pending, so that
+// no signal left from an earlier one can end the next wait early.
 void prepare(OVERLAPPED& overlapped, HANDLE event) {
     overlapped = OVERLAPPED{};
     ::ResetEvent(event);

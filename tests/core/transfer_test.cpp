@@ -201,7 +201,7 @@ TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
         {"ACK then ENQ: the next data frame at once", {}, {ACK, ENQ}, 1, 1},
         {"0xF4 then ENQ: the same frame again at once", {}, {CSE, ENQ}, 1, 8},
         {"only one ENQ is taken", {}, {ACK, ENQ, ENQ}, 1, 1},
-        {"any other trailing byte is ignored", {}, {ACK, 0x15, ENQ}, 0, 0},
+        {"bytes after the second are noise", {}, {ACK, ENQ, 0x15}, 1, 1},
         {"an ENQ behind an ENQ is no reply to a frame", {ACK}, {ENQ, ENQ}, 1, 1},
     };
     prepare(512);
@@ -220,6 +220,17 @@ TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
         EXPECT_NE(rig.view.panels[1], texts::kSendError) << c.what;
         f.sendButtonClicked();  // stop
     }
+}
+
+TEST_F(Sending, AMeaninglessReplyBehindTheReplyToAFrameEndsTheTransfer) {
+    // In a read of its own it would end the transfer; in the same read as the ACK it must too.
+    prepare(512);
+    start();
+    enq();
+    rig.port->deliver({ACK, 0x15});
+    EXPECT_FALSE(f.transfer().active());
+    EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+    EXPECT_TRUE(rig.takeWrites().empty());
 }
 
 TEST_F(Sending, CompletesWhenEveryReplyComesWithTheNextEnq) {

@@ -36,13 +36,27 @@ std::vector<FileCase> fileCases() {
     };
 }
 
-TEST(Sender, FilesArriveIntact) {
+// How the controller's two replies to a frame reach the PC: as soon as they
+// are due (often in one read), in one write, or 2 ms apart (small files only:
+// the gap adds 2 ms to every frame).
+struct ReplyTiming {
+    const char* name;
+    std::vector<std::string> simArgs;
+    std::size_t largestFile;
+};
+
+class FilesArriveIntact : public ::testing::TestWithParam<ReplyTiming> {};
+
+TEST_P(FilesArriveIntact, WhateverTheReplyTiming) {
     for (const auto& c : fileCases()) {
+        if (c.content.size() > GetParam().largestFile) continue;
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string file = dir.write(c.name, c.content);
         const std::string image = dir.path() + "/received.bin";
-        Sim sim({"--once", "-o", image});
+        std::vector<std::string> simArgs = {"--once", "-o", image};
+        simArgs.insert(simArgs.end(), GetParam().simArgs.begin(), GetParam().simArgs.end());
+        Sim sim(simArgs);
         const auto r = runSend({"--device", sim.device, file});
         ASSERT_EQ(r.status, 0) << r.err << r.out;
         EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
@@ -56,6 +70,12 @@ TEST(Sender, FilesArriveIntact) {
         EXPECT_EQ(readFile(image), padded(c.content));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplyTiming, FilesArriveIntact,
+                         ::testing::Values(ReplyTiming{"GapZero", {"--reply-gap-us", "0"}, 262144},
+                                           ReplyTiming{"Merged", {"--merge-replies"}, 262144},
+                                           ReplyTiming{"Gap2ms", {"--reply-gap-us", "2000"}, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sender, StartAddressReachesTheController) {
     TempDir dir;

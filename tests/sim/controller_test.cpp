@@ -38,11 +38,14 @@ Bytes repliesOf(const std::vector<Action>& actions) {
     return r;
 }
 
-// The PC and the controller talk until the PC has nothing more to say.
-Talk converse(Controller& c, TestPc& pc) {
+// The PC and the controller talk until the PC has nothing more to say, or
+// past the longest transfer here, resends and all: a PC out of step with the
+// controller would resend for ever.
+Talk converse(Controller& c, TestPc& pc, Bytes first = kSyncBurst) {
+    constexpr std::size_t kLongest = 4'000'000;
     Talk run;
-    Bytes out = kSyncBurst;
-    while (!out.empty()) {
+    Bytes out = std::move(first);
+    while (!out.empty() && run.stream.size() < kLongest) {
         run.stream.insert(run.stream.end(), out.begin(), out.end());
         const auto actions = c.feed(out);
         out.clear();
@@ -437,6 +440,57 @@ TEST(Controller, PauseDropsAHalfReceivedFrame) {
     EXPECT_EQ(c.lineIdle().size(), 1u);
     EXPECT_FALSE(c.midFrame());
     EXPECT_EQ(repliesOf(c.feed(frame)), (Bytes{ACK, ENQ}));
+}
+
+// --- A PC that closes the line --------------------------------------------------
+
+struct LastWords {
+    const char* label;
+    Bytes bytes;  // what the PC sent before it went
+};
+
+class AfterAHangUp : public ::testing::TestWithParam<LastWords> {};
+
+TEST_P(AfterAHangUp, TheNextPcsSyncBurstStartsClean) {
+    Controller c;
+    c.feed(GetParam().bytes);
+    c.hangUp();
+
+    const Bytes image = patternBytes(512, 8);
+    TestPc next(image, 0x20);
+    converse(c, next);
+    ASSERT_TRUE(next.done());
+    EXPECT_EQ(c.transfer().image, image);
+    EXPECT_EQ(c.transfer().checksumErrors, 0u);
+    EXPECT_EQ(c.transfer().violations, 0u);
+}
+
+Bytes halfADataFrame() {
+    TestPc pc(patternBytes(256, 1), 1);
+    Bytes sent = cat(kSyncBurst, pc.onReply(ENQ));
+    pc.onReply(ACK);
+    const Bytes data = pc.onReply(ENQ);
+    return cat(sent, Bytes(data.begin(), data.begin() + 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(PcGone, AfterAHangUp,
+                         ::testing::Values(LastWords{"TwoBytesOfASyncBurst", {0x55, 0x55}},
+                                           LastWords{"HalfADataFrame", halfADataFrame()}),
+                         [](const auto& info) { return info.param.label; });
+
+// As over a real line: closing and reopening the port between frames loses nothing.
+TEST(Controller, TheTransferGoesOnOverAReopenedPort) {
+    const Bytes image = patternBytes(256, 3);
+    Controller c;
+    TestPc pc(image, 1);
+    EXPECT_EQ(repliesOf(c.feed(cat(kSyncBurst, pc.onReply(ENQ)))), (Bytes{ENQ, ACK, ENQ}));
+    pc.onReply(ACK);
+    c.hangUp();
+
+    converse(c, pc, pc.onReply(ENQ));
+    ASSERT_TRUE(pc.done());
+    EXPECT_TRUE(c.transfer().complete);
+    EXPECT_EQ(c.transfer().image, image);
 }
 
 }  // namespace

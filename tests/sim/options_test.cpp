@@ -36,6 +36,32 @@ TEST(SimOptions, DefaultsServeAPseudoTerminalWithoutFaults) {
     EXPECT_FALSE(o.faults.vanishAfterBytes || o.faults.silentAfterFrames);
 }
 
+struct GapCase {
+    Args args;
+    unsigned gapUs;
+    bool merge;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << ' ';
+}
+
+class ReplyGap : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(ReplyGap, DependsOnTheLineUnlessGiven) {
+    const Options o = parseOptions(GetParam().args);
+    EXPECT_EQ(o.replyGapUs, GetParam().gapUs);
+    EXPECT_EQ(o.mergeReplies, GetParam().merge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, ReplyGap,
+                         ::testing::Values(GapCase{{}, 0, false}, GapCase{{"-d", "/dev/ttyUSB0"}, 2000, false},
+                                           GapCase{{"-d", "/dev/ttyUSB0", "--reply-gap-us=0"}, 0, false},
+                                           GapCase{{"--reply-gap-us", "300"}, 300, false},
+                                           GapCase{{"--merge-replies"}, 0, true},
+                                           // Merged replies have no gap between them, even on a device.
+                                           GapCase{{"-d", "/dev/ttyUSB0", "--merge-replies"}, 0, true}));
+
 class BadCommandLine : public ::testing::TestWithParam<Args> {};
 
 TEST_P(BadCommandLine, IsRefused) { EXPECT_THROW(parseOptions(GetParam()), UsageError); }
@@ -46,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--checksum-errors", "nan"}, Args{"--fail-first", "-1"}, Args{"--vanish-after-bytes", "0"},
                       Args{"--bad-reply", "256", "--bad-reply-at", "sync"}, Args{"--bad-reply", "1"},
                       Args{"--bad-reply-at", "data"}, Args{"--bad-reply", "1", "--bad-reply-at", "anywhere"},
-                      Args{"--once=yes"}, Args{"--device", ""}, Args{"--colour"}, Args{"file.bin"}));
+                      Args{"--once=yes"}, Args{"--device", ""}, Args{"--colour"}, Args{"file.bin"},
+                      Args{"--merge-replies=yes"}, Args{"--merge-replies", "--reply-gap-us", "0"}));
 
 TEST(SimSummary, OneLineForRamAndForTheImage) {
     Transfer ram;

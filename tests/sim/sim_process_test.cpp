@@ -1,13 +1,20 @@
 // tirn-sim as a program, on its own pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
-#include <regex>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "sim/test_pc.h"
@@ -18,6 +25,7 @@ namespace tirn::test {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 class SimLine {
 public:
@@ -48,6 +56,18 @@ public:
         return b;
     }
 
+    // What one read returns once n bytes wait to be read, or the time has run
+    // out: the PC does not read before then. Looked at with FIONREAD, which
+    // neither takes bytes nor changes the settings the far end sees.
+    Bytes readWhenQueued(std::size_t n, int timeoutMs) {
+        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return {};
+        for (int queued = 0; ioctl(fd_, FIONREAD, &queued) == 0 && std::size_t(queued) < n && Clock::now() < until;)
+            std::this_thread::sleep_for(100us);
+        return readOnce(0);
+    }
+
     bool hangsUp(int timeoutMs) {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, timeoutMs) <= 0) return false;
@@ -59,32 +79,243 @@ private:
     int fd_;
 };
 
-TEST(SimProgram, EveryReplyComesInAReadOfItsOwnEvenFromADawdlingPc) {
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The PC answers every byte of every read until it is done or stuck.
+void runTransfer(SimLine& line, TestPc& pc) {
+    while (!pc.done() && !pc.failed()) {
+        const Bytes got = line.readOnce();
+        ASSERT_FALSE(got.empty()) << "no reply";
+        for (const std::uint8_t b : got) line.send(pc.onReply(b));
+    }
+}
+
+// A summary line with these fields, and a time of seconds with six decimals.
+bool hasSummary(const std::string& out, const std::string& fields) {
+    const std::string head = "\ncomplete " + fields + " time=";
+    for (auto at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        std::size_t i = at + head.size(), digits = 0;
+        while (i < out.size() && std::isdigit(static_cast<unsigned char>(out[i]))) ++i, ++digits;
+        if (digits == 0 || out.compare(i, 1, ".") != 0) continue;
+        const std::size_t fraction = ++i;
+        while (i < out.size() && std::isdigit(static_cast<unsigned char>(out[i]))) ++i;
+        if (i - fraction == 6 && out.compare(i, 2, "s\n") == 0) return true;
+    }
+    return false;
+}
+
+// --- How an ACK or 0xF4 and the ENQ after it reach the PC -----------------------
+
+enum class Delivery {
+    Together,  // the ENQ does not wait for the PC to read: a PC that waits gets both
+    OneRead,   // a PC that reads as soon as anything comes gets both at once
+    Apart,     // a PC that reads at once gets the ACK alone, the ENQ a gap later
+};
+
+struct DeliveryCase {
+    const char* label;
+    std::vector<std::string> args;
+    Delivery how;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.label; }
+
+constexpr auto kTestGap = 20ms;
+
+class ReplyDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(ReplyDelivery, AWholeTransferWithEveryFrameRefusedOnce) {
+    TempDir dir;
+    const std::string out = dir.path() + "/image.bin";
+    std::vector<std::string> args = {binPath("tirn-sim"), "--once", "-o", out, "--fail-first", "1"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    Process sim(args);
+    const auto path = sim.readLine();
+    ASSERT_TRUE(path);
+    SimLine line(*path);
+    ASSERT_TRUE(line.ok()) << *path;
+
+    const Bytes image = patternBytes(256, 12);
+    TestPc pc(image, 0x01);
+    line.send(kSyncBurst);
+    ASSERT_EQ(line.readOnce(), Bytes{ENQ});
+    Bytes frame = pc.onReply(ENQ);
+    const int sends = 18;  // nine frames, twice each
+    int apart = 0;
+    for (int i = 1; i <= sends; ++i) {
+        const auto sent = Clock::now();
+        line.send(frame);
+        Bytes got;
+        if (i == sends) {
+            got = line.readOnce();  // the last ACK has no ENQ after it
+        } else if (GetParam().how == Delivery::Together) {
+            got = line.readWhenQueued(2, 5000);
+        } else if (GetParam().how == Delivery::OneRead) {
+            got = line.readOnce();
+        } else {
+            got = line.readOnce();
+            if (got.size() == 1) {
+                ++apart;
+                got = cat(got, line.readOnce());
+            }
+            EXPECT_GE(Clock::now() - sent, kTestGap) << "send " << i;
+        }
+        ASSERT_EQ(got.size(), i == sends ? 1u : 2u) << "send " << i;
+        for (const std::uint8_t b : got)
+            if (Bytes more = pc.onReply(b); !more.empty()) frame = more;
+    }
+    ASSERT_TRUE(pc.done());
+    EXPECT_EQ(pc.checksumErrors(), 9u);
+    // A PC held up past the gap finds both; that may happen now and then, not as a rule.
+    if (GetParam().how == Delivery::Apart) {
+        EXPECT_GE(apart, (sends - 1) / 2);
+    }
+
+    EXPECT_EQ(sim.wait(), 0);
+    EXPECT_EQ(readFile(out), image);
+    EXPECT_TRUE(hasSummary(sim.out(), "name=- start=01 blocks=1 bytes=256 frames=18 checksum-errors=9 violations=0"))
+        << sim.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ReplyDelivery,
+    ::testing::Values(DeliveryCase{"Default", {}, Delivery::Together},
+                      DeliveryCase{"DefaultAtLineRate", {"--line-rate"}, Delivery::Together},
+                      DeliveryCase{"Merged", {"--merge-replies"}, Delivery::OneRead},
+                      DeliveryCase{"MergedAtLineRate", {"--merge-replies", "--line-rate"}, Delivery::OneRead},
+                      DeliveryCase{"Gap", {"--reply-gap-us", std::to_string(kTestGap / 1us)}, Delivery::Apart}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(SimProgram, ASyncBurstDropsTheRepliesToWhatCameBeforeIt) {
     TempDir dir;
     const std::string out = dir.path() + "/image.bin";
     Process sim({binPath("tirn-sim"), "--once", "-o", out});
     const auto path = sim.readLine();
     ASSERT_TRUE(path);
     SimLine line(*path);
-    ASSERT_TRUE(line.ok()) << *path;
-
-    const Bytes image = patternBytes(512, 12);
-    TestPc pc(image, 0x01);
+    ASSERT_TRUE(line.ok());
     line.send(kSyncBurst);
-    while (!pc.done() && !pc.failed()) {
-        // Long enough for an ACK and an ENQ written back to back to meet in the queue.
-        std::this_thread::sleep_for(1ms);
-        const Bytes got = line.readOnce();
-        ASSERT_EQ(got.size(), 1u);
-        line.send(pc.onReply(got[0]));
-    }
+    ASSERT_EQ(line.readOnce(), Bytes{ENQ});
+
+    // The PC gives up on its first frame and starts afresh in the same write.
+    TestPc abandoned(patternBytes(512, 1), 0x01);
+    line.send(cat(abandoned.onReply(ENQ), kSyncBurst));
+    const Bytes image = patternBytes(256, 5);
+    TestPc pc(image, 0x20);
+    runTransfer(line, pc);
     ASSERT_TRUE(pc.done());
 
     EXPECT_EQ(sim.wait(), 0);
     EXPECT_EQ(readFile(out), image);
-    EXPECT_TRUE(std::regex_search(sim.out(), std::regex("\ncomplete name=- start=01 blocks=2 bytes=512 frames=18 "
-                                                        "checksum-errors=0 violations=0 time=[0-9]+\\.[0-9]{6}s\n")))
+    EXPECT_TRUE(hasSummary(sim.out(), "name=- start=20 blocks=1 bytes=256 frames=9 checksum-errors=0 violations=0"))
         << sim.out();
+}
+
+// --- A PC killed in mid-transfer --------------------------------------------------
+
+// Takes the line as the sender does, starts a transfer, tells `ready` once the
+// answer to its first frame is waiting unread, and waits to be killed.
+[[noreturn]] void doomedPc(const char* path, const Bytes& frame, int ready) {
+    const int fd = open(path, O_RDWR | O_NOCTTY);
+    termios t{};
+    if (fd < 0 || tcgetattr(fd, &t) != 0) _exit(1);
+    cfmakeraw(&t);
+    if (tcsetattr(fd, TCSANOW, &t) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+    std::uint8_t enq = 0;
+    pollfd p{fd, POLLIN, 0};
+    if (write(fd, kSyncBurst.data(), 3) != 3 || read(fd, &enq, 1) != 1 || enq != ENQ) _exit(1);
+    if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size()) || poll(&p, 1, 10000) != 1) _exit(1);
+    if (write(ready, "r", 1) != 1) _exit(1);
+    for (;;) pause();
+}
+
+unsigned long contextSwitches(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    unsigned long total = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos) total += std::stoul(line.substr(line.find(':') + 1));
+    return total;
+}
+
+class SimAfterADeadPc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto p = sim.readLine();
+        ASSERT_TRUE(p);
+        path = *p;
+        TestPc pc(patternBytes(512, 7), 0x01);
+        const Bytes frame = pc.onReply(ENQ);
+
+        int ready[2];
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) doomedPc(path.c_str(), frame, ready[1]);
+        close(ready[1]);
+        pollfd w{ready[0], POLLIN, 0};
+        char c = 0;
+        const bool started = poll(&w, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(started) << "the PC could not start its transfer";
+
+        const auto until = Clock::now() + 10s;
+        while (sim.err().find("the PC closed the line") == std::string::npos && Clock::now() < until)
+            sim.readLine(20ms);
+        EXPECT_NE(sim.err().find("the PC closed the line"), std::string::npos) << sim.err();
+    }
+
+    TempDir dir;
+    const std::string out = dir.path() + "/image.bin";
+    Process sim{{binPath("tirn-sim"), "-o", out}};
+    std::string path;
+};
+
+TEST_F(SimAfterADeadPc, TheNextPcGetsNoStaleReply) {
+    SimLine line(path);
+    ASSERT_TRUE(line.ok()) << std::strerror(errno);
+    const Bytes image = patternBytes(256, 9);
+    TestPc pc(image, 0x30);
+    line.send(kSyncBurst);
+    runTransfer(line, pc);
+    ASSERT_TRUE(pc.done());
+
+    std::optional<std::string> summary;
+    while ((summary = sim.readLine()) && summary->rfind("complete ", 0) != 0) {
+    }
+    ASSERT_TRUE(summary) << sim.err();
+    EXPECT_TRUE(hasSummary("\n" + *summary + "\n",
+                           "name=- start=30 blocks=1 bytes=256 frames=9 checksum-errors=0 violations=0"))
+        << *summary;
+    EXPECT_EQ(readFile(out), image);
+}
+
+TEST_F(SimAfterADeadPc, ItsExclusiveUseIsReleased) {
+#ifdef TIOCGEXCL
+    // As an ordinary user this open is refused while the flag stays; root gets
+    // through regardless, so the flag itself is asked.
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    int exclusive = -1;
+    const int r = ioctl(fd, TIOCGEXCL, &exclusive);
+    const int e = errno;
+    close(fd);
+    if (r != 0) GTEST_SKIP() << "this kernel cannot report the exclusive-use flag: " << std::strerror(e);
+    EXPECT_EQ(exclusive, 0);
+#else
+    GTEST_SKIP() << "no TIOCGEXCL to ask the exclusive-use flag with";
+#endif
+}
+
+// Waiting for the next PC takes no wake-ups: nothing to look at until it comes.
+TEST_F(SimAfterADeadPc, SleepsUntilTheNextPcComes) {
+    const unsigned long before = contextSwitches(sim.pid());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(contextSwitches(sim.pid()) - before, 10u);
 }
 
 TEST(SimProgram, VanishesMidFrameAndTheLineEnds) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <regex>
 
@@ -55,6 +58,38 @@ TEST(WindowProgram, TheDemoKeepsItsFilesInAFolderOfItsOwn) {
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(::access((folder + "/tirn-demo.rom").c_str(), R_OK), 0);
     std::filesystem::remove_all(folder);
+}
+
+// The processes pid has started, as the kernel lists them.
+std::vector<int> childrenOf(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<int> children;
+    for (int child; in >> child;) children.push_back(child);
+    return children;
+}
+
+TEST(WindowProgram, TheDemosSimulatorEndsWithTheWindowEvenWhenItIsKilled) {
+    Process p({binPath("tirn"), "--demo"}, {"QT_QPA_PLATFORM=offscreen"});
+    std::vector<int> sims;
+    for (int i = 0; i < 300 && sims.empty(); ++i) {
+        std::this_thread::sleep_for(20ms);
+        sims = childrenOf(p.pid());
+    }
+    ASSERT_EQ(sims.size(), 1u) << "no simulator started";
+    p.signal(SIGKILL);
+    EXPECT_EQ(p.wait(20s), 128 + SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        // Gone, or a zombie that only waits for its reaper.
+        std::ifstream stat("/proc/" + std::to_string(sims[0]) + "/stat");
+        std::string pid, name, state;
+        gone = !(stat >> pid >> name >> state) || state == "Z";
+        if (!gone) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(gone) << "tirn-sim " << sims[0] << " outlived the window";
+    std::smatch m;
+    const std::string err = p.err();
+    if (std::regex_search(err, m, std::regex(R"(for example (\S+)/tirn-demo\.rom)"))) std::filesystem::remove_all(m[1].str());
 }
 
 }  // namespace

@@ -40,8 +40,14 @@ struct RealPort : Window {
 
 // tirn-sim on a pseudo-terminal as COM1, and a window that has opened it.
 // The window goes first, while the simulator still holds the line.
+std::vector<std::string> merged(std::vector<std::string> args) {
+    args.push_back("--merge-replies");
+    return args;
+}
+
 struct SimOnCom1 {
-    explicit SimOnCom1(std::vector<std::string> args) : sim(std::move(args)), com1("TIRN_COM1", sim.device) {
+    // The controller answers as one behind a USB adapter does: the ACK and the ENQ in one write.
+    explicit SimOnCom1(std::vector<std::string> args) : sim(merged(std::move(args))), com1("TIRN_COM1", sim.device) {
         if (!sim.device.empty()) w.click("portButton");
     }
     void send(const std::string& file) {

@@ -37,10 +37,14 @@ std::vector<Action> Controller::feed(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::vector<Action> Controller::lineIdle() {
+std::vector<Action> Controller::lineIdle() { return forgetPartial("after a pause"); }
+
+std::vector<Action> Controller::hangUp() { return forgetPartial("as the PC closed the line"); }
+
+std::vector<Action> Controller::forgetPartial(const char* why) {
     std::vector<Action> out;
     if (phase_ == Phase::Frames && have_ > 0)
-        note("incomplete frame of " + std::to_string(have_) + " bytes dropped after a pause", 0, out);
+        note("incomplete frame of " + std::to_string(have_) + " bytes dropped " + why, 0, out);
     have_ = 0;
     syncRun_ = 0;
     return out;

@@ -80,6 +80,10 @@ public:
     // The line has been quiet for a long while: a half-received frame or sync
     // burst will never be finished, so forget it.
     std::vector<Action> lineIdle();
+    // The PC closed the line: what it left half-sent will never be finished.
+    // The transfer stays, as a real controller never learns of the close: a PC
+    // that reopens the port goes on, and a new one starts with a sync burst.
+    std::vector<Action> hangUp();
     bool midFrame() const { return have_ > 0 || syncRun_ > 0; }
 
     // The current transfer, or the last one when idle.
@@ -88,6 +92,7 @@ public:
 private:
     enum class Phase { Idle, Frames, Silent, Gone };
 
+    std::vector<Action> forgetPartial(const char* why);
     void take(std::uint8_t b, std::size_t at, std::vector<Action>& out);
     void startTransfer(std::size_t at, std::vector<Action>& out);
     void onFrame(std::size_t at, std::vector<Action>& out);

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 namespace tirn::sim {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 // The one place that turns errno into a message.
 [[noreturn]] void fail(const std::string& what) {
@@ -38,10 +37,11 @@ void makeRaw(int fd, const std::string& what) {
 
 }  // namespace
 
-Line::Line(int fd, int peer, std::string path, unsigned replyGapUs)
-    : fd_(fd), peer_(peer), path_(std::move(path)), replyGapUs_(replyGapUs) {}
+Line::Line(int fd, int peer, int watch, std::string path)
+    : fd_(fd), peer_(peer), watch_(watch), path_(std::move(path)) {}
 
 Line::~Line() {
+    if (watch_ >= 0) close(watch_);
     if (peer_ >= 0) close(peer_);
     close(fd_);
 }
@@ -57,7 +57,10 @@ std::unique_ptr<Line> Line::createPty() {
         fail("cannot prepare the pseudo-terminal");
     }
     // Holding the slave side open keeps its settings and its queue alive
-    // while no PC has it open, and lets us see what the PC has not read yet.
+    // while no PC has it open, lets us see what the PC has not read yet, and
+    // lets us clear the exclusive use a dead PC left behind, which would refuse
+    // even our own reopening. The price: the master never sees the PC hang up,
+    // so the slave's node is watched for the PC's opens and closes instead.
     const int s = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (s < 0) {
         const int e = errno;
@@ -65,17 +68,19 @@ std::unique_ptr<Line> Line::createPty() {
         errno = e;
         fail(std::string("cannot open ") + name);
     }
-    auto line = std::unique_ptr<Line>(new Line(m, s, name, 0));
+    const int w = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    auto line = std::unique_ptr<Line>(new Line(m, s, w, name));
+    if (w < 0 || inotify_add_watch(w, name, IN_OPEN | IN_CLOSE) < 0) fail(std::string("cannot watch ") + name);
     makeRaw(s, name);
     makeRaw(m, "the pseudo-terminal");
     if (fcntl(m, F_SETFL, O_NONBLOCK) != 0) fail("cannot set up the pseudo-terminal");
     return line;
 }
 
-std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud, unsigned replyGapUs) {
+std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail("cannot open " + path);
-    auto line = std::unique_ptr<Line>(new Line(fd, -1, path, replyGapUs));
+    auto line = std::unique_ptr<Line>(new Line(fd, -1, -1, path));
     if (ioctl(fd, TIOCEXCL) != 0) fail("cannot take " + path + " for exclusive use");
     makeRaw(fd, path);
     if (!setLineSpeed(fd, baud)) fail("cannot set " + path + " to " + std::to_string(baud) + " baud");
@@ -83,88 +88,124 @@ std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud, u
     return line;
 }
 
-std::size_t Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
+Line::Input Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        if (hungUp_) {
+            hungUp_ = false;
+            return {0, true, std::exchange(unread_, 0)};
+        }
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return 0;
+            if (left <= 0) return {};
             wait = int(left);
         }
-        pollfd p{fd_, POLLIN, 0};
-        const int r = poll(&p, 1, wait);
+        pollfd p[2] = {{fd_, POLLIN, 0}, {watch_, POLLIN, 0}};
+        const int r = poll(p, 2, wait);
         if (r < 0 && errno != EINTR) fail("cannot wait on " + path_);
         if (r <= 0) continue;
+        // Opens before bytes: a PC's open is seen before anything it sends.
+        if (p[1].revents & POLLIN) {
+            watchPc();
+            continue;
+        }
         const ssize_t n = ::read(fd_, buf.data(), buf.size());
         if (n > 0) {
-            lastWasReply_ = false;
-            return std::size_t(n);
+            // Bytes prove a PC is there, should its open have been merged with another.
+            if (watch_ >= 0 && pcOpens_ == 0) pcOpens_ = 1;
+            return {std::size_t(n)};
         }
         if (n == 0) throw LineError(path_ + ": the line hung up");
         if (errno != EAGAIN && errno != EINTR) fail("cannot read " + path_);
     }
 }
 
-bool Line::writeReply(std::uint8_t b) {
+Line::Sent Line::writeReplies(std::span<const std::uint8_t> bytes) {
     if (isPty()) {
-        if (!waitPeerDrained()) return false;
-    } else if (lastWasReply_ && replyGapUs_ > 0) {
-        // A real line shows nothing of the PC's reads; only time keeps the pair apart.
-        std::this_thread::sleep_for(std::chrono::microseconds(replyGapUs_));
+        watchPc();
+        if (pcOpens_ == 0) return Sent::NoPc;
+        // Looked at, not waited for: the PC reads in its own time.
+        pollfd p[2] = {{peer_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        if (poll(p, 2, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        if ((p[0].revents & POLLIN) && (p[1].revents & POLLIN)) return Sent::Moot;
     }
-    writeByte(b);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        } else if (!(n < 0 && errno == EINTR)) {
+            fail("cannot write " + path_);
+        }
+    }
     if (!isPty() && tcdrain(fd_) != 0) fail("cannot write " + path_);
-    lastWasReply_ = true;
-    return true;
+    return Sent::Yes;
+}
+
+void Line::settle(int limitMs) {
+    if (!isPty()) {
+        tcdrain(fd_);
+        return;
+    }
+    const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        watchPc();
+        if (pcOpens_ == 0 || !peerUnread() || Clock::now() >= until) return;
+        // A close wakes us at once; a read is seen at the next look.
+        pollfd w{watch_, POLLIN, 0};
+        if (poll(&w, 1, 1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+    }
 }
 
 // Polling our own slave descriptor makes the kernel first finish moving what
 // was written to the master into the slave's queue, so "not readable" proves
 // the PC has read it, not merely that it is still on its way.
-void Line::settle(int limitMs) {
-    if (isPty())
-        waitPeerDrained(limitMs);
-    else
-        tcdrain(fd_);
+bool Line::peerUnread() {
+    pollfd p{peer_, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+    return p.revents & POLLIN;
 }
 
-bool Line::waitPeerDrained(int limitMs) {
-    const auto start = Clock::now();
+// Identical events in a row are merged while unread, so two opens in a row may
+// count as one; they are read as they come, and bytes from the PC mend the count.
+void Line::watchPc() {
+    if (watch_ < 0) return;
+    alignas(inotify_event) char buf[4096];
+    bool gone = false;
     for (;;) {
-        pollfd p[2] = {{peer_, POLLIN, 0}, {fd_, POLLIN, 0}};
-        if (poll(p, 2, 0) < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot wait on " + path_);
-        }
-        if (!(p[0].revents & POLLIN)) return true;
-        if (p[1].revents & POLLIN) return false;
-        // The PC usually reads within tens of microseconds; spin that long,
-        // then sleep in short steps, and in long ones for a PC that went away.
-        const auto waited = Clock::now() - start;
-        if (limitMs >= 0 && waited > std::chrono::milliseconds(limitMs)) return false;
-        if (waited < 100us) {
-            sched_yield();
-            continue;
-        }
-        const timespec step{0, waited < 10ms ? 20'000 : 1'000'000};
-        pollfd m{fd_, POLLIN, 0};
-        if (ppoll(&m, 1, &step, nullptr) < 0 && errno != EINTR) fail("cannot wait on " + path_);
-    }
-}
-
-void Line::writeByte(std::uint8_t b) {
-    for (;;) {
-        const ssize_t n = ::write(fd_, &b, 1);
-        if (n == 1) return;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
-            continue;
-        }
+        const ssize_t n = ::read(watch_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        fail("cannot write " + path_);
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) fail("cannot watch " + path_);
+        for (ssize_t off = 0; off < n;) {
+            inotify_event e;
+            std::memcpy(&e, buf + off, sizeof e);
+            if (e.mask & IN_OPEN) ++pcOpens_;
+            if ((e.mask & IN_CLOSE) && pcOpens_ > 0 && --pcOpens_ == 0) gone = true;
+            off += ssize_t(sizeof e + e.len);
+        }
     }
+    if (gone) pcGone(pcOpens_ == 0);
+}
+
+// The PC's last descriptor is closed (or it was killed): what it left unread
+// would greet the next PC, and the exclusive use it took would refuse it.
+void Line::pcGone(bool nobodyLeft) {
+    int unread = 0;
+    if (peerUnread() && ioctl(peer_, FIONREAD, &unread) != 0) unread = 0;
+    tcflush(peer_, TCIFLUSH);
+    // Unless another PC is there already: then it is its own, and so are its bytes.
+    if (nobodyLeft) {
+        // Bytes it sent that we have not read: no one would take the answer.
+        tcflush(fd_, TCIFLUSH);
+        ioctl(peer_, TIOCNXCL);
+    }
+    hungUp_ = true;
+    unread_ += std::size_t(unread);
 }
 
 }  // namespace tirn::sim

@@ -17,7 +17,7 @@ class Line {
 public:
     // Both throw LineError.
     static std::unique_ptr<Line> createPty();
-    static std::unique_ptr<Line> openDevice(const std::string& path, unsigned baud, unsigned replyGapUs);
+    static std::unique_ptr<Line> openDevice(const std::string& path, unsigned baud);
     ~Line();
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
@@ -25,26 +25,39 @@ public:
     const std::string& path() const { return path_; }
     bool isPty() const { return peer_ >= 0; }
 
-    // Waits up to timeoutMs (-1: no limit) for bytes from the PC; 0 when none came.
-    std::size_t read(std::span<std::uint8_t> buf, int timeoutMs);
-    // Writes one reply so that the PC's next read returns it alone. False when
-    // the PC sent bytes before it had read what was already sent: the reply no
-    // longer answers anything and has been dropped.
-    bool writeReply(std::uint8_t b);
-    // Waits until the PC has read every reply, up to limitMs. Closing a
+    struct Input {
+        std::size_t bytes = 0;  // read from the PC
+        bool hungUp = false;    // instead, the PC closed the line (pseudo-terminal only)
+        std::size_t unread = 0;  // with hungUp: replies it left unread, now discarded
+    };
+    // Waits up to timeoutMs (-1: no limit) for bytes from the PC or its hang-up;
+    // nothing of either when the time ran out.
+    Input read(std::span<std::uint8_t> buf, int timeoutMs);
+
+    enum class Sent {
+        Yes,
+        Moot,  // the PC sent more before reading what was already sent: dropped
+        NoPc,  // no PC has the line open: dropped, or the next PC would get it
+    };
+    // Writes the bytes in one write call, without waiting for the PC to read.
+    Sent writeReplies(std::span<const std::uint8_t> bytes);
+    // Waits until the PC has read every reply or gone, up to limitMs. Closing a
     // pseudo-terminal hangs up its slave side and loses what is still unread.
     void settle(int limitMs);
 
 private:
-    Line(int fd, int peer, std::string path, unsigned replyGapUs);
-    bool waitPeerDrained(int limitMs = -1);
-    void writeByte(std::uint8_t b);
+    Line(int fd, int peer, int watch, std::string path);
+    void watchPc();
+    void pcGone(bool nobodyLeft);
+    bool peerUnread();
 
-    int fd_;    // master side, or the device
-    int peer_;  // our own descriptor of the slave side; -1 on a device
+    int fd_;     // master side, or the device
+    int peer_;   // our own descriptor of the slave side; -1 on a device
+    int watch_;  // inotify on the slave's node; -1 on a device
     std::string path_;
-    unsigned replyGapUs_;
-    bool lastWasReply_ = false;
+    int pcOpens_ = 0;       // the PC's open descriptions of the slave
+    bool hungUp_ = false;   // not yet reported by read()
+    std::size_t unread_ = 0;
 };
 
 // Sets any speed, standard or not. Lives apart: the kernel's termios2 clashes with <termios.h>.

@@ -3,7 +3,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -14,11 +13,10 @@
 #include "tools/sim/controller.h"
 #include "tools/sim/line.h"
 #include "tools/sim/options.h"
+#include "tools/sim/replies.h"
 
 namespace tirn::sim {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 enum Exit { kDone = 0, kLineFailed = 1, kUsage = 2, kNoLine = 3, kNoOutput = 4, kVanished = 5 };
 
@@ -28,45 +26,21 @@ constexpr int kIdleMs = 2000;
 // How long an exit waits for the PC to read the last reply.
 constexpr int kSettleMs = 5000;
 
-// The times bytes would take on a real line of the given speed: the PC's bytes
-// are taken as arriving one after another from when they were read, and each
-// reply goes out once the byte it answers and the replies before it are over.
-class LinePacer {
-public:
-    LinePacer(bool on, unsigned baud) : on_(on), byte_(std::chrono::nanoseconds(10'000'000'000LL / baud)) {}
-
-    void received(Clock::time_point now, std::size_t n) {
-        rxStart_ = on_ ? std::max(rxEnd_, now) : now;
-        rxEnd_ = rxStart_ + byte_ * std::int64_t(n);
-    }
-    // When the at-th byte of the last read has fully arrived.
-    Clock::time_point arrival(std::size_t at) const {
-        return on_ ? rxStart_ + byte_ * std::int64_t(at) : rxStart_;
-    }
-    void beforeReply(std::size_t at) {
-        if (!on_) return;
-        txEnd_ = std::max(arrival(at), txEnd_) + byte_;
-        sleepUntil(txEnd_);
-    }
-
-private:
-    // Timed sleeps wake tens of microseconds late, which at 115200 baud would
-    // add a percent or more to every frame: sleep most of the way, then spin.
-    static void sleepUntil(Clock::time_point due) {
-        const auto early = due - std::chrono::microseconds(200);
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(early.time_since_epoch()).count();
-        const timespec wake{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        if (Clock::now() < early)
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-            }
-        while (Clock::now() < due) {
+// Timed sleeps wake tens of microseconds late, which at 115200 baud would add
+// a percent or more to every frame: sleep most of the way, then spin.
+void sleepUntil(Clock::time_point due) {
+    if (Clock::now() >= due) return;
+    const auto early = due - std::chrono::microseconds(200);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(early.time_since_epoch()).count();
+    const timespec wake{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+    if (Clock::now() < early)
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
         }
+    while (Clock::now() < due) {
     }
+}
 
-    bool on_;
-    Clock::duration byte_;
-    Clock::time_point rxStart_{}, rxEnd_{}, txEnd_{};
-};
+void note(const std::string& text) { std::fprintf(stderr, "tirn-sim: %s\n", text.c_str()); }
 
 bool writeImage(const std::string& path, const std::vector<std::uint8_t>& image) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -77,43 +51,64 @@ bool writeImage(const std::string& path, const std::vector<std::uint8_t>& image)
 
 int serve(Line& line, const Options& o) {
     Controller controller(o.faults);
-    LinePacer pacer(o.lineRate && line.isPty(), o.speed);
+    ReplyClock clock(o.lineRate && line.isPty(), o.speed, std::chrono::microseconds(o.replyGapUs));
     std::array<std::uint8_t, 4096> buf;
     Clock::time_point started = Clock::now();
 
     for (;;) {
-        const std::size_t n = line.read(buf, controller.midFrame() ? kIdleMs : -1);
-        if (n == 0) {
-            for (const auto& a : controller.lineIdle()) std::fprintf(stderr, "tirn-sim: %s\n", a.note.c_str());
+        const Line::Input in = line.read(buf, controller.midFrame() ? kIdleMs : -1);
+        if (in.hungUp) {
+            note(in.unread ? "the PC closed the line; " + std::to_string(in.unread) + " replies it left unread dropped"
+                           : "the PC closed the line");
+            for (const auto& a : controller.hangUp()) note(a.note);
             continue;
         }
-        pacer.received(Clock::now(), n);
+        if (in.bytes == 0) {
+            for (const auto& a : controller.lineIdle()) note(a.note);
+            continue;
+        }
+        clock.received(Clock::now(), in.bytes);
+        const auto actions = controller.feed({buf.data(), in.bytes});
         bool dropping = false;
-        for (const auto& a : controller.feed({buf.data(), n})) {
-            switch (a.kind) {
-            case Action::Kind::Started:
-                started = pacer.arrival(a.at);
-                break;
-            case Action::Kind::Reply:
-                if (dropping) break;
-                pacer.beforeReply(a.at);
-                if (!line.writeReply(a.byte)) {
-                    std::fprintf(stderr, "tirn-sim: the PC sent bytes before reading the last reply; "
-                                         "replies to what came before are dropped\n");
+        for (const Step& step : lineSteps(actions, o.mergeReplies)) {
+            if (!step.action) {
+                if (dropping) continue;
+                // Timed one by one even when written together: the last is due last.
+                Clock::time_point due{};
+                for (std::size_t i = 0; i < step.size; ++i) due = clock.due(step.at);
+                sleepUntil(due);
+                switch (line.writeReplies({step.bytes.data(), step.size})) {
+                case Line::Sent::Yes:
+                    clock.sent(Clock::now());
+                    break;
+                case Line::Sent::Moot:
+                    note("the PC sent bytes before reading the last reply; replies to what came before are dropped");
                     dropping = true;
+                    break;
+                case Line::Sent::NoPc:
+                    dropping = true;  // its hang-up is reported by the next read
+                    break;
                 }
+                continue;
+            }
+            const Action& a = *step.action;
+            switch (a.kind) {
+            case Action::Kind::Reply:  // a step of its own
+                break;
+            case Action::Kind::Started:
+                started = clock.arrival(a.at);
                 break;
             case Action::Kind::Violation:
-                std::fprintf(stderr, "tirn-sim: violation: %s\n", a.note.c_str());
+                note("violation: " + a.note);
                 break;
             case Action::Kind::Note:
-                std::fprintf(stderr, "tirn-sim: %s\n", a.note.c_str());
+                note(a.note);
                 break;
             case Action::Kind::Completed: {
                 const std::chrono::duration<double> took = Clock::now() - started;
                 const Transfer& t = controller.transfer();
                 if (!o.output.empty() && !writeImage(o.output, t.image)) {
-                    std::fprintf(stderr, "tirn-sim: cannot write %s\n", o.output.c_str());
+                    note("cannot write " + o.output);
                     return kNoOutput;
                 }
                 std::printf("%s\n", summaryLine(t, took.count()).c_str());
@@ -152,7 +147,7 @@ int run(int argc, char** argv) {
 
     std::unique_ptr<Line> line;
     try {
-        line = o.device.empty() ? Line::createPty() : Line::openDevice(o.device, o.speed, o.replyGapUs);
+        line = o.device.empty() ? Line::createPty() : Line::openDevice(o.device, o.speed);
     } catch (const LineError& e) {
         std::fprintf(stderr, "tirn-sim: %s\n", e.what());
         return kNoLine;

@@ -47,6 +47,7 @@ FaultPoint faultPoint(const std::string& text) {
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     bool haveBadReply = false;
+    bool haveGap = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -80,6 +81,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--once") {
             noValue();
             o.once = true;
+        } else if (name == "--merge-replies") {
+            noValue();
+            o.mergeReplies = true;
         } else if (name == "-d" || name == "--device") {
             o.device = takeValue();
             if (o.device.empty()) throw UsageError(name + ": the path is empty");
@@ -109,6 +113,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.faults.pauseMs = unsigned(number(name, takeValue(), 0, 600000));
         } else if (name == "--reply-gap-us") {
             o.replyGapUs = unsigned(number(name, takeValue(), 0, 10000000));
+            haveGap = true;
         } else if (name.size() > 1 && name[0] == '-') {
             throw UsageError("unknown option " + name);
         } else {
@@ -117,6 +122,9 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (haveBadReply != (o.faults.badReplyAt != FaultPoint::None))
         throw UsageError("--bad-reply and --bad-reply-at go together");
+    if (o.mergeReplies && haveGap) throw UsageError("--merge-replies leaves no gap to set with --reply-gap-us");
+    // A PC behind a real line reads in its own time; the gap keeps the pair apart for it.
+    if (!haveGap && !o.mergeReplies && !o.device.empty()) o.replyGapUs = 2000;
     return o;
 }
 
@@ -134,15 +142,23 @@ Line:
   -s, --speed BAUD         line speed (default 115200)
       --line-rate          on a pseudo-terminal, time every byte as the line
                            would: 10 bits per byte in both directions
-      --reply-gap-us N     on a real device, pause between two replies in a
-                           row, so the PC reads them apart (default 2000)
+      --reply-gap-us N     hold the ENQ that follows an ACK or 0xF4 until N
+                           microseconds after that reply went out (default 0
+                           on a pseudo-terminal, 2000 on a device)
+      --merge-replies      write an ACK or 0xF4 and the ENQ that follows it
+                           in one write, so the PC gets both in one read; no
+                           gap, so not with --reply-gap-us
+  Replies go out as soon as they are due, whether or not the PC has read the
+  ones before, as from a real controller: a PC that reads late, or a USB
+  adapter that collects them, gets an ACK and its ENQ in one read.
 
 Transfers:
   -o, --output FILE        write the received image to FILE when a transfer
                            completes (blocks * 256 bytes)
       --once               exit after one completed transfer
   Without --once, transfers are served one after another; a sync burst always
-  starts a new one. The first service frame gives the length: 1024 blocks for
+  starts a new one, and replies not yet sent to what came before it are
+  dropped. The first service frame gives the length: 1024 blocks for
   the named 256 KB image, else its block count (0 meaning 256). A frame left
   unfinished for 2 s is dropped. After each transfer, a summary line on
   standard output:
@@ -151,6 +167,11 @@ Transfers:
   hex; blocks are 256-byte blocks; frames count resends; checksum-errors are
   the 0xF4 replies sent; violations are breaches of frame order or contents,
   reported on standard error and otherwise accepted.
+  On a pseudo-terminal, when the PC closes its last descriptor of it (or is
+  killed), the replies it left unread are discarded, the exclusive use it
+  took (TIOCEXCL) is released, and a frame it left half-sent is forgotten, so
+  the next PC starts clean. The transfer itself stays: a PC that reopens the
+  port can go on, as with a real controller, which never learns of it.
 
 Faults:
       --checksum-errors P  answer a good frame 0xF4 with probability P

@@ -15,7 +15,8 @@ struct Options {
     bool lineRate = false;
     bool once = false;
     bool help = false;
-    unsigned replyGapUs = 2000;  // real device: pause between two replies in a row
+    bool mergeReplies = false;   // a reply and the ENQ after it in one write
+    unsigned replyGapUs = 0;     // between a reply and the ENQ after it; 2000 on a device unless given
     Faults faults;
 };
 
