@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <uxtheme.h>
+#include <vssym32.h>
 
 #include <algorithm>
 
@@ -103,6 +104,25 @@ void paintRaised(HWND hwnd) {
     GetClientRect(hwnd, &r);
     DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     EndPaint(hwnd, &ps);
+}
+
+bool hasClass(HWND w, std::initializer_list<const wchar_t*> classes) {
+    wchar_t name[32] = {};
+    GetClassNameW(w, name, 32);
+    for (const wchar_t* c : classes)
+        if (lstrcmpiW(name, c) == 0) return true;
+    return false;
+}
+
+// Paints a page with the themed tab body; false without visual styles.
+bool paintPageBody(HWND page, HDC dc) {
+    HTHEME theme = IsAppThemed() ? OpenThemeData(page, L"TAB") : nullptr;
+    if (!theme) return false;
+    RECT r;
+    GetClientRect(page, &r);
+    DrawThemeBackground(theme, dc, TABP_BODY, 0, &r, nullptr);
+    CloseThemeData(theme);
+    return true;
 }
 
 std::wstring comboItem(HWND combo, int item) {
@@ -331,21 +351,32 @@ LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 // The bar and the pages hand their controls' notifications to the window.
 LRESULT CALLBACK MainWindow::containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(GetAncestor(hwnd, GA_ROOT), GWLP_USERDATA));
+    const bool page = self && (hwnd == self->control(C::LoaderPage) || hwnd == self->control(C::TirnPage));
     switch (message) {
+    case WM_ERASEBKGND:
+        // With visual styles a page wears the tab control's body, as a dialog's tab page does.
+        if (page && paintPageBody(hwnd, HDC(wParam))) return 1;
+        break;
+    case WM_CTLCOLORSTATIC:
+        // Labels and the group box's title show the page through them; read-only edits keep their own face.
+        if (page && IsAppThemed() && hasClass(HWND(lParam), {WC_STATICW, WC_BUTTONW})) {
+            SetBkMode(HDC(wParam), TRANSPARENT);
+            DrawThemeParentBackground(HWND(lParam), HDC(wParam), nullptr);
+            return LRESULT(GetStockObject(NULL_BRUSH));
+        }
+        [[fallthrough]];
     case WM_COMMAND:
     case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
         return SendMessageW(GetAncestor(hwnd, GA_ROOT), message, wParam, lParam);
-    case WM_PAINT: {
-        auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(GetAncestor(hwnd, GA_ROOT), GWLP_USERDATA));
+    case WM_PAINT:
         if (self && hwnd == self->control(C::PortBar)) {
             paintRaised(hwnd);
             return 0;
         }
         break;
-    }
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
