@@ -6,6 +6,7 @@
 
 #include "app/texts.h"
 #include "serial/serial_error.h"
+#include "testkit/fakes.h"
 #include "files.h"
 #include "ui/win32/Text.h"
 #include "window.h"
@@ -204,16 +205,13 @@ TEST(ErrorBox, AFailedOpeningShowsTheMessageInTheStopBoxAndChangesNothing) {
     EXPECT_FALSE(w.mainWindow.logic().portOpen());
 }
 
-// A line that takes nothing.
-struct RefusingPort : Port {
-    void write(std::span<const std::uint8_t>) override { throw SerialError("Error writing port COM1"); }
-    void onReceive(ReceiveHandler) override {}
-    void onError(ErrorHandler) override {}
-};
-
 TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
     Window w;
-    w.openPort = [](int, int) { return std::make_unique<RefusingPort>(); };
+    w.openPort = [](int, int) {
+        auto port = std::make_unique<tirn::test::RecordingPort>();
+        port->refuseWrites = true;
+        return port;
+    };
     w.click(C::PortButton);
     TempDir dir;
     w.load(dir.write("a.rom", {1, 2, 3}));

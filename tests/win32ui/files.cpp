@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "ui/win32/Text.h"
@@ -36,21 +35,6 @@ std::string TempDir::write(const std::string& name, const std::vector<std::uint8
     out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
     if (!out) throw std::runtime_error("cannot write " + p);
     return p;
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(wide(path)), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::uint8_t> patternBytes(std::size_t n, unsigned seed) {
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : v) {
-        x = x * 1664525u + 1013904223u;
-        b = std::uint8_t(x >> 24);
-    }
-    return v;
 }
 
 std::vector<std::uint8_t> padded(std::vector<std::uint8_t> content) {

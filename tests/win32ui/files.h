@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/tempfile.h"
+
 namespace tirn::win32ui::test {
 
 class TempDir {
@@ -24,9 +26,9 @@ private:
     std::string path_, unixPath_;
 };
 
-std::vector<std::uint8_t> readFile(const std::string& path);
-// Deterministic non-trivial content.
-std::vector<std::uint8_t> patternBytes(std::size_t n, unsigned seed = 1);
+using tirn::test::patternBytes;
+using tirn::test::readFile;
+
 // The image the controller holds after receiving content: padded to whole blocks.
 std::vector<std::uint8_t> padded(std::vector<std::uint8_t> content);
 
