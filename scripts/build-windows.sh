@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds tirn for 64-bit Windows with mingw-w64 and packs it as
-# build-windows/tirn-<version>-win64.zip, installing what is missing first.
+# build-windows/tirn-<version>-win64.zip and the installer
+# build-windows/tirn-<version>-win64-setup.exe, installing what is missing first.
 # Fails when a program in the package would need a DLL that Windows lacks.
 #   scripts/build-windows.sh               the package
 #   scripts/build-windows.sh --with-tests  also the tests that run under Wine
@@ -22,7 +23,8 @@ rm -f "$dir"/tirn-*-win64.zip
 zip=$(ls "$dir"/tirn-*-win64.zip)
 
 # What every Windows since 7 has; anything else would have to ship beside the .exe.
-system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|setupapi|ntdll|api-ms-win-.*)\.dll$'
+# The window adds drawing, the common controls and dialogs, and visual styles.
+system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|setupapi|ntdll|gdi32|comctl32|comdlg32|uxtheme|api-ms-win-.*)\.dll$'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"
@@ -42,3 +44,16 @@ if find "$work" -iname '*.dll' | grep -q .; then
 fi
 echo "$zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 echo "every program needs only DLLs that Windows has"
+
+# The installer beside the zip: the same programs in Program Files, with a
+# Start-menu shortcut and an uninstaller.
+version=${zip##*/tirn-}
+version=${version%-win64.zip}
+# makensis reads paths from the script's folder: these are absolute.
+stage=$PWD/$dir/installer-stage
+rm -rf "$stage"
+cmake --install "$dir" --prefix "$stage" --strip >/dev/null
+setup=$PWD/$dir/tirn-$version-win64-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$PWD/$dir/ui/win32/tirn.ico" -DOUTFILE="$setup" \
+  packaging/windows/tirn.nsi
+echo "$setup"

@@ -26,6 +26,8 @@ fi
 # build for it, Wine to run the .exe files, zip for the package. Their
 # recommends (sound, fonts, 32-bit Wine) are not needed by console programs.
 windows=(g++-mingw-w64-x86-64-posix googletest wine64 wine zip)
+# The Win32 window's tests use Wine's own fonts on a virtual display; NSIS makes the installer.
+windows+=(fonts-wine xvfb nsis)
 missing=()
 for p in "${windows[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

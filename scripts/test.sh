@@ -3,8 +3,8 @@
 # then builds and runs the whole suite three times:
 # a plain build (whose Debian package is then built and checked), AddressSanitizer
 # with UBSan, and ThreadSanitizer over the threaded parts (serial link, hand-over,
-# end to end); then the fuzz smoke runs, and the Windows build with its tests
-# under Wine (scripts/test-windows.sh).
+# end to end); then the fuzz smoke runs, the Windows build with its tests under
+# Wine (scripts/test-windows.sh, the window's on a virtual display), and its installer.
 # Any failure or sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,3 +48,6 @@ fi
 
 stage "Windows (mingw-w64, Wine)"
 scripts/test-windows.sh
+
+stage "Windows installer (NSIS, Wine)"
+packaging/windows/check-installer.sh build-windows/tirn-*-win64-setup.exe build-windows/installer-stage

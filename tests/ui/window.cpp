@@ -13,46 +13,6 @@
 
 namespace tirn::ui::test {
 
-ControllerPort::ControllerPort(Dispatcher& dispatcher, ControllerPort** owner) : dispatcher_(dispatcher), owner_(owner) {
-    *owner_ = this;
-}
-
-ControllerPort::~ControllerPort() {
-    *alive_ = false;
-    if (*owner_ == this) *owner_ = nullptr;
-}
-
-void ControllerPort::write(std::span<const std::uint8_t> data) {
-    ++writes;
-    if (data.size() == 3) {
-        reply(0x05);
-    } else if (data.size() == 36) {
-        if (++frames > framesToAnswer) return;
-        if (data[1] != 0) image.insert(image.end(), data.begin() + 3, data.begin() + 35);
-        reply(0x06);
-        reply(0x05);
-    }
-}
-
-void ControllerPort::reply(std::uint8_t byte) {
-    pending_.push_back(byte);
-    pump();
-}
-
-void ControllerPort::pump() {
-    if (delivering_ || pending_.empty()) return;
-    delivering_ = true;
-    dispatcher_.post([this, alive = alive_] {
-        if (!*alive) return;
-        const std::uint8_t byte = pending_.front();
-        pending_.pop_front();
-        onReceive_(std::span(&byte, 1));
-        if (!*alive) return;
-        delivering_ = false;
-        pump();
-    });
-}
-
 Window::Window()
     : mainWindow([this](int portNo, int baud) -> std::unique_ptr<Port> {
           opened.emplace_back(portNo, baud);

@@ -16,6 +16,7 @@
 #include "ui/AboutBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
+#include "testkit/controller_port.h"
 #include "ui/QtDispatcher.h"
 
 // Readable QStrings in test failures.
@@ -23,38 +24,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace tirn::ui::test {
 
-// Answers as the controller does: ENQ to the sync burst, ACK then ENQ to each
-// frame. Each reply is one delivery through the dispatcher, and the next is
-// posted only once the last has been handled, as the receiver's synchronous
-// hand-over does.
-class ControllerPort : public Port {
-public:
-    ControllerPort(Dispatcher& dispatcher, ControllerPort** owner);
-    ~ControllerPort() override;
-
-    void write(std::span<const std::uint8_t> bytes) override;
-    void onReceive(ReceiveHandler h) override { onReceive_ = std::move(h); }
-    void onError(ErrorHandler h) override { onError_ = std::move(h); }
-
-    void reply(std::uint8_t byte);
-    void receiverFailed(const std::string& message) { onError_(SerialError(message)); }
-
-    int framesToAnswer = 1 << 30;  // after these the controller falls silent
-    int frames = 0;
-    int writes = 0;
-    std::vector<std::uint8_t> image;  // the data frames' payloads, in order
-
-private:
-    void pump();
-
-    Dispatcher& dispatcher_;
-    ControllerPort** owner_;
-    std::deque<std::uint8_t> pending_;
-    bool delivering_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    ReceiveHandler onReceive_;
-    ErrorHandler onError_;
-};
+using tirn::test::ControllerPort;
 
 struct Window {
     Window();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "image/input_file.h"
 #include "image/loader.h"
+#include "protocol/short_name.h"
 #include "testkit/tempfile.h"
 #include "win32/text.h"
 
@@ -87,6 +89,18 @@ TEST(WindowsLoading, OtherProgramsHandles) {
             EXPECT_EQ(r.reason.rfind("Error opening file " + path + ": ", 0), 0u) << r.reason;
         }
     }
+}
+
+// The name the controller gets is the file's own, whichever separator ends its folders.
+TEST(WindowsLoading, TheFileNameEndsAtAnySeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\work\\longfilename.rom", "longfile.rom"},
+        {"D:\\disk.edd", "disk.edd"},
+        {"D:disk.edd", "disk.edd"},
+        {"C:/work/game.com", "game.com"},
+        {"\\\\server\\share\\my.program.data", "my.program.d"},
+    };
+    for (auto [path, name] : cases) EXPECT_EQ(protocol::shortName(fileNameOf(path)), name) << path;
 }
 
 }  // namespace

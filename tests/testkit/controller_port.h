@@ -1,0 +1,48 @@
+#pragma once
+// A controller at the far end of a fake port, for the windows' tests: it
+// answers as the controller does, ENQ to the sync burst, ACK then ENQ to each
+// frame. Each reply is one delivery through the dispatcher, and the next is
+// posted only once the last has been handled, as the receiver's synchronous
+// hand-over does.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/dispatcher.h"
+#include "serial/port.h"
+
+namespace tirn::test {
+
+class ControllerPort : public Port {
+public:
+    // *owner points at the port while it lives.
+    ControllerPort(Dispatcher& dispatcher, ControllerPort** owner);
+    ~ControllerPort() override;
+
+    void write(std::span<const std::uint8_t> bytes) override;
+    void onReceive(ReceiveHandler h) override { onReceive_ = std::move(h); }
+    void onError(ErrorHandler h) override { onError_ = std::move(h); }
+
+    void reply(std::uint8_t byte);
+    void receiverFailed(const std::string& message) { onError_(SerialError(message)); }
+
+    int framesToAnswer = 1 << 30;  // after these the controller falls silent
+    int frames = 0;
+    int writes = 0;
+    std::vector<std::uint8_t> image;  // the data frames' payloads, in order
+
+private:
+    void pump();
+
+    Dispatcher& dispatcher_;
+    ControllerPort** owner_;
+    std::deque<std::uint8_t> pending_;
+    bool delivering_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ReceiveHandler onReceive_;
+    ErrorHandler onError_;
+};
+
+}  // namespace tirn::test

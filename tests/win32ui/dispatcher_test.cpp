@@ -1,0 +1,67 @@
+// The hand-over to the window's thread: posted calls run there, in order,
+// between messages; none runs without the holder window, and none after it.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "ui/win32/HolderWindow.h"
+#include "ui/win32/WindowDispatcher.h"
+#include "window.h"
+
+namespace tirn::win32ui::test {
+namespace {
+
+TEST(WindowDispatcher, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
+    WindowDispatcher dispatcher;
+    HolderWindow holder;
+    holder.serve(dispatcher);
+    std::vector<int> ran;
+    bool elsewhere = false;
+    const DWORD windowThread = GetCurrentThreadId();
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            dispatcher.post([&, i] {
+                ran.push_back(i);
+                elsewhere = elsewhere || GetCurrentThreadId() != windowThread;
+            });
+    });
+    poster.join();
+    EXPECT_TRUE(ran.empty()) << "only the message loop runs them";
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 100; }));
+    EXPECT_FALSE(elsewhere);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[std::size_t(i)], i);
+}
+
+TEST(WindowDispatcher, CallsPostedBeforeTheHolderWaitForIt) {
+    WindowDispatcher dispatcher;
+    int ran = 0;
+    dispatcher.post([&] { ++ran; });
+    pump(20);
+    EXPECT_EQ(ran, 0);
+    HolderWindow holder;
+    holder.serve(dispatcher);
+    EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
+}
+
+TEST(WindowDispatcher, CallsLeftWhenTheHolderGoesAreDropped) {
+    WindowDispatcher dispatcher;
+    int dropped = 0, ran = 0;
+    {
+        HolderWindow holder;
+        holder.serve(dispatcher);
+        dispatcher.post([&] { ++dropped; });
+    }
+    pump(20);
+    // Nor does a later holder run them: their window, and what they would touch, are gone.
+    HolderWindow next;
+    next.serve(dispatcher);
+    dispatcher.post([&] { ++ran; });
+    EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
+    pump(20);
+    EXPECT_EQ(dropped, 0);
+}
+
+}  // namespace
+}  // namespace tirn::win32ui::test

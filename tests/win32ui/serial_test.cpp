@@ -1,0 +1,108 @@
+// The window over the real Win32 serial link, with tirn-sim on a
+// pseudo-terminal as a COM port of the Wine prefix.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "app/texts.h"
+#include "serial/port_directory.h"
+#include "serial/serial_port.h"
+#include "sim.h"
+#include "window.h"
+
+namespace tirn::win32ui::test {
+namespace {
+
+struct RealPort : Window {
+    RealPort() {
+        openPort = [this](int comNumber, int baud) {
+            return std::make_unique<SerialPort>(PortDirectory(), comNumber, baud, dispatcher);
+        };
+    }
+};
+
+// tirn-sim as COM1 and a window that has opened it. The window goes first,
+// while the simulator still holds the line.
+struct SimOnCom1 {
+    explicit SimOnCom1(std::vector<std::string> args) : sim(1, std::move(args)) {
+        if (sim.running()) w.click(C::PortButton);
+    }
+    void send(const std::string& file) {
+        w.load(file);
+        w.click(C::SendButton);
+    }
+    Sim sim;
+    RealPort w;
+};
+
+#define SKIP_WITHOUT_SIM() \
+    if (const std::string why = Sim::unavailable(); !why.empty()) GTEST_SKIP() << why
+
+TEST(RealPort, AMissingPortIsReportedAndChangesNothing) {
+    RealPort w;
+    SendMessageW(w.get(C::ComUpDown), UDM_SETPOS32, 0, 17);
+    const std::vector<std::string> before = w.state();
+    w.click(C::PortButton);
+    ASSERT_EQ(w.errorBoxes.size(), 1u);
+    // The message as it always was; the system's reason may follow on a second line.
+    EXPECT_EQ(w.errorBoxes[0].substr(0, w.errorBoxes[0].find('\n')), "Error opening port COM17.");
+    EXPECT_EQ(w.state(), before);
+    EXPECT_FALSE(w.mainWindow.logic().portOpen());
+}
+
+TEST(RealPort, WholeTransfersWithChecksumErrorsCounted) {
+    SKIP_WITHOUT_SIM();
+    const struct {
+        const char* name;
+        std::size_t size;
+        const char* summaryName;  // as the controller received it
+        const char* errorRate;    // of the controller's checksum errors
+    } files[] = {{"demo.rom", 3000, "-", "0.2"}, {"game.edd", 262144, "GAME.EDD", "0"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const std::vector<std::uint8_t> content = patternBytes(f.size);
+        SimOnCom1 s({"--checksum-errors", f.errorRate, "--seed", "7", "-o", dir.unixPath() + "/received.bin"});
+        Sim* simulator = &s.sim;
+        ASSERT_TRUE(simulator->running()) << simulator->errors();
+        auto& w = s.w;
+        ASSERT_EQ(w.panel(0), texts::kPortOpened) << (w.errorBoxes.empty() ? "" : w.errorBoxes[0]);
+        s.send(dir.write(f.name, content));
+        ASSERT_TRUE(waitUntil([&] { return w.panel(1) != texts::kSending; }, 120000));
+        EXPECT_EQ(w.panel(1), texts::kSendDone);
+        EXPECT_TRUE(w.errorBoxes.empty());
+
+        const auto summary = simulator->summary();
+        EXPECT_EQ(summary.count("name") ? summary.at("name") : "", f.summaryName) << simulator->errors();
+        if (f.errorRate != std::string("0")) {
+            EXPECT_NE(summary.count("checksum-errors") ? summary.at("checksum-errors") : "0", "0");
+        }
+        EXPECT_EQ(w.text(C::ChecksumErrorsEdit), summary.count("checksum-errors") ? summary.at("checksum-errors") : "");
+        EXPECT_EQ(readFile(dir.path() + "\\received.bin"), padded(content));
+    }
+}
+
+TEST(RealPort, StopMidway) {
+    SKIP_WITHOUT_SIM();
+    SimOnCom1 s({"--silent-after-frames", "5"});
+    ASSERT_TRUE(s.sim.running()) << s.sim.errors();
+    auto& w = s.w;
+    TempDir dir;
+    s.send(dir.write("a.rom", patternBytes(1024)));
+    auto position = [&] { return int(SendMessageW(w.get(C::ProgressBar), PBM_GETPOS, 0, 0)); };
+    ASSERT_TRUE(waitUntil([&] { return position() == 4 * 32; }));
+    pump(100);  // nothing more comes
+    EXPECT_EQ(position(), 4 * 32);
+    EXPECT_FALSE(w.enabled(C::OpenFileButton));
+
+    w.click(C::SendButton);
+    EXPECT_EQ(w.text(C::SendButton), texts::kSend);
+    EXPECT_TRUE(w.enabled(C::SendButton));
+    EXPECT_EQ(w.panel(1), texts::kSendStopped);
+    EXPECT_EQ(w.panel(0), texts::kPortOpened);
+    EXPECT_EQ(w.statusColour(), kRed);
+    EXPECT_TRUE(w.errorBoxes.empty());
+}
+
+}  // namespace
+}  // namespace tirn::win32ui::test

@@ -1,0 +1,93 @@
+#include "ui/win32/HolderWindow.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/view.h"
+#include "ui/win32/Text.h"
+#include "ui/win32/WindowDispatcher.h"
+
+namespace tirn::win32ui {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TIRN.Holder";
+constexpr UINT_PTR kStatusTimerId = 1;
+
+// Label and pattern pairs, each ended by a NUL, the list by a second one.
+constexpr wchar_t kFilters[] = L"All (*.*)\0*.*\0rom, com\0*.rom;*.com\0r0m, bin\0*.r0m;*.bin\0EDD\0*.edd\0";
+
+}  // namespace
+
+HolderWindow::HolderWindow() {
+    static const ATOM registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &HolderWindow::windowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc);
+    }();
+    (void)registered;
+    // A top-level window that is never shown: a message-only window would not
+    // be a window of the program in its own right.
+    hwnd_ = CreateWindowExW(0, kClassName, L"Form2", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+HolderWindow::~HolderWindow() {
+    if (dispatcher_) dispatcher_->detach();
+    DestroyWindow(hwnd_);
+}
+
+void HolderWindow::serve(WindowDispatcher& dispatcher) {
+    dispatcher_ = &dispatcher;
+    dispatcher.attach(hwnd_);
+}
+
+LRESULT CALLBACK HolderWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HolderWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WindowDispatcher::kRunPosted) {
+        if (self->dispatcher_) self->dispatcher_->runNext();
+        return 0;
+    }
+    if (self && message == WM_TIMER && wParam == kStatusTimerId) {
+        if (self->onTimer) self->onTimer();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void HolderWindow::startTimer() {
+    // The same id replaces the running timer, so the interval starts again.
+    SetTimer(hwnd_, kStatusTimerId, kStatusSignalMs, nullptr);
+    timerRunning_ = true;
+}
+
+void HolderWindow::stopTimer() {
+    KillTimer(hwnd_, kStatusTimerId);
+    timerRunning_ = false;
+}
+
+std::optional<std::string> HolderWindow::chooseFile(HWND owner) {
+    if (chooser_) return chooser_();
+    // Long paths fit; the name starts empty at every use.
+    std::vector<wchar_t> name(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = kFilters;
+    dialog.nFilterIndex = filterIndex_;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = DWORD(name.size());
+    // No check that the file exists: loading says so. The current folder stays
+    // as it was, so that no folder is held open by the program.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+    filterIndex_ = dialog.nFilterIndex;
+    return narrow(name.data());
+}
+
+}  // namespace tirn::win32ui

@@ -1,0 +1,51 @@
+#pragma once
+// The hidden holder window ("Form2", never shown): it runs the dispatcher's
+// posted calls, owns the status signal's timer and runs the file-open dialog.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tirn::win32ui {
+
+class WindowDispatcher;
+
+class HolderWindow {
+public:
+    HolderWindow();
+    ~HolderWindow();
+    HolderWindow(const HolderWindow&) = delete;
+    HolderWindow& operator=(const HolderWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+    // Runs the dispatcher's calls from now until this window goes.
+    void serve(WindowDispatcher& dispatcher);
+
+    // The status signal's timer: (re)starts its interval, or stops it.
+    void startTimer();
+    void stopTimer();
+    bool timerRunning() const { return timerRunning_; }
+    std::function<void()> onTimer;
+
+    // Runs the open dialog over owner: the chosen path in UTF-8, or nothing when cancelled.
+    std::optional<std::string> chooseFile(HWND owner);
+    // The filter the next dialog opens with, counted from 1.
+    DWORD filterIndex() const { return filterIndex_; }
+
+    // Replaces the dialog (tests).
+    using Chooser = std::function<std::optional<std::string>()>;
+    void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd_ = nullptr;
+    WindowDispatcher* dispatcher_ = nullptr;
+    bool timerRunning_ = false;
+    DWORD filterIndex_ = 2;  // "rom, com" at the first use
+    Chooser chooser_;
+};
+
+}  // namespace tirn::win32ui

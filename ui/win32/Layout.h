@@ -1,0 +1,33 @@
+#pragma once
+// Controls sit at the places they were drawn at, in pixels at 96 DPI, scaled to
+// the window's DPI; labels are as wide as their text.
+#include <windows.h>
+
+#include <string>
+
+namespace tirn::win32ui {
+
+inline constexpr UINT kDesignDpi = 96;
+
+inline int scaled(int pixels, UINT dpi) { return MulDiv(pixels, int(dpi), int(kDesignDpi)); }
+
+struct Place {
+    int x = 0, y = 0;
+    int width = 0, height = 0;  // 0: sized by the text
+};
+
+// The face of the system's dialog font at a given pixel height (at 96 DPI).
+HFONT dialogFont(UINT dpi, int pixelHeight);
+
+// Moves and sizes a control to its place at dpi; a place without a size takes
+// its text's extent in the control's font.
+void placeControl(HWND control, const Place& place, UINT dpi);
+
+// The extent of a text in a window's font.
+SIZE textExtent(HWND window, const std::wstring& text);
+
+// Creates a child control with an id; its text is UTF-16.
+HWND createControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,
+                   DWORD exStyle = 0);
+
+}  // namespace tirn::win32ui
