@@ -11,7 +11,7 @@ TEST(SimOptions, EveryOptionInEitherSpelling) {
     const Options o = parseOptions({"-d", "/dev/ttyUSB0", "--output=img.bin", "-s", "9600", "--line-rate", "--once",
                                     "--checksum-errors", "0.25", "--seed=42", "--fail-first", "3", "--bad-reply",
                                     "0xF4", "--bad-reply-at=ack-data", "--vanish-after-bytes", "100",
-                                    "--silent-after-frames=0", "--reply-gap-us", "500"});
+                                    "--silent-after-frames=0", "--reply-gap-us", "500", "--version"});
     EXPECT_EQ(o.device, "/dev/ttyUSB0");
     EXPECT_EQ(o.output, "img.bin");
     EXPECT_EQ(o.speed, 9600u);
@@ -25,6 +25,7 @@ TEST(SimOptions, EveryOptionInEitherSpelling) {
     EXPECT_EQ(o.faults.badReplyAt, FaultPoint::AckData);
     EXPECT_EQ(o.faults.vanishAfterBytes, 100u);
     EXPECT_EQ(o.faults.silentAfterFrames, 0u);
+    EXPECT_TRUE(o.version);
 }
 
 TEST(SimOptions, DefaultsServeAPseudoTerminalWithoutFaults) {

@@ -142,6 +142,10 @@ int run(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return kDone;
     }
+    if (o.version) {
+        std::printf("tirn-sim %s\n", TIRN_VERSION);
+        return kDone;
+    }
     // Default timer slack would make every paced reply up to 50 us late.
     prctl(PR_SET_TIMERSLACK, 1UL);
 

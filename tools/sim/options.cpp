@@ -75,6 +75,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (name == "-h" || name == "--help") {
             noValue();
             o.help = true;
+        } else if (name == "--version") {
+            noValue();
+            o.version = true;
         } else if (name == "--line-rate") {
             noValue();
             o.lineRate = true;
@@ -177,25 +180,33 @@ Faults:
       --checksum-errors P  answer a good frame 0xF4 with probability P
       --seed N             seed for --checksum-errors (default 1)
       --fail-first N       answer 0xF4 to the first N tries of every frame
-      --bad-reply BYTE     send BYTE (0-255, 0x.. for hex) once in the run, in
-      --bad-reply-at STATE place of the reply at the first point of STATE:
-         sync              the ENQ answering a sync burst
-         service           an ENQ before a service frame that follows a
-                           complete group (so a transfer needs 2+ blocks)
-         data              an ENQ before a data frame (the one after the first
-                           service frame is acknowledged)
-         ack-service       the reply (ACK or 0xF4) to a service frame
-         ack-data          the reply (ACK or 0xF4) to a data frame
-                           Everything else goes on as if the true reply had
-                           been sent.
-      --vanish-after-bytes N  on reading the Nth byte from the PC, leave at
-                           once without answering it, closing the line
-      --silent-after-frames N answer the first N frames of the run, then
-                           nothing more; stay alive until killed
-      --pause-after-frames N  once, hold the ENQ that follows the Nth frame
-                           of the run for --pause-ms (default 1000), as a
-                           controller busy for a moment would
+      --bad-reply BYTE     once in the run, send BYTE (0-255, 0x.. for hex)
+                           in place of the reply at the first point of the
+                           --bad-reply-at state; everything else goes on as if
+                           the true reply had been sent
+      --bad-reply-at STATE
+                           where --bad-reply strikes: sync (the ENQ answering
+                           a sync burst), service (an ENQ before a service
+                           frame that follows a complete group, so a transfer
+                           needs 2+ blocks), data (an ENQ before a data frame,
+                           the one after the first service frame is
+                           acknowledged), ack-service or ack-data (the reply,
+                           ACK or 0xF4, to a service or a data frame)
+      --vanish-after-bytes N
+                           on reading the Nth byte from the PC, leave at once
+                           without answering it, closing the line
+      --silent-after-frames N
+                           answer the first N frames of the run, then nothing
+                           more; stay alive until killed
+      --pause-after-frames N
+                           once, hold the ENQ that follows the Nth frame of
+                           the run for --pause-ms, as a controller busy for a
+                           moment would
+      --pause-ms MS        how long --pause-after-frames holds (default 1000)
+
+Other:
   -h, --help               this text
+      --version            the program's version
 
 Exit status: 0 a transfer completed (--once); 1 the line failed; 2 bad
 command line; 3 the line could not be opened; 4 the image could not be

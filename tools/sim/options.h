@@ -15,6 +15,7 @@ struct Options {
     bool lineRate = false;
     bool once = false;
     bool help = false;
+    bool version = false;
     bool mergeReplies = false;   // a reply and the ENQ after it in one write
     unsigned replyGapUs = 0;     // between a reply and the ENQ after it; 2000 on a device unless given
     Faults faults;
