@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh --with-tests
 
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu entries or file associations left on the machine that runs the tests.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 prefixes=$(mktemp -d)
 export WINEPREFIX=$prefixes/unit
 wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)

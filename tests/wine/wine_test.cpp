@@ -104,10 +104,11 @@ private:
         std::string tmpl = (fs::temp_directory_path() / "tirn-wine-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) return "cannot make a folder for the Wine prefix";
         dir_ = tmpl;
-        // For every Wine process of the run. UTF-8 carries the Cyrillic names.
+        // For every Wine process of the run. UTF-8 carries the Cyrillic names;
+        // no menu entries are left on the machine.
         ::setenv("WINEPREFIX", (dir_ + "/prefix").c_str(), 1);
         ::setenv("WINEDEBUG", "-all", 1);
-        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
 
         const std::string reg = dir_ + "/ports.reg";
