@@ -287,6 +287,44 @@ TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {
     EXPECT_GT(SendMessageW(w.mainWindow.tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), 0);
 }
 
+// What the tooltip shows once the mouse rests on a control's middle, or "" when none shows.
+std::string hintUnderMouse(const Window& w, C c) {
+    HWND tip = w.mainWindow.tooltip();
+    RECT r;
+    GetWindowRect(w.get(c), &r);
+    SetForegroundWindow(w.mainWindow.hwnd());
+    SetCursorPos(0, 0);
+    pump(50);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!waitUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) return "";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    std::wstring text(1024, L'\0');
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, LPARAM(&tool));
+    SendMessageW(tip, TTM_POP, 0, 0);
+    return narrow(text.c_str());
+}
+
+// A grey button still says what it is for: the send button is grey until a file is loaded.
+TEST(Hints, ShowOverEnabledAndDisabledButtons) {
+    Window w;
+    ASSERT_FALSE(w.enabled(C::SendButton));
+    EXPECT_EQ(hintUnderMouse(w, C::SendButton), "Выгрузить файл в TIRN");
+    EXPECT_EQ(hintUnderMouse(w, C::OpenFileButton), "Выбрать файл для  выгрузки в TIRN");
+    EnableWindow(w.get(C::OpenFileButton), FALSE);
+    EXPECT_EQ(hintUnderMouse(w, C::OpenFileButton), "Выбрать файл для  выгрузки в TIRN");
+
+    // The grey button's hint moves with it when the window is laid out for a new scale.
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                      frame.top + (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    pump();
+    EXPECT_EQ(hintUnderMouse(w, C::SendButton), "Выгрузить файл в TIRN");
+}
+
 TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
     Window w;
     RECT frame;

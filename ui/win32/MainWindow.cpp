@@ -97,6 +97,13 @@ constexpr const wchar_t* kSpeedItems[] = {L"br1200",  L"br2400",  L"br4800",  L"
 constexpr int kSpeedRowsShown = 10;
 
 // The bar across the top is raised, as a panel is.
+RECT placeInParent(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 void paintRaised(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -296,7 +303,10 @@ void MainWindow::placeControls() {
     int edges[3];
     for (int i = 0; i < 3; ++i) edges[i] = scaled(kStatusPartEdges[i], dpi_);
     SendMessageW(control(C::StatusBar), SB_SETPARTS, 3, LPARAM(edges));
-    if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
+    if (tooltip_) {
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
+        moveHints();
+    }
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -317,6 +327,23 @@ void MainWindow::addHints() {
         // The COM number's hint is made when it is shown: the device a number opens changes.
         tool.lpszText = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : const_cast<wchar_t*>(d.hint.c_str());
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+        // A disabled control gets no mouse messages; its container does, over the same area.
+        tool.uFlags = TTF_SUBCLASS;
+        tool.uId = UINT_PTR(controlId(C(i)));
+        tool.rect = placeInParent(controls_[i]);
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    }
+}
+
+void MainWindow::moveHints() {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (design(C(i)).hint.empty()) continue;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = GetParent(controls_[i]);
+        tool.uId = UINT_PTR(controlId(C(i)));
+        tool.rect = placeInParent(controls_[i]);
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
     }
 }
 
@@ -464,7 +491,7 @@ LRESULT MainWindow::onNotify(NMHDR& header) {
         return 0;
     }
     if (header.hwndFrom == tooltip_ && header.code == TTN_GETDISPINFOW &&
-        HWND(header.idFrom) == control(C::ComNumberEdit)) {
+        (HWND(header.idFrom) == control(C::ComNumberEdit) || header.idFrom == UINT_PTR(controlId(C::ComNumberEdit)))) {
         comNumberHint_ = wide(logic_->comNumberHint(comNumber()));
         reinterpret_cast<NMTTDISPINFOW&>(header).lpszText = comNumberHint_.data();
         return 0;

@@ -89,6 +89,7 @@ private:
     void fitFrame(int x, int y, UINT flags);
     void createControls();
     void addHints();
+    void moveHints();
     void placeControls();
     void showPage(int page);
     void onCommand(int id, int code);
