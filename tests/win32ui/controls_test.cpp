@@ -267,6 +267,20 @@ TEST(AboutBox, ShownModallyFromTheQuestionMarkCentredWithOkFocused) {
     EXPECT_TRUE(IsWindowEnabled(w.mainWindow.hwnd()));
 }
 
+TEST(AboutBox, GoesWhereTheSystemSuggestsForANewDpi) {
+    Window w;
+    HWND box = w.aboutBox.hwnd();
+    RECT suggested = {200, 150, 700, 560};
+    SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    RECT frame, client;
+    GetWindowRect(box, &frame);
+    GetClientRect(box, &client);
+    EXPECT_EQ(frame.left, 200);
+    EXPECT_EQ(frame.top, 150);
+    EXPECT_EQ(client.right, 447);
+    EXPECT_EQ(client.bottom, 327);
+}
+
 TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {
     Window w;
     w.describePort = [](int n) {

@@ -80,10 +80,8 @@ void AboutBox::placeParts(UINT dpi) {
         }
         placeControl(parts_[i], p, dpi);
     }
-    RECT frame{0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    POINT frame;
+    fitClientArea(hwnd_, kClientWidth, kClientHeight, dpi, 0, 0, SWP_NOMOVE, frame);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -140,9 +138,12 @@ INT_PTR CALLBACK AboutBox::dialogProc(HWND hwnd, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         break;
-    case WM_DPICHANGED:
+    case WM_DPICHANGED: {
         self->placeParts(HIWORD(wParam));
+        const RECT& suggested = *reinterpret_cast<RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return TRUE;
+    }
     }
     return FALSE;
 }

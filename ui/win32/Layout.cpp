@@ -41,6 +41,23 @@ void placeControl(HWND control, const Place& place, UINT dpi) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void fitClientArea(HWND window, int width, int height, UINT dpi, int x, int y, UINT flags, POINT& frame) {
+    const SIZE wanted{scaled(width, dpi), scaled(height, dpi)};
+    RECT r{0, 0, wanted.cx, wanted.cy};
+    AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
+    frame = {r.right - r.left, r.bottom - r.top};
+    for (int pass = 0; pass < 2; ++pass) {
+        SetWindowPos(window, nullptr, x, y, frame.x, frame.y, SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        RECT client;
+        GetClientRect(window, &client);
+        const POINT missing{wanted.cx - client.right, wanted.cy - client.bottom};
+        if (missing.x == 0 && missing.y == 0) break;
+        frame.x += missing.x;
+        frame.y += missing.y;
+    }
+}
+
 HWND createControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,
                    DWORD exStyle) {
     return CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0,

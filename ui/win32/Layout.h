@@ -23,6 +23,13 @@ HFONT dialogFont(UINT dpi, int pixelHeight);
 // its text's extent in the control's font.
 void placeControl(HWND control, const Place& place, UINT dpi);
 
+// Sizes a window so that its client area is width × height design pixels at
+// dpi, measured after the move: the frame a system draws need not be the one
+// it computes. x and y as SetWindowPos takes them with flags. frame, the
+// window's whole size, is kept current as it is tried, for a window that holds
+// itself to it on WM_GETMINMAXINFO.
+void fitClientArea(HWND window, int width, int height, UINT dpi, int x, int y, UINT flags, POINT& frame);
+
 // The extent of a text in a window's font.
 SIZE textExtent(HWND window, const std::wstring& text);
 

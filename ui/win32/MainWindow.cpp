@@ -182,18 +182,7 @@ MainWindow::~MainWindow() {
 // The client area is fixed; the frame around it is the system's. The frame
 // is measured as drawn, for a system that scales it otherwise than it says.
 void MainWindow::fitFrame(int x, int y, UINT flags) {
-    RECT frame{0, 0, scaled(kClientWidth, dpi_), scaled(kClientHeight, dpi_)};
-    AdjustWindowRectExForDpi(&frame, kMainStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
-    frame_ = {frame.right - frame.left, frame.bottom - frame.top};
-    for (int pass = 0; pass < 2; ++pass) {
-        SetWindowPos(hwnd_, nullptr, x, y, frame_.x, frame_.y, SWP_NOZORDER | SWP_NOACTIVATE | flags);
-        RECT client;
-        GetClientRect(hwnd_, &client);
-        const POINT missing{scaled(kClientWidth, dpi_) - client.right, scaled(kClientHeight, dpi_) - client.bottom};
-        if (missing.x == 0 && missing.y == 0) break;
-        frame_.x += missing.x;
-        frame_.y += missing.y;
-    }
+    fitClientArea(hwnd_, kClientWidth, kClientHeight, dpi_, x, y, flags, frame_);
 }
 
 void MainWindow::createControls() {
