@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The Windows stage of scripts/test.sh, which also runs on its own: the cross
-# build with its package check, its unit tests under Wine, then tirn-send.exe
-# under Wine against Linux's tirn-sim (tests/wine). Each Wine prefix lives in a
-# temporary folder for this run only.
+# build with its package check, its unit tests and the window's under Wine,
+# then tirn-send.exe under Wine against Linux's tirn-sim (tests/wine). Each
+# Wine prefix lives in a temporary folder for this run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh --with-tests
+
+# The simulator, and the driver of tirn-send.exe's tests, are Linux programs,
+# from the plain build; the window's tests under Wine need the simulator too.
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
 
 # No menu entries or file associations left on the machine that runs the tests.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -20,10 +27,5 @@ trap 'WINEPREFIX=$prefixes/unit "$wineserver" -k 2>/dev/null || true; rm -rf "$p
 ctest --test-dir build-windows --output-on-failure --timeout 300
 "$wineserver" -k || true
 
-# The driver and the simulator are Linux programs, from the plain build.
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
 unset WINEPREFIX
 TIRN_WINDOWS_BIN=$PWD/build-windows/bin ctest --test-dir build -L wine -V --timeout 900

@@ -75,7 +75,7 @@ HWND control(HWND mainWindow, MainWindow::Control container, MainWindow::Control
 }
 
 TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
-    if (const std::string why = Sim::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    SKIP_WITHOUT_SIM();
     TempDir dir;
     const std::vector<std::uint8_t> content = patternBytes(5000);
     const std::string file = dir.write("прог.rom", content);

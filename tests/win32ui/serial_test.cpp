@@ -35,9 +35,6 @@ struct SimOnCom1 {
     RealPort w;
 };
 
-#define SKIP_WITHOUT_SIM() \
-    if (const std::string why = Sim::unavailable(); !why.empty()) GTEST_SKIP() << why
-
 TEST(RealPort, AMissingPortIsReportedAndChangesNothing) {
     RealPort w;
     SendMessageW(w.get(C::ComUpDown), UDM_SETPOS32, 0, 17);

@@ -41,6 +41,8 @@ std::string simProgram() {
 
 }  // namespace
 
+bool Sim::expected() { return !simProgram().empty(); }
+
 std::string Sim::unavailable() {
     const std::string program = simProgram();
     if (program.empty()) return "TIRN_SIM does not name tirn-sim of a Linux build";

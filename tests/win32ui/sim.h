@@ -14,6 +14,8 @@ class Sim {
 public:
     // Why no simulator can run here, or empty.
     static std::string unavailable();
+    // Whether the run was given one (CTest always gives it): then a missing one is a fault, not a skip.
+    static bool expected();
 
     Sim(int comNumber, std::vector<std::string> args);
     ~Sim();
@@ -34,5 +36,13 @@ private:
     std::string pid_, device_;
     std::size_t linesRead_ = 1;  // the device's line is not a summary
 };
+
+// Skips a test that needs the simulator in a run by hand without one; fails it
+// where one was promised, so a whole run cannot pass without these tests.
+#define SKIP_WITHOUT_SIM()                                                   \
+    if (const std::string why = Sim::unavailable(); !why.empty()) {         \
+        if (Sim::expected()) FAIL() << why;                                  \
+        GTEST_SKIP() << why;                                                 \
+    }
 
 }  // namespace tirn::win32ui::test
