@@ -301,6 +301,16 @@ TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {
     EXPECT_GT(SendMessageW(w.mainWindow.tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), 0);
 }
 
+// What the system sends when the window moves to a 150 % monitor.
+void moveToA150PercentMonitor(Window& w) {
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                      frame.top + (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    pump();
+}
+
 // What the tooltip shows once the mouse rests on a control's middle, or "" when none shows.
 std::string hintUnderMouse(const Window& w, C c) {
     HWND tip = w.mainWindow.tooltip();
@@ -330,24 +340,13 @@ TEST(Hints, ShowOverEnabledAndDisabledButtons) {
     EXPECT_EQ(hintUnderMouse(w, C::OpenFileButton), "Выбрать файл для  выгрузки в TIRN");
 
     // The grey button's hint moves with it when the window is laid out for a new scale.
-    RECT frame;
-    GetWindowRect(w.mainWindow.hwnd(), &frame);
-    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
-                      frame.top + (frame.bottom - frame.top) * 3 / 2};
-    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
-    pump();
+    moveToA150PercentMonitor(w);
     EXPECT_EQ(hintUnderMouse(w, C::SendButton), "Выгрузить файл в TIRN");
 }
 
 TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
     Window w;
-    RECT frame;
-    GetWindowRect(w.mainWindow.hwnd(), &frame);
-    // What the system sends when the window moves to a 150 % monitor.
-    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
-                      frame.top + (frame.bottom - frame.top) * 3 / 2};
-    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
-    pump();
+    moveToA150PercentMonitor(w);
     EXPECT_EQ(w.mainWindow.dpi(), 144u);
     RECT client;
     GetClientRect(w.mainWindow.hwnd(), &client);
@@ -371,6 +370,7 @@ TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
     // And the frame is held at the new size.
     MINMAXINFO limits{};
     SendMessageW(w.mainWindow.hwnd(), WM_GETMINMAXINFO, 0, LPARAM(&limits));
+    RECT frame;
     GetWindowRect(w.mainWindow.hwnd(), &frame);
     EXPECT_EQ(limits.ptMaxTrackSize.x, frame.right - frame.left);
     EXPECT_EQ(limits.ptMaxTrackSize.y, frame.bottom - frame.top);
