@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -92,44 +91,6 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
     }
 }
 
-TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
-    Rig rig;
-    rig.openPort();
-    ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
-    // A regular file whose read fails at offset 0.
-    rig.view.chosen = "/proc/self/mem";
-    rig.logic->openFileClicked();
-    ASSERT_EQ(rig.view.errors.size(), 1u);
-    const std::string& text = rig.view.errors[0];
-    EXPECT_NE(text.find("Error reading file /proc/self/mem: "), std::string::npos) << text;
-    EXPECT_EQ(text.back(), '.') << text;
-    // Nothing is loaded any more: a send would have nothing to send.
-    EXPECT_EQ(rig.logic->dataSize(), 0);
-    EXPECT_FALSE(rig.logic->fileLoaded());
-    EXPECT_FALSE(rig.view.enabled[Button::Send]);
-    EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead);
-    EXPECT_EQ(rig.view.panels[2], "");
-    EXPECT_EQ(rig.view.texts[Field::BlockCount], "0");
-    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
-    EXPECT_EQ(rig.view.texts[Field::FileName], "first.com");
-    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
-    EXPECT_FALSE(rig.logic->loading());
-}
-
-TEST(Loading, UnopenableFileShowsItsName) {
-    TempDir dir;
-    std::string p = dir.write("locked.rom", {1, 2, 3});
-    ::chmod(p.c_str(), 0);
-    // Permissions do not bind root, but this write-only sysctl file stays unreadable even for root.
-    if (::geteuid() == 0) p = "/proc/sys/vm/drop_caches";
-    if (::access(p.c_str(), F_OK) != 0) GTEST_SKIP() << p << " is not here";
-    Rig rig;
-    rig.view.chosen = p;
-    rig.logic->openFileClicked();
-    ASSERT_EQ(rig.view.errors.size(), 1u);
-    EXPECT_NE(rig.view.errors[0].find("Error opening file " + p + ": "), std::string::npos) << rig.view.errors[0];
-}
-
 TEST(Loading, ReadOnlyFileLoads) {
     TempDir dir;
     const std::string p = dir.write("ro.bin", patternBytes(10));
@@ -207,12 +168,10 @@ TEST(LoadImage, FailuresSayWhy) {
         LoadFailure failure;
         const char* reason;
     } cases[] = {
-        {dir.path() + "/none.rom", LoadFailure::NotAFile, "No such file or directory"},
         {dir.path(), LoadFailure::NotAFile, "not a regular file"},
         {tooLong, LoadFailure::TooLong, "longer than 262144 bytes"},
         {dir.write("empty.rom", {}), LoadFailure::Empty, "empty"},
         {dir.write("ram.rom", Bytes(65537, 1)), LoadFailure::TooLongForRam, "65537 bytes; a file for RAM holds at most 65536"},
-        {"/proc/self/mem", LoadFailure::ReadError, "Error reading file"},
     };
     for (const auto& c : cases) {
         NoProgress progress;

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
-#include "testkit/tempfile.h"
 
 namespace tirn::test {
 namespace {
@@ -135,31 +132,6 @@ TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
     EXPECT_FALSE(rig.logic->portOpen());
     EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
     EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
-}
-
-TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
-    const struct {
-        const char* what;
-        SerialError error;
-        std::string shown;
-    } cases[] = {
-        {"a device that is not there", SerialError("Error opening port COM1", ENOENT, "/dev/ttyUSB0"),
-         "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. Set TIRN_COM<n> to the device, e.g. "
-         "TIRN_COM1=/dev/ttyUSB0."},
-        {"a device only root may open", SerialError("Error opening port COM1", EACCES, "/dev/null"),
-         "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
-         "group such as dialout."},
-        {"nothing behind the device", SerialError("Error opening port COM1", 0, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
-         "Error opening port COM1.\nno serial hardware behind /dev/ttyS0."},
-        {"no reason known", SerialError("Error opening port COM1"), "Error opening port COM1."},
-    };
-    for (const auto& c : cases) {
-        RecordingView view;
-        FakeTimer timer;
-        MainWindowLogic logic(view, timer, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
-        logic.portButtonClicked();
-        EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
-    }
 }
 
 TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {

@@ -1,0 +1,111 @@
+// The core's rules where Linux's own files and error texts show them: a
+// regular file that cannot be read, one no one may open, and the reason and
+// remedy Linux's errors get in the error box.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/texts.h"
+#include "image/loader.h"
+#include "serial/serial_error.h"
+#include "testkit/fakes.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
+    Rig rig;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
+    // A regular file whose read fails at offset 0.
+    rig.view.chosen = "/proc/self/mem";
+    rig.logic->openFileClicked();
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    const std::string& text = rig.view.errors[0];
+    EXPECT_NE(text.find("Error reading file /proc/self/mem: "), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '.') << text;
+    // Nothing is loaded any more: a send would have nothing to send.
+    EXPECT_EQ(rig.logic->dataSize(), 0);
+    EXPECT_FALSE(rig.logic->fileLoaded());
+    EXPECT_FALSE(rig.view.enabled[Button::Send]);
+    EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead);
+    EXPECT_EQ(rig.view.panels[2], "");
+    EXPECT_EQ(rig.view.texts[Field::BlockCount], "0");
+    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    EXPECT_EQ(rig.view.texts[Field::FileName], "first.com");
+    EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+    EXPECT_FALSE(rig.logic->loading());
+}
+
+TEST(Loading, UnopenableFileShowsItsName) {
+    TempDir dir;
+    std::string p = dir.write("locked.rom", {1, 2, 3});
+    ::chmod(p.c_str(), 0);
+    // Permissions do not bind root, but this write-only sysctl file stays unreadable even for root.
+    if (::geteuid() == 0) p = "/proc/sys/vm/drop_caches";
+    if (::access(p.c_str(), F_OK) != 0) GTEST_SKIP() << p << " is not here";
+    Rig rig;
+    rig.view.chosen = p;
+    rig.logic->openFileClicked();
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_NE(rig.view.errors[0].find("Error opening file " + p + ": "), std::string::npos) << rig.view.errors[0];
+}
+
+struct NoProgress final : LoadProgress {
+    void sized(long long) override {}
+    void read(int) override {}
+};
+
+TEST(LoadImage, LinuxFailuresSayWhy) {
+    TempDir dir;
+    const struct {
+        std::string path;
+        LoadFailure failure;
+        const char* reason;
+    } cases[] = {
+        {dir.path() + "/none.rom", LoadFailure::NotAFile, "No such file or directory"},
+        // A regular file whose read fails at offset 0.
+        {"/proc/self/mem", LoadFailure::ReadError, "Error reading file"},
+    };
+    for (const auto& c : cases) {
+        NoProgress progress;
+        const LoadResult r = loadImage(c.path, progress);
+        EXPECT_EQ(r.failure, c.failure) << c.path;
+        EXPECT_NE(r.reason.find(c.path), std::string::npos) << r.reason;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_TRUE(r.image.bytes.empty()) << c.path;
+    }
+}
+
+TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
+    const struct {
+        const char* what;
+        SerialError error;
+        std::string shown;
+    } cases[] = {
+        {"a device that is not there", SerialError("Error opening port COM1", ENOENT, "/dev/ttyUSB0"),
+         "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. Set TIRN_COM<n> to the device, e.g. "
+         "TIRN_COM1=/dev/ttyUSB0."},
+        {"a device only root may open", SerialError("Error opening port COM1", EACCES, "/dev/null"),
+         "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
+         "group such as dialout."},
+        {"nothing behind the device", SerialError("Error opening port COM1", 0, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
+         "Error opening port COM1.\nno serial hardware behind /dev/ttyS0."},
+        {"no reason known", SerialError("Error opening port COM1"), "Error opening port COM1."},
+    };
+    for (const auto& c : cases) {
+        RecordingView view;
+        FakeTimer timer;
+        MainWindowLogic logic(view, timer, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
+        logic.portButtonClicked();
+        EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tirn::test
