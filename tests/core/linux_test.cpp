@@ -56,11 +56,6 @@ TEST(Loading, UnopenableFileShowsItsName) {
     EXPECT_NE(rig.view.errors[0].find("Error opening file " + p + ": "), std::string::npos) << rig.view.errors[0];
 }
 
-struct NoProgress final : LoadProgress {
-    void sized(long long) override {}
-    void read(int) override {}
-};
-
 TEST(LoadImage, LinuxFailuresSayWhy) {
     TempDir dir;
     const struct {
@@ -72,14 +67,7 @@ TEST(LoadImage, LinuxFailuresSayWhy) {
         // A regular file whose read fails at offset 0.
         {"/proc/self/mem", LoadFailure::ReadError, "Error reading file"},
     };
-    for (const auto& c : cases) {
-        NoProgress progress;
-        const LoadResult r = loadImage(c.path, progress);
-        EXPECT_EQ(r.failure, c.failure) << c.path;
-        EXPECT_NE(r.reason.find(c.path), std::string::npos) << r.reason;
-        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
-        EXPECT_TRUE(r.image.bytes.empty()) << c.path;
-    }
+    for (const auto& c : cases) expectRefused(c.path, c.failure, c.reason);
 }
 
 TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {

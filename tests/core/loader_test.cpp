@@ -155,11 +155,6 @@ TEST(Loading, NothingElseStartsWhileReading) {
 }
 
 // The loader on its own: a value, or why not.
-struct NoProgress final : LoadProgress {
-    void sized(long long) override {}
-    void read(int) override {}
-};
-
 TEST(LoadImage, FailuresSayWhy) {
     TempDir dir;
     const std::string tooLong = dir.write("big.rom", Bytes(kMaxFileSize + 1, 1));
@@ -173,14 +168,7 @@ TEST(LoadImage, FailuresSayWhy) {
         {dir.write("empty.rom", {}), LoadFailure::Empty, "empty"},
         {dir.write("ram.rom", Bytes(65537, 1)), LoadFailure::TooLongForRam, "65537 bytes; a file for RAM holds at most 65536"},
     };
-    for (const auto& c : cases) {
-        NoProgress progress;
-        const LoadResult r = loadImage(c.path, progress);
-        EXPECT_EQ(r.failure, c.failure) << c.path;
-        EXPECT_NE(r.reason.find(c.path), std::string::npos) << r.reason;
-        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
-        EXPECT_TRUE(r.image.bytes.empty()) << c.path;
-    }
+    for (const auto& c : cases) expectRefused(c.path, c.failure, c.reason);
 }
 
 TEST(ShortName, Rules) {

@@ -1,5 +1,7 @@
 #include "testkit/fakes.h"
 
+#include <gtest/gtest.h>
+
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/tempfile.h"
@@ -51,6 +53,22 @@ std::vector<std::vector<std::uint8_t>> Rig::takeWrites() {
     auto w = std::move(port->writes);
     port->writes.clear();
     return w;
+}
+
+LoadResult loadAlone(const std::string& path) {
+    struct : LoadProgress {
+        void sized(long long) override {}
+        void read(int) override {}
+    } unwatched;
+    return loadImage(path, unwatched);
+}
+
+void expectRefused(const std::string& path, LoadFailure failure, const std::string& why) {
+    const LoadResult r = loadAlone(path);
+    EXPECT_EQ(r.failure, failure) << path;
+    EXPECT_NE(r.reason.find(path), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find(why), std::string::npos) << r.reason;
+    EXPECT_TRUE(r.image.bytes.empty()) << path;
 }
 
 }  // namespace tirn::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window_logic.h"
+#include "image/loader.h"
 
 namespace tirn::test {
 
@@ -97,5 +98,10 @@ struct Rig {
     std::vector<std::vector<std::uint8_t>> takeWrites();
     Transfer::State state() const { return logic->transfer().state(); }
 };
+
+// The loader on its own, with no one watching its progress.
+LoadResult loadAlone(const std::string& path);
+// Expects path refused as failure, the reason naming the path and saying why.
+void expectRefused(const std::string& path, LoadFailure failure, const std::string& why);
 
 }  // namespace tirn::test
