@@ -42,7 +42,10 @@ ctest --test-dir build-tsan -j"$jobs" -L 'serial|handover|e2e' --output-on-failu
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   stage "fuzz smoke (libFuzzer)"
-  CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON -DTIRN_BUILD_UI=OFF
+  # Only the fuzz targets: the plain build has built and run everything else.
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON \
+    -DTIRN_BUILD_UI=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target transfer_fuzz name_fuzz
   ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 600
 fi
 
