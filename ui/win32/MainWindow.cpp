@@ -96,7 +96,6 @@ constexpr const wchar_t* kSpeedItems[] = {L"br1200",  L"br2400",  L"br4800",  L"
                                           L"br19200", L"br38400", L"br56000", L"br57600", L"br115200"};
 constexpr int kSpeedRowsShown = 10;
 
-// The bar across the top is raised, as a panel is.
 RECT placeInParent(HWND control) {
     RECT r;
     GetWindowRect(control, &r);
@@ -104,6 +103,7 @@ RECT placeInParent(HWND control) {
     return r;
 }
 
+// The bar across the top is raised, as a panel is.
 void paintRaised(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
