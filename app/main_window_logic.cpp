@@ -3,11 +3,10 @@
 #include <exception>
 
 #include "app/error_text.h"
+#include "app/start_address.h"
 #include "app/texts.h"
-#include "image/input_file.h"
+#include "app/transfer_plan.h"
 #include "protocol/codepage.h"
-#include "protocol/short_name.h"
-#include "protocol/start_address.h"
 #include "serial/serial_port.h"
 
 namespace tirn {
@@ -99,7 +98,7 @@ void MainWindowLogic::closePort() {
 // The receiver has ended: nothing more can arrive, so a transfer in progress
 // has failed and the port is of no more use.
 void MainWindowLogic::portFailed(const SerialError& error) {
-    if (transfer_.active()) transfer_.abandon();
+    follow(transfer_.stop(TransferOutcome::LinkFailed));
     closePort();
     showError(error);
 }
@@ -107,7 +106,7 @@ void MainWindowLogic::portFailed(const SerialError& error) {
 // --- the start address ---
 
 void MainWindowLogic::startAddressChanged() {
-    if (protocol::isValidStartAddress(view_.startAddress())) {
+    if (isValidStartAddress(view_.startAddress())) {
         view_.setStatusText(StatusPanel::Outcome, "");
     } else {
         view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
@@ -175,7 +174,7 @@ void MainWindowLogic::loadFile() {
 
     if (result.ok()) {
         image_ = std::move(result.image);
-        shortName_ = protocol::shortName(protocol::utf8ToCp1251(fileNameOf(*chosen)));
+        shortName_ = shortNameOf(*chosen);
         view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
     }
     view_.setProgressPos(0);
@@ -200,39 +199,53 @@ void MainWindowLogic::loadFile() {
 
 void MainWindowLogic::sendButtonClicked() {
     reportingFailures([this] {
-        if (transfer_.active()) return transfer_.stop();
+        if (transfer_.active()) return follow(transfer_.stop());
         // A file being read is not sent half-read.
         if (loading_) return;
-        // A page that cannot be read would load the file at the wrong place.
-        if (!protocol::isValidStartAddress(view_.startAddress())) {
+        auto plan = planTransfer(image_, shortName_, view_.startAddress());
+        if (!plan) {
             view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
             signalStatus(true);
             return;
         }
         view_.setCaption(Button::Send, texts::kStop);
         view_.setEnabled(Button::OpenFile, false);
-        transfer_.start();
+        view_.setProgressMax(plan->dataSize());
+        view_.setStatusText(StatusPanel::Outcome, texts::kSending);
+        follow(transfer_.start(std::move(*plan)));
     });
 }
 
-void MainWindowLogic::send(std::span<const std::uint8_t> bytes) {
-    if (port_)
-        port_->write(bytes);
-    else
+void MainWindowLogic::received(std::span<const std::uint8_t> bytes) {
+    reportingFailures([&] { follow(transfer_.received(bytes)); });
+}
+
+void MainWindowLogic::follow(Reaction r) {
+    for (;;) {
+        if (r.outSize > 0 && !write(r.toWrite())) return;
+        if (r.checksumErrors) view_.setText(Field::ChecksumErrors, std::to_string(*r.checksumErrors));
+        if (r.position) view_.setProgressPos(*r.position);
+        if (r.outcome) finished(*r.outcome);
+        if (!r.paused) return;
+        // The window repaints and takes clicks here: a stop pressed now wins.
+        view_.processEvents();
+        r = transfer_.proceed();
+    }
+}
+
+bool MainWindowLogic::write(std::span<const std::uint8_t> bytes) {
+    if (!port_) {
         view_.setStatusText(StatusPanel::Port, texts::kWriteNoPort);
+        return true;
+    }
+    try {
+        port_->write(bytes);
+        return true;
+    } catch (const SerialError& e) {
+        portFailed(e);
+        return false;
+    }
 }
-
-void MainWindowLogic::started(int total) {
-    view_.setCaption(Button::Send, texts::kStop);
-    view_.setProgressMax(total);
-    view_.setStatusText(StatusPanel::Outcome, texts::kSending);
-}
-
-void MainWindowLogic::progressed(int position) { view_.setProgressPos(position); }
-
-void MainWindowLogic::checksumErrorsCounted(int count) { view_.setText(Field::ChecksumErrors, std::to_string(count)); }
-
-void MainWindowLogic::letEventsRun() { view_.processEvents(); }
 
 void MainWindowLogic::finished(TransferOutcome outcome) {
     switch (outcome) {
@@ -245,6 +258,7 @@ void MainWindowLogic::finished(TransferOutcome outcome) {
         break;
     case TransferOutcome::UnexpectedReply:
     case TransferOutcome::LinkFailed:
+    case TransferOutcome::TimedOut:
         // The progress bar keeps its place, to show where it went wrong.
         view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
         signalStatus(true);

@@ -18,7 +18,7 @@
 
 namespace tirn {
 
-class MainWindowLogic final : private TransferSource, private Link, private TransferEvents {
+class MainWindowLogic final {
 public:
     // Opens "COM"+comNumber at baud; throws SerialError.
     using PortOpener = std::function<std::unique_ptr<Port>(int comNumber, int baud)>;
@@ -26,7 +26,7 @@ public:
     using PortDescriber = std::function<PortInfo(int comNumber)>;
 
     MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort = {});
-    ~MainWindowLogic() override;
+    ~MainWindowLogic();
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
@@ -37,7 +37,7 @@ public:
     void startAddressChanged();
     void statusTimerElapsed();
     // What the open port hands over: the bytes of one read.
-    void received(std::span<const std::uint8_t> bytes) { transfer_.received(bytes); }
+    void received(std::span<const std::uint8_t> bytes);
 
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
@@ -48,23 +48,18 @@ public:
     bool fileLoaded() const { return fileLoaded_; }
     bool portOpen() const { return port_ != nullptr; }
     bool loading() const { return loading_; }
-    int dataSize() const override { return image_.dataSize(); }
+    int dataSize() const { return image_.dataSize(); }
     const LoadedImage& loadedImage() const { return image_; }
     const Transfer& transfer() const { return transfer_; }
 
 private:
-    // The source of what is sent.
-    std::span<const std::uint8_t> image() const override { return image_.bytes; }
-    std::string shortName() const override { return shortName_; }
-    std::string startAddress() const override { return view_.startAddress(); }
-    // Frames go to the port, or nowhere with a note when it is closed.
-    void send(std::span<const std::uint8_t> bytes) override;
-    // The transfer's events.
-    void started(int total) override;
-    void progressed(int position) override;
-    void checksumErrorsCounted(int count) override;
-    void letEventsRun() override;
-    void finished(TransferOutcome outcome) override;
+    // Does what the transfer asks after a call: writes, shows, and after an
+    // acknowledged data frame lets the window's events run before it goes on.
+    void follow(Reaction reaction);
+    // To the port, or nowhere with a note when it is closed. False when the
+    // port refused: the transfer has then failed and the port is closed.
+    bool write(std::span<const std::uint8_t> bytes);
+    void finished(TransferOutcome outcome);
 
     void openPort();
     void closePort();
@@ -86,7 +81,7 @@ private:
     std::string shortName_;  // Windows-1251, as the frame carries it
     bool fileLoaded_ = false;
     bool loading_ = false;
-    Transfer transfer_{*this, *this, *this};
+    Transfer transfer_;
 };
 
 }  // namespace tirn

@@ -43,6 +43,7 @@ inline constexpr const char* outcomeText(TransferOutcome outcome) {
     case TransferOutcome::UnexpectedReply:
     case TransferOutcome::LinkFailed: return kSendError;
     case TransferOutcome::Stopped: return kSendStopped;
+    case TransferOutcome::TimedOut: return kSendTimedOut;
     }
     return "";
 }

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
-#include "protocol/start_address.h"
 
 namespace tirn::protocol {
 
 namespace {
 
 std::uint8_t upcase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? std::uint8_t(c - 'a' + 'A') : c; }
-
-// Bytes 3..13: the 8.3 name, space-filled.
-void putName(Frame& frame, std::string_view s) {
-    const auto dot = s.find('.');
-    // No dot: the base is empty and the name's first characters stand in the extension.
-    const std::size_t p = dot == std::string_view::npos ? 0 : dot + 1;  // 1-based, 0 when absent
-    const std::size_t baseLen = p == 0 ? 0 : std::min<std::size_t>(p - 1, 8);
-    for (std::size_t i = 0; i < 8; ++i) frame[3 + i] = i < baseLen ? upcase(std::uint8_t(s[i])) : ' ';
-    const std::size_t extLen = std::min<std::size_t>(s.size() - p, 3);
-    for (std::size_t i = 0; i < 3; ++i) frame[11 + i] = i < extLen ? upcase(std::uint8_t(s[p + i])) : ' ';
-}
 
 Frame emptyFrame() {
     Frame f{};
@@ -28,6 +16,19 @@ Frame emptyFrame() {
 }
 
 }  // namespace
+
+NameField nameField(std::string_view s) {
+    NameField field;
+    const auto dot = s.find('.');
+    // No dot: the base is empty and the name's first characters stand in the extension.
+    const std::size_t p = dot == std::string_view::npos ? 0 : dot + 1;  // 1-based, 0 when absent
+    const std::size_t baseLen = p == 0 ? 0 : std::min(p - 1, kBaseLength);
+    for (std::size_t i = 0; i < kBaseLength; ++i) field[i] = i < baseLen ? upcase(std::uint8_t(s[i])) : ' ';
+    const std::size_t extLen = std::min(s.size() - p, kExtensionLength);
+    for (std::size_t i = 0; i < kExtensionLength; ++i)
+        field[kBaseLength + i] = i < extLen ? upcase(std::uint8_t(s[p + i])) : ' ';
+    return field;
+}
 
 std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
     unsigned sum = 0;
@@ -39,29 +40,29 @@ std::uint8_t blockCount(int dataSize) {
     return dataSize == kImageSize ? std::uint8_t(dataSize / kImageUnit) : std::uint8_t(dataSize / kBlockSize);
 }
 
-Frame encodeFirstServiceFrame(int dataSize, std::string_view startAddress, std::string_view shortName) {
+Frame encodeFirstServiceFrame(std::uint8_t startPage, std::uint8_t blockCount, const NameField& name) {
     Frame f = emptyFrame();
-    if (dataSize == kImageSize) putName(f, shortName);
-    f[32] = startPage(startAddress);
-    f[33] = f[34] = blockCount(dataSize);
-    f[35] = checksum(std::span(f).subspan(2, 33));
+    std::copy(name.begin(), name.end(), f.begin() + kNameAt);
+    f[kStartPageAt] = startPage;
+    f[kBlockCountAt] = f[kBlockCountAt + 1] = blockCount;
+    f[kChecksumAt] = checksum(std::span(f).subspan(kSequenceAt, kChecksumAt - kSequenceAt));
     return f;
 }
 
 Frame encodeLaterServiceFrame(std::uint8_t sequence) {
     Frame f = emptyFrame();
-    f[2] = sequence;
-    f[35] = sequence;
+    f[kSequenceAt] = sequence;
+    f[kChecksumAt] = sequence;
     return f;
 }
 
 Frame encodeDataFrame(std::uint8_t sequence, std::span<const std::uint8_t, kDataPerFrame> data,
                       std::uint8_t frameNumber) {
     Frame f = emptyFrame();
-    f[1] = frameNumber == 0 ? kFramesPerBlock : frameNumber;
-    f[2] = sequence;
-    std::copy(data.begin(), data.end(), f.begin() + 3);
-    f[35] = checksum(std::span(f).subspan(1, 34));
+    f[kNumberAt] = frameNumber == 0 ? kFramesPerBlock : frameNumber;
+    f[kSequenceAt] = sequence;
+    std::copy(data.begin(), data.end(), f.begin() + kDataAt);
+    f[kChecksumAt] = checksum(std::span(f).subspan(kNumberAt, kChecksumAt - kNumberAt));
     return f;
 }
 

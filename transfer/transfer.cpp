@@ -1,93 +1,106 @@
 #include "transfer/transfer.h"
 
 #include <algorithm>
-#include <array>
-
-#include "protocol/frames.h"
+#include <utility>
 
 namespace tirn {
 
 using namespace protocol;
 
-Transfer::Transfer(const TransferSource& source, Link& link, TransferEvents& events)
-    : source_(source), link_(link), events_(events) {}
-
-void Transfer::start() {
-    state_ = State::Starting;
-    runStart();
+Reaction Transfer::start(TransferPlan plan) {
+    plan_ = std::move(plan);
+    sequence_ = 0;
+    position_ = 0;
+    framesInBlock_ = 0;
+    checksumErrors_ = 0;
+    acknowledged_ = 0;
+    held_.reset();
+    state_ = State::AwaitEnqForService;
+    Reaction r;
+    write(kSyncBurst, r);
+    return r;
 }
 
-void Transfer::stop() { finish(TransferOutcome::Stopped); }
+Reaction Transfer::stop(TransferOutcome outcome) {
+    Reaction r;
+    if (active()) finish(outcome, r);
+    return r;
+}
 
-void Transfer::abandon() { finish(TransferOutcome::LinkFailed); }
-
-void Transfer::received(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return;
-    step(bytes[0]);
+Reaction Transfer::received(std::span<const std::uint8_t> bytes) {
+    Reaction r;
+    if (bytes.empty() || state_ == State::DataAcknowledged) return r;
+    step(bytes[0], r);
     // An adapter often hands over the reply to a frame and the controller's
     // next reply in one read. That second byte is the next reply, as it would
     // be in a read of its own: an ENQ goes on, anything else is an error, and
     // never a wait for an ENQ that has already come. Further bytes are noise.
     const bool answeredFrame = bytes[0] == kAck || bytes[0] == kChecksumError;
-    if (answeredFrame && bytes.size() > 1 && awaitingEnq()) step(bytes[1]);
+    if (answeredFrame && bytes.size() > 1) {
+        if (state_ == State::DataAcknowledged)
+            held_ = bytes[1];
+        else if (awaitingEnq())
+            step(bytes[1], r);
+    }
+    return r;
+}
+
+Reaction Transfer::proceed() {
+    Reaction r;
+    if (state_ != State::DataAcknowledged) return r;
+    if (position_ < plan_.dataSize())
+        state_ = framesInBlock_ < kFramesPerBlock ? State::AwaitEnqForData : State::AwaitEnqForService;
+    else
+        finish(TransferOutcome::Sent, r);
+    if (const auto next = std::exchange(held_, std::nullopt); next && awaitingEnq()) step(*next, r);
+    return r;
 }
 
 bool Transfer::awaitingEnq() const {
     return state_ == State::AwaitEnqForService || state_ == State::AwaitEnqForData;
 }
 
-void Transfer::runStart() {
-    events_.started(source_.dataSize());
-    sequence_ = 0;
-    position_ = 0;
-    checksumErrors_ = 0;
-    acknowledged_ = 0;
-    link_.send(kSyncBurst);  // a refused write leaves Starting: the next delivery starts again
-    state_ = State::AwaitEnqForService;
+void Transfer::write(std::span<const std::uint8_t> bytes, Reaction& r) {
+    std::copy(bytes.begin(), bytes.end(), r.out.begin());
+    r.outSize = bytes.size();
 }
 
-void Transfer::step(std::uint8_t reply) {
+void Transfer::step(std::uint8_t reply, Reaction& r) {
     switch (state_) {
     case State::Idle:
+    case State::DataAcknowledged:
         return;
-    case State::Starting:
-        return runStart();
     case State::AwaitEnqForService:
-        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply);
+        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply, r);
         // An ENQ after the last block asks for nothing.
-        if (position_ >= source_.dataSize()) return;
+        if (position_ >= plan_.dataSize()) return;
         if (position_ == 0) {
-            sequence_ = 0;
-            const Frame frame = encodeFirstServiceFrame(source_.dataSize(), source_.startAddress(), source_.shortName());
-            sequence_ = frame.back();  // its checksum numbers the transfer
-            link_.send(frame);
+            const Frame frame = encodeFirstServiceFrame(plan_.startPage, plan_.blockCount, plan_.name);
+            sequence_ = frame[kChecksumAt];  // its checksum numbers the transfer
+            write(frame, r);
         } else {
             // Each later block, and each resend of its service frame, counts one lower.
             --sequence_;
-            link_.send(encodeLaterServiceFrame(sequence_));
+            write(encodeLaterServiceFrame(sequence_), r);
         }
         state_ = State::AwaitServiceReply;
         return;
     case State::AwaitServiceReply:
         if (reply == kAck) {
             ++acknowledged_;
+            r.frameAcknowledged = true;
             framesInBlock_ = 0;
             state_ = State::AwaitEnqForData;
         } else if (reply == kChecksumError) {
-            countChecksumError(State::AwaitEnqForService);
+            countChecksumError(State::AwaitEnqForService, r);
         } else {
-            finish(TransferOutcome::UnexpectedReply);
+            finish(TransferOutcome::UnexpectedReply, r);
         }
         return;
     case State::AwaitEnqForData: {
-        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply);
-        // Past the image's end (it cannot shrink mid-transfer, but never read beyond it) zeros go out.
-        std::array<std::uint8_t, kDataPerFrame> data{};
-        const auto image = source_.image();
-        if (position_ < int(image.size()))
-            std::copy_n(image.begin() + position_, std::min<std::size_t>(kDataPerFrame, image.size() - position_),
-                        data.begin());
-        link_.send(encodeDataFrame(sequence_, data, std::uint8_t(framesInBlock_)));
+        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply, r);
+        const auto data = std::span(plan_.bytes).subspan(std::size_t(position_)).first<kDataPerFrame>();
+        write(encodeDataFrame(sequence_, data, std::uint8_t(framesInBlock_)), r);
         state_ = State::AwaitDataReply;
         return;
     }
@@ -96,32 +109,29 @@ void Transfer::step(std::uint8_t reply) {
             ++acknowledged_;
             ++framesInBlock_;
             position_ += kDataPerFrame;
-            events_.progressed(position_);
-            events_.letEventsRun();
-            // A stop (or a new start) pressed meanwhile has the last word.
-            if (state_ != State::AwaitDataReply) return;
-            if (position_ < source_.dataSize())
-                state_ = framesInBlock_ < kFramesPerBlock ? State::AwaitEnqForData : State::AwaitEnqForService;
-            else
-                finish(TransferOutcome::Sent);
+            r.frameAcknowledged = true;
+            r.position = position_;
+            r.paused = true;
+            state_ = State::DataAcknowledged;
         } else if (reply == kChecksumError) {
-            countChecksumError(State::AwaitEnqForData);
+            countChecksumError(State::AwaitEnqForData, r);
         } else {
-            finish(TransferOutcome::UnexpectedReply);
+            finish(TransferOutcome::UnexpectedReply, r);
         }
         return;
     }
 }
 
-void Transfer::countChecksumError(State next) {
+void Transfer::countChecksumError(State next, Reaction& r) {
     ++checksumErrors_;
-    events_.checksumErrorsCounted(checksumErrors_);
+    r.checksumErrors = checksumErrors_;
     state_ = next;
 }
 
-void Transfer::finish(TransferOutcome outcome) {
+void Transfer::finish(TransferOutcome outcome, Reaction& r) {
     state_ = State::Idle;
-    events_.finished(outcome);
+    held_.reset();
+    r.outcome = outcome;
 }
 
 }  // namespace tirn

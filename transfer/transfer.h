@@ -1,77 +1,77 @@
 #pragma once
-// One transfer of the image to the controller: a reactive machine that owns no
-// port, thread or clock. It is started and stopped, fed each delivery of
-// received bytes, writes frames through a Link, and reports events and an
-// outcome. The face chooses the words.
+// One transfer of the image to the controller: a machine that owns no port,
+// thread or clock. It is given a plan at the start; each call returns what
+// the caller must do (the bytes to write, what changed, the outcome), and
+// nothing of the caller runs inside a call. The face chooses the words.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
+#include <vector>
+
+#include "protocol/frames.h"
 
 namespace tirn {
 
-// Where frames go. May throw the link's own error; the step then ends at the
-// write, before its state advances.
-class Link {
-public:
-    virtual ~Link() = default;
-    virtual void send(std::span<const std::uint8_t> bytes) = 0;
-};
-
-// What is sent, read afresh at every step.
-class TransferSource {
-public:
-    virtual ~TransferSource() = default;
-    virtual int dataSize() const = 0;                        // a multiple of 256
-    virtual std::span<const std::uint8_t> image() const = 0;  // at least dataSize bytes
-    virtual std::string shortName() const = 0;               // Windows-1251 bytes
-    virtual std::string startAddress() const = 0;            // as typed, read at the first service frame
+// Everything a transfer sends, settled before it starts.
+struct TransferPlan {
+    std::vector<std::uint8_t> bytes;  // the image, whole 256-byte blocks
+    std::uint8_t startPage = 0;
+    std::uint8_t blockCount = 0;
+    protocol::NameField name{};  // the 256 KB image's 8.3 name; zeros for a file for RAM
+    int dataSize() const { return int(bytes.size()); }
 };
 
 enum class TransferOutcome {
     Sent,             // the last data frame was acknowledged
     UnexpectedReply,  // the controller answered something the protocol has no place for
-    Stopped,          // stop() was called
-    LinkFailed,       // abandon() was called: nothing more can arrive
+    Stopped,          // stopped by the user
+    LinkFailed,       // the line failed: a write was refused, or nothing more can arrive
+    TimedOut,         // the caller's patience ran out
 };
 
-class TransferEvents {
-public:
-    virtual ~TransferEvents() = default;
-    // The start step ran (again after a start whose write failed): total bytes to send.
-    virtual void started(int total) = 0;
-    virtual void progressed(int position) = 0;
-    virtual void checksumErrorsCounted(int count) = 0;
-    // After each acknowledged data frame: a window repaints and takes clicks
-    // here, so stop() or start() may be called from inside it.
-    virtual void letEventsRun() = 0;
-    virtual void finished(TransferOutcome outcome) = 0;
+// What the caller does after a call, in this order: write, show, end.
+struct Reaction {
+    std::array<std::uint8_t, protocol::kFrameSize> out{};
+    std::size_t outSize = 0;
+    std::optional<int> position;        // image bytes acknowledged, when a data frame was
+    std::optional<int> checksumErrors;  // the count, when a 0xF4 was counted
+    bool frameAcknowledged = false;     // a service or data frame was
+    // A data frame was acknowledged and the engine holds still until proceed():
+    // a window repaints and takes clicks first, so that a stop pressed then wins.
+    bool paused = false;
+    std::optional<TransferOutcome> outcome;  // the transfer has ended
+
+    std::span<const std::uint8_t> toWrite() const { return {out.data(), outSize}; }
 };
 
 class Transfer {
 public:
     enum class State {
-        Idle,               // deliveries are ignored
-        Starting,           // the sync burst is due; a delivery runs the start again
+        Idle,  // deliveries are ignored
         AwaitEnqForService,
         AwaitServiceReply,
         AwaitEnqForData,
         AwaitDataReply,
+        DataAcknowledged,  // paused: proceed() goes on
     };
 
-    Transfer(const TransferSource& source, Link& link, TransferEvents& events);
-
-    // Sends the sync burst; the controller's ENQ then brings the first frame.
-    void start();
-    // Ends at once; nothing more is sent and later replies are ignored.
-    void stop();
-    // Ends at once because the link has failed.
-    void abandon();
-    // One delivery (the bytes of one read) runs one step, or two when the
-    // reply to a frame and the next reply come in the same read.
-    void received(std::span<const std::uint8_t> bytes);
+    // The sync burst; the controller's ENQ then asks for the first frame.
+    Reaction start(TransferPlan plan);
+    // One delivery (the bytes of one read). The reply to a frame and the next
+    // reply may come in the same read: both count, the second after the pause
+    // that follows an acknowledged data frame. Ignored while paused.
+    Reaction received(std::span<const std::uint8_t> bytes);
+    // Goes on after the pause; nothing when not paused.
+    Reaction proceed();
+    // Ends at once, for outcome (Stopped, LinkFailed or TimedOut); nothing more
+    // is sent and later replies are ignored. Nothing when idle.
+    Reaction stop(TransferOutcome outcome = TransferOutcome::Stopped);
 
     State state() const { return state_; }
     bool active() const { return state_ != State::Idle; }
+    const TransferPlan& plan() const { return plan_; }
     int position() const { return position_; }          // image offset of the next data frame
     int checksumErrors() const { return checksumErrors_; }
     int acknowledged() const { return acknowledged_; }  // frames acknowledged since the start
@@ -79,17 +79,15 @@ public:
     int framesInBlock() const { return framesInBlock_; }  // data frames acknowledged since the service frame
 
 private:
-    void step(std::uint8_t reply);
+    void step(std::uint8_t reply, Reaction& r);
     bool awaitingEnq() const;
-    void runStart();
-    void countChecksumError(State next);
-    void finish(TransferOutcome outcome);
+    void write(std::span<const std::uint8_t> bytes, Reaction& r);
+    void countChecksumError(State next, Reaction& r);
+    void finish(TransferOutcome outcome, Reaction& r);
 
-    const TransferSource& source_;
-    Link& link_;
-    TransferEvents& events_;
-
+    TransferPlan plan_;
     State state_ = State::Idle;
+    std::optional<std::uint8_t> held_;  // a reply that came behind an acknowledged data frame
     int position_ = 0;
     int framesInBlock_ = 0;
     int checksumErrors_ = 0;

@@ -5,7 +5,6 @@
 
 #include "protocol/codepage.h"
 #include "protocol/frames.h"
-#include "protocol/start_address.h"
 
 namespace tirn::protocol {
 namespace {
@@ -16,7 +15,7 @@ Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes bytesOf(const Frame& f) { return Bytes(f.begin(), f.end()); }
 
 TEST(Frames, FirstServiceFrameForRamFile) {
-    const Frame frame = encodeFirstServiceFrame(1024, "0100h", "");
+    const Frame frame = encodeFirstServiceFrame(0x01, 4, {});
     Bytes want(36, 0);
     want[0] = 0xE6;
     want[32] = 0x01;
@@ -26,7 +25,7 @@ TEST(Frames, FirstServiceFrameForRamFile) {
 }
 
 TEST(Frames, FirstServiceFrameFor256KImage) {
-    const Frame frame = encodeFirstServiceFrame(kImageSize, "0000h", "GAME.EDD");
+    const Frame frame = encodeFirstServiceFrame(0, blockCount(kImageSize), nameField("GAME.EDD"));
     EXPECT_EQ(Bytes(frame.begin() + 3, frame.begin() + 14), bytesOf("GAME    EDD"));
     EXPECT_EQ(frame[2], 0);
     EXPECT_EQ(frame[32], 0);
@@ -61,32 +60,15 @@ TEST(Frames, NameFieldsOf256KImage) {
         {"ÿ.é", {'?', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '?', ' ', ' '}},
     };
     for (const auto& c : cases) {
-        const Frame frame = encodeFirstServiceFrame(kImageSize, "0000h", utf8ToCp1251(c.name));
+        const Frame frame = encodeFirstServiceFrame(0, 0x80, nameField(utf8ToCp1251(c.name)));
         EXPECT_EQ(Bytes(frame.begin() + 3, frame.begin() + 14), c.fields) << c.name;
         EXPECT_EQ(frame[2], 0) << c.name;
     }
-    // A RAM file carries no name.
-    const Frame ram = encodeFirstServiceFrame(1024, "0100h", "GAME.EDD");
-    EXPECT_EQ(Bytes(ram.begin() + 3, ram.begin() + 14), Bytes(11, 0));
 }
 
-TEST(Frames, StartPageAndBlockCount) {
-    struct Case {
-        const char* start;
-        int dataSize;
-        std::uint8_t page, blocks;
-    };
-    const Case cases[] = {
-        {"3F00h", 512, 0x3F, 2}, {"0100h", 256, 0x01, 1}, {"", 256, 0x00, 1},     {"1", 256, 0x10, 1},
-        {"zz00h", 256, 0x00, 1}, {"a000h", 256, 0xA0, 1}, {"0000h", 65536, 0, 0}, {"0000h", 261888, 0, 0xFF},
-    };
-    for (const auto& c : cases) {
-        const Frame frame = encodeFirstServiceFrame(c.dataSize, c.start, "");
-        EXPECT_EQ(frame[32], c.page) << c.start;
-        EXPECT_EQ(frame[33], c.blocks) << c.dataSize;
-        EXPECT_EQ(frame[34], c.blocks) << c.dataSize;
-        EXPECT_EQ(frame[35], std::uint8_t(c.page + 2 * c.blocks));
-    }
+TEST(Frames, BlockCount) {
+    const std::pair<int, std::uint8_t> cases[] = {{256, 1}, {512, 2}, {65536, 0}, {261888, 0xFF}, {kImageSize, 0x80}};
+    for (auto [dataSize, blocks] : cases) EXPECT_EQ(blockCount(dataSize), blocks) << dataSize;
 }
 
 TEST(Frames, DataFrameCarriesImageBytesAndChecksum) {
@@ -104,13 +86,6 @@ TEST(Frames, DataFrameCarriesImageBytesAndChecksum) {
     EXPECT_EQ(frame[35], std::uint8_t(sum));
 
     EXPECT_EQ(encodeDataFrame(0x33, data, 0)[1], 8);  // never 0 on the wire
-}
-
-TEST(StartAddress, HexDigitsAndEverythingElse) {
-    const std::pair<char, int> cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
-                                          {'G', 0}, {'g', 0}, {'/', 0}, {':', 0},   {'@', 0},  {' ', 0}};
-    for (auto [c, v] : cases) EXPECT_EQ(hexDigitValue(std::uint8_t(c)), v) << c;
-    EXPECT_EQ(hexDigitValue(0xC0), 0);
 }
 
 }  // namespace

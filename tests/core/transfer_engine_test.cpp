@@ -1,5 +1,5 @@
-// The engine on its own, with no window: fed byte arrays, it writes frames to a
-// link and reports what happened as events and an outcome.
+// The engine on its own, with no window: fed byte arrays, it returns the bytes
+// to write, what changed and the outcome.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,74 +14,138 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using protocol::kAck;
+using protocol::kChecksumError;
 using protocol::kEnq;
 
-struct Recorder final : TransferSource, Link, TransferEvents {
-    Bytes file;
-    int dataSize() const override { return int(file.size()); }
-    std::span<const std::uint8_t> image() const override { return file; }
-    std::string shortName() const override { return "GAME.EDD"; }
-    std::string startAddress() const override { return "0100h"; }
+TransferPlan planOf(int size) { return TransferPlan{patternBytes(std::size_t(size)), 0x01, std::uint8_t(size / 256), {}}; }
 
-    void send(std::span<const std::uint8_t> bytes) override { sent.emplace_back(bytes.begin(), bytes.end()); }
-    void started(int total) override { events.push_back("started " + std::to_string(total)); }
-    void progressed(int position) override { events.push_back("at " + std::to_string(position)); }
-    void checksumErrorsCounted(int count) override { events.push_back("errors " + std::to_string(count)); }
-    void letEventsRun() override { events.push_back("events"); }
-    void finished(TransferOutcome outcome) override {
-        events.push_back(outcome == TransferOutcome::Sent ? "sent" : outcome == TransferOutcome::Stopped ? "stopped" : "bad reply");
-    }
-
+// Plays the caller: writes and events recorded in order, proceeding after each pause.
+struct Caller {
+    Transfer t;
     std::vector<Bytes> sent;
     std::vector<std::string> events;
+
+    void follow(Reaction r) {
+        for (;;) {
+            if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
+            if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
+            if (r.position) events.push_back("at " + std::to_string(*r.position));
+            if (r.outcome)
+                events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
+                                 : *r.outcome == TransferOutcome::Stopped ? "stopped"
+                                                                          : "other end");
+            if (!r.paused) return;
+            events.push_back("paused");
+            r = t.proceed();
+        }
+    }
+    void feed(Bytes bytes) { follow(t.received(bytes)); }
 };
 
 TEST(TransferEngine, ReportsEveryStepOfAOneBlockTransfer) {
-    Recorder r;
-    r.file = patternBytes(256);
-    Transfer t(r, r, r);
-    t.start();
-    const std::uint8_t checksumError = protocol::kChecksumError;
+    Caller c;
+    c.follow(c.t.start(planOf(256)));
     // ENQ, service frame, ACK; the first data frame refused once; then the rest.
-    for (std::uint8_t reply : {kEnq, kAck, kEnq, checksumError}) t.received(Bytes{reply});
-    while (t.active()) {
-        t.received(Bytes{kEnq});
-        t.received(Bytes{kAck});
+    for (std::uint8_t reply : {kEnq, kAck, kEnq, kChecksumError}) c.feed({reply});
+    while (c.t.active()) {
+        c.feed({kEnq});
+        c.feed({kAck});
     }
-    std::vector<std::string> want = {"started 256", "errors 1"};
+    std::vector<std::string> want = {"errors 1"};
     for (int pos = 32; pos <= 256; pos += 32) {
         want.push_back("at " + std::to_string(pos));
-        want.push_back("events");
+        want.push_back("paused");
     }
     want.push_back("sent");
-    EXPECT_EQ(r.events, want);
-    ASSERT_EQ(r.sent.size(), 1u + 1 + 9);  // sync, service, the refused frame again, eight data frames
-    EXPECT_EQ(r.sent[0], Bytes(3, protocol::kSync));
-    EXPECT_EQ(r.sent[2], r.sent[3]);
-    EXPECT_EQ(t.checksumErrors(), 1);
+    EXPECT_EQ(c.events, want);
+    ASSERT_EQ(c.sent.size(), 1u + 1 + 9);  // sync, service, the refused frame again, eight data frames
+    EXPECT_EQ(c.sent[0], Bytes(3, protocol::kSync));
+    EXPECT_EQ(c.sent[1][protocol::kStartPageAt], 0x01);
+    EXPECT_EQ(c.sent[2], c.sent[3]);
+    EXPECT_EQ(c.t.checksumErrors(), 1);
 }
 
 TEST(TransferEngine, AStopEndsItAndLaterRepliesSendNothing) {
-    Recorder r;
-    r.file = patternBytes(512);
-    Transfer t(r, r, r);
-    t.start();
-    t.received(Bytes{kEnq});
-    t.stop();
-    EXPECT_EQ(t.state(), Transfer::State::Idle);
-    EXPECT_EQ(r.events.back(), "stopped");
-    const auto sent = r.sent.size();
-    for (std::uint8_t reply : {kAck, kEnq, kAck}) t.received(Bytes{reply});
-    EXPECT_EQ(r.sent.size(), sent);
+    Caller c;
+    c.follow(c.t.start(planOf(512)));
+    c.feed({kEnq});
+    c.follow(c.t.stop());
+    EXPECT_EQ(c.t.state(), Transfer::State::Idle);
+    EXPECT_EQ(c.events.back(), "stopped");
+    const auto sent = c.sent.size();
+    for (std::uint8_t reply : {kAck, kEnq, kAck}) c.feed({reply});
+    EXPECT_EQ(c.sent.size(), sent);
+    EXPECT_FALSE(c.t.stop().outcome) << "a stop when idle ends nothing";
 }
 
 TEST(TransferEngine, NothingToSendAnswersNoEnq) {
-    Recorder r;
-    Transfer t(r, r, r);
-    t.start();
-    for (int i = 0; i < 5; ++i) t.received(Bytes{kEnq});
-    EXPECT_EQ(r.sent.size(), 1u);  // the sync burst alone
-    EXPECT_EQ(t.state(), Transfer::State::AwaitEnqForService);
+    Caller c;
+    c.follow(c.t.start(planOf(0)));
+    for (int i = 0; i < 5; ++i) c.feed({kEnq});
+    EXPECT_EQ(c.sent.size(), 1u);  // the sync burst alone
+    EXPECT_EQ(c.t.state(), Transfer::State::AwaitEnqForService);
+}
+
+// After an acknowledged data frame the engine holds still until proceed():
+// whatever the caller does meanwhile comes first.
+TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
+    struct Case {
+        const char* what;
+        Bytes delivery;
+        bool stopWhilePaused;
+        bool deliverWhilePaused;
+        std::size_t framesAfterProceed;
+        bool active;
+    };
+    const Case cases[] = {
+        {"ACK then ENQ: the next frame after proceed", {kAck, kEnq}, false, false, 1, true},
+        {"ACK alone: nothing until the next ENQ", {kAck}, false, false, 0, true},
+        {"a stop while paused wins over the held ENQ", {kAck, kEnq}, true, false, 0, false},
+        {"a delivery while paused changes nothing", {kAck, kEnq}, false, true, 1, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(512)));
+        c.feed({kEnq});
+        c.feed({kAck});
+        c.feed({kEnq});
+        const Reaction r = c.t.received(k.delivery);
+        EXPECT_TRUE(r.paused);
+        EXPECT_EQ(r.outSize, 0u);
+        EXPECT_EQ(c.t.state(), Transfer::State::DataAcknowledged);
+        if (k.stopWhilePaused) {
+            EXPECT_EQ(c.t.stop().outcome, TransferOutcome::Stopped);
+        }
+        if (k.deliverWhilePaused) {
+            const Reaction ignored = c.t.received(Bytes{kEnq});
+            EXPECT_EQ(ignored.outSize, 0u);
+            EXPECT_TRUE(c.t.active());
+        }
+        const auto before = c.sent.size();
+        c.follow(c.t.proceed());
+        EXPECT_EQ(c.sent.size() - before, k.framesAfterProceed);
+        EXPECT_EQ(c.t.active(), k.active);
+        EXPECT_FALSE(c.t.proceed().outSize) << "proceed goes on once";
+    }
+}
+
+TEST(TransferEngine, TheLastAcknowledgementEndsItOnlyAtProceed) {
+    Caller c;
+    c.follow(c.t.start(planOf(256)));
+    c.feed({kEnq});
+    c.feed({kAck});
+    for (int i = 0; i < 7; ++i) {
+        c.feed({kEnq});
+        c.feed({kAck});
+    }
+    c.feed({kEnq});
+    const Reaction last = c.t.received(Bytes{kAck, kEnq});
+    EXPECT_FALSE(last.outcome);
+    EXPECT_TRUE(c.t.active());
+    const Reaction done = c.t.proceed();
+    EXPECT_EQ(done.outcome, TransferOutcome::Sent);
+    EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct Sending : ::testing::Test {
         EXPECT_EQ(w.size(), 1u);
         return w.empty() ? Bytes{} : w[0];
     }
-    // Plays a willing controller to the end; decide() may answer a frame 0xF4.
+    // Plays a willing controller to the end; refuse() may answer a frame 0xF4.
     std::vector<Bytes> runToEnd(const std::function<bool(const Bytes&, int)>& refuse = nullptr) {
         std::vector<Bytes> frames;
         for (int guard = 0; f.transfer().active() && guard < 100000; ++guard) {
@@ -341,27 +341,41 @@ TEST_F(Sending, PendingEventsRunAfterEachAcknowledgedDataFrame) {
     EXPECT_EQ(rig.view.processEventsCalls - before, 16);
 }
 
-TEST_F(Sending, RefusedWriteAtStartKeepsStartingState) {
-    prepare(256);
-    rig.port->refuseWrites = true;
-    f.sendButtonClicked();
-    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error writing port COM1."});
-    EXPECT_EQ(rig.state(), Transfer::State::Starting);
-    EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
-    // The next delivery, whatever it holds, runs the start step again.
-    rig.port->refuseWrites = false;
-    rig.reply(0x42);
-    EXPECT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
-    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
-}
-
-TEST_F(Sending, RefusedWriteInAStepLeavesTheStateBeforeTheWrite) {
-    prepare(256);
-    start();
-    rig.port->refuseWrites = true;
-    // The delivery's handler raises: the receiver ends on it and says why.
-    EXPECT_THROW(rig.reply(ENQ), SerialError);
-    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
+TEST_F(Sending, ARefusedWriteEndsTheTransferAtOnceAndClosesThePort) {
+    struct Case {
+        const char* where;
+        std::vector<std::uint8_t> before;  // replies before the write that fails
+        std::uint8_t reply;                // the reply whose answer is refused; 0: the start itself
+    };
+    const Case cases[] = {
+        {"the sync burst", {}, 0},
+        {"a service frame", {}, ENQ},
+        {"a data frame", {ENQ, ACK}, ENQ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        Rig rig;
+        rig.openPort();
+        ASSERT_TRUE(rig.load(patternBytes(256)));
+        if (c.reply != 0) {
+            rig.logic->sendButtonClicked();
+            for (auto b : c.before) rig.reply(b);
+        }
+        rig.port->refuseWrites = true;
+        if (c.reply != 0)
+            rig.reply(c.reply);
+        else
+            rig.logic->sendButtonClicked();
+        EXPECT_FALSE(rig.logic->transfer().active());
+        EXPECT_EQ(rig.view.panels[1], texts::kSendError);
+        EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+        EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+        EXPECT_FALSE(rig.logic->portOpen());
+        EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+        EXPECT_FALSE(rig.view.enabled[Button::Send]);
+        EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
+        EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error writing port COM1."});
+    }
 }
 
 TEST_F(Sending, ClosedPortReportsAndTheMachineGoesOn) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = cp1251ToUtf8(name);
     if (utf8ToCp1251(shown) != name) std::abort();  // the frame must see what loading derived
 
-    const Frame frame = encodeFirstServiceFrame(kImageSize, "0000h", utf8ToCp1251(shown));
+    const Frame frame = encodeFirstServiceFrame(0, blockCount(kImageSize), nameField(utf8ToCp1251(shown)));
     if (frame[0] != 0xE6 || frame[1] != 0 || frame[2] != 0) std::abort();
     for (int i = 14; i <= 32; ++i)
         if (frame[i] != 0) std::abort();

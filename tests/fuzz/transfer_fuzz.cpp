@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: view.texts[Field::StartAddress] = std::string(1, char(in.next())) + char(in.next()) + "00h"; break;
             }
         } catch (const std::exception&) {
-            // Only a refused write may escape, and recording ports never refuse.
+            // A refused write ends the transfer inside the rules; nothing may escape.
             broken("unexpected exception");
         }
         const Transfer& transfer = logic.transfer();

@@ -172,7 +172,9 @@ TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
     w.load(dir.write("a.rom", {1, 2, 3}));
     w.click("sendButton");
     EXPECT_EQ(w.errorBoxes, QStringList{"Error writing port COM1."});
-    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kStop);
+    // The transfer has failed and the port is closed: nothing is left half-started.
+    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kSend);
+    EXPECT_EQ(w.get<QPushButton>("portButton")->text(), texts::kOpen);
 }
 
 TEST(ErrorBox, ReceiverFailureIsShown) {

@@ -217,7 +217,9 @@ TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
     w.load(dir.write("a.rom", {1, 2, 3}));
     w.click(C::SendButton);
     EXPECT_EQ(w.errorBoxes, std::vector<std::string>{"Error writing port COM1."});
-    EXPECT_EQ(w.text(C::SendButton), texts::kStop);
+    // The transfer has failed and the port is closed: nothing is left half-started.
+    EXPECT_EQ(w.text(C::SendButton), texts::kSend);
+    EXPECT_EQ(w.text(C::PortButton), texts::kOpen);
 }
 
 TEST(ErrorBox, ReceiverFailureIsShown) {

@@ -9,7 +9,6 @@ using Clock = std::chrono::steady_clock;
 
 void ConsoleProgress::started(int total) {
     running_ = true;
-    outcome.reset();
     total_ = total;
     position_ = 0;
     started_ = Clock::now();
@@ -25,10 +24,7 @@ void ConsoleProgress::checksumErrorsCounted(int count) {
     drawBar(false);
 }
 
-void ConsoleProgress::finished(TransferOutcome result) {
-    running_ = false;
-    outcome = result;
-}
+void ConsoleProgress::finished() { running_ = false; }
 
 void ConsoleProgress::drawBar(bool force) {
     if (!showBar_ || !running_ || total_ <= 0) return;

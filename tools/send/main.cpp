@@ -12,11 +12,8 @@
 
 #include "app/speeds.h"
 #include "app/texts.h"
-#include "image/input_file.h"
+#include "app/transfer_plan.h"
 #include "image/loader.h"
-#include "protocol/codepage.h"
-#include "protocol/short_name.h"
-#include "protocol/start_address.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "tools/send/console.h"
@@ -58,30 +55,10 @@ const char* kUsageText =
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted.\n";
 
-// What tirn-send sends: the loaded file under its short name, from the start address given.
-struct FileSource final : TransferSource {
-    LoadedImage loaded;
-    std::string name;  // Windows-1251
-    std::string start;
-    int dataSize() const override { return loaded.dataSize(); }
-    std::span<const std::uint8_t> image() const override { return loaded.bytes; }
-    std::string shortName() const override { return name; }
-    std::string startAddress() const override { return start; }
-};
-
-// Loading draws nothing; a 256 KB image goes as 0000h, as the window sets it.
-struct ImageStart final : LoadProgress {
-    explicit ImageStart(std::string& start) : start_(start) {}
-    void sized(long long size) override {
-        if (size == kMaxFileSize) start_ = texts::kStartOfImage;
-    }
+// Reading a file draws nothing here.
+struct Unwatched final : LoadProgress {
+    void sized(long long) override {}
     void read(int) override {}
-    std::string& start_;
-};
-
-struct PortLink final : Link {
-    std::unique_ptr<SerialPort> port;
-    void send(std::span<const std::uint8_t> bytes) override { port->write(bytes); }
 };
 
 int speedItem(const char* text) {
@@ -183,71 +160,79 @@ int run(std::vector<std::string> args) {
         device.clear();
     }
 
-    if (!protocol::isValidStartAddress(start)) {
-        std::fprintf(stderr, "%s\n", texts::kAddressError);
-        return kUsage;
-    }
-
     const std::string path = argv[optind];
-    FileSource source;
-    source.start = start;
-    ImageStart imageStart(source.start);
-    LoadResult loaded = loadImage(path, imageStart);
+    Unwatched unwatched;
+    const LoadResult loaded = loadImage(path, unwatched);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.reason.c_str());
         if (!quiet) std::printf("%s\n", texts::kFileNotRead);
         return kUsage;
     }
-    source.loaded = std::move(loaded.image);
-    source.name = protocol::shortName(protocol::utf8ToCp1251(fileNameOf(path)));
+    auto plan = planTransfer(loaded.image, shortNameOf(path), start);
+    if (!plan) {
+        std::fprintf(stderr, "%s\n", texts::kAddressError);
+        return kUsage;
+    }
 
     const PortDirectory ports;
     QueueDispatcher dispatcher;
-    ConsoleProgress progress(dispatcher, !quiet && console::stderrIsTerminal());
-    PortLink link;
+    ConsoleProgress progress(!quiet && console::stderrIsTerminal());
+    std::unique_ptr<SerialPort> serial;
     struct ForgetPortOnExit {
         ~ForgetPortOnExit() { gPort = nullptr; }
     } forgetPort;  // before the port goes
-    Transfer transfer(source, link, progress);
-    std::optional<SerialError> receiverError;
-    auto outcome = [&](TransferOutcome result) {
-        progress.clearBar();
-        if (!quiet) std::printf("%s КС: %d\n", texts::outcomeText(result), transfer.checksumErrors());
-        std::fflush(stdout);
+    Transfer transfer;
+    std::optional<TransferOutcome> result;
+    std::optional<SerialError> linkError;
+    // The time-out counts time without progress: a controller that only
+    // ever answers 0xF4 is as stuck as a silent one.
+    Clock::time_point lastProgress = Clock::now();
+    // Does what the transfer asks: writes, shows, and goes on after a pause.
+    auto follow = [&](Reaction r) {
+        for (;;) {
+            if (r.outSize > 0) {
+                try {
+                    serial->write(r.toWrite());
+                } catch (const SerialError& e) {
+                    linkError = e;
+                    r = transfer.stop(TransferOutcome::LinkFailed);
+                }
+            }
+            if (r.checksumErrors) progress.checksumErrorsCounted(*r.checksumErrors);
+            if (r.position) progress.progressed(*r.position);
+            if (r.frameAcknowledged) lastProgress = Clock::now();
+            if (r.outcome) {
+                result = r.outcome;
+                progress.finished();
+            }
+            if (!r.paused) return;
+            r = transfer.proceed();
+        }
     };
 
     console::catchInterrupts(onInterrupt);
     try {
         const int baud = kSpeeds[std::size_t(item)];
-        link.port = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
-                                   : std::make_unique<SerialPort>(device, baud, dispatcher, &ports);
-        gPort = link.port.get();
-        // The time-out counts time without progress: a controller that only
-        // ever answers 0xF4 is as stuck as a silent one.
-        int acknowledged = 0;
-        Clock::time_point lastProgress = Clock::now();
-        link.port->onReceive([&](std::span<const std::uint8_t> bytes) {
-            transfer.received(bytes);
-            if (transfer.acknowledged() != acknowledged) {
-                acknowledged = transfer.acknowledged();
-                lastProgress = Clock::now();
-            }
+        serial = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
+                                : std::make_unique<SerialPort>(device, baud, dispatcher, &ports);
+        gPort = serial.get();
+        serial->onReceive([&](std::span<const std::uint8_t> bytes) { follow(transfer.received(bytes)); });
+        serial->onError([&](const SerialError& e) {
+            if (!linkError) linkError = e;
+            follow(transfer.stop(TransferOutcome::LinkFailed));
         });
-        link.port->onError([&](const SerialError& e) {
-            if (!receiverError) receiverError = e;
-        });
-        transfer.start();
-        while (transfer.active() && !receiverError) {
+        progress.started(plan->dataSize());
+        follow(transfer.start(std::move(*plan)));
+        while (transfer.active()) {
             if (gInterrupted) {
-                transfer.stop();
+                follow(transfer.stop());
                 break;
             }
             if (timeout > 0 && Clock::now() - lastProgress > std::chrono::duration<double>(timeout)) {
                 progress.clearBar();
                 std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
-                transfer.stop();
-                if (!quiet) std::printf("%s КС: %d\n", texts::kSendTimedOut, transfer.checksumErrors());
-                return kTimeout;
+                follow(transfer.stop(TransferOutcome::TimedOut));
+                break;
             }
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
         }
@@ -258,18 +243,20 @@ int run(std::vector<std::string> args) {
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     }
-    if (receiverError) {
-        progress.clearBar();
-        std::fprintf(stderr, "%s\n", receiverError->what());
+    progress.clearBar();
+    if (linkError) {
+        std::fprintf(stderr, "%s\n", linkError->what());
         return kLinkError;
     }
-    const TransferOutcome result = progress.outcome.value_or(TransferOutcome::Stopped);
-    outcome(result);
-    switch (result) {
+    const TransferOutcome outcome = result.value_or(TransferOutcome::Stopped);
+    if (!quiet) std::printf("%s КС: %d\n", texts::outcomeText(outcome), transfer.checksumErrors());
+    std::fflush(stdout);
+    switch (outcome) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return kInterrupted;
     case TransferOutcome::UnexpectedReply: return kTransferError;
     case TransferOutcome::LinkFailed: return kLinkError;
+    case TransferOutcome::TimedOut: return kTimeout;
     }
     return kTransferError;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tirn::protocol {
+namespace tirn {
 
 // Whether text is exactly two digits or capitals A-F, then "00h".
 bool isValidStartAddress(std::string_view text);
@@ -16,4 +16,4 @@ std::uint8_t startPage(std::string_view text);
 // 0..15 for "0".."9", "A".."F" and "a".."f"; 0 for anything else.
 int hexDigitValue(std::uint8_t c);
 
-}  // namespace tirn::protocol
+}  // namespace tirn

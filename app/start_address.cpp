@@ -1,6 +1,6 @@
-#include "protocol/start_address.h"
+#include "app/start_address.h"
 
-namespace tirn::protocol {
+namespace tirn {
 
 int hexDigitValue(std::uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,4 +20,4 @@ std::uint8_t startPage(std::string_view text) {
     return std::uint8_t(16 * hi + lo);
 }
 
-}  // namespace tirn::protocol
+}  // namespace tirn
