@@ -10,13 +10,16 @@ namespace tirn {
 
 class Port {
 public:
-    // Runs on the main thread with the bytes of one read (1..256 of them).
+    // Runs on the main thread with the bytes of one read (1..256 of them). The
+    // receiver only reads: whatever the handler writes, and how that fails,
+    // is the handler's own business.
     using ReceiveHandler = std::function<void(std::span<const std::uint8_t> bytes)>;
-    // Runs on the main thread once, when the receiver has ended because of an error.
+    // Runs on the main thread once, when the receiver has ended because reading failed.
     using ErrorHandler = std::function<void(const SerialError& error)>;
 
     virtual ~Port() = default;
-    // Starts sending all bytes and returns; throws SerialError when refused.
+    // Starts sending all bytes and returns; throws SerialError, on the caller's
+    // thread, when refused.
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
     virtual void onReceive(ReceiveHandler handler) = 0;
     virtual void onError(ErrorHandler handler) = 0;

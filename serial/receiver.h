@@ -1,6 +1,8 @@
 #pragma once
 // The receiver of one open port: sleeps until bytes arrive, reads at most 256
 // of them and hands them to the main thread, waiting until they are handled.
+// It only reads: what the main thread does with the bytes, writes included,
+// stays there.
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -18,17 +20,11 @@ namespace tirn {
 
 // What a port shares with its receiver and with the calls both have queued for
 // the main thread. Queued calls hold it, never the port, so they can outlive it.
-struct PortLink {
+struct Handover {
     std::mutex mutex;
     std::condition_variable changed;
     bool closed = false;      // the port is going: stop, and drop what is queued
     bool handedOver = false;  // the main thread has run the latest delivery
-    // How the receive handler ended. Kept as values: an exception object passed
-    // between threads would be freed by whichever lets go last.
-    enum class Outcome { Returned, PortError, OtherError } handlerOutcome = Outcome::Returned;
-    std::string handlerMessage;
-    int handlerReason = 0;
-    std::string handlerDevice;
     Port::ReceiveHandler onReceive;
     Port::ErrorHandler onError;
 };
@@ -39,7 +35,7 @@ public:
 
     // Starts receiving from device at once. Throws SerialError.
     Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath, Dispatcher& dispatcher,
-             std::shared_ptr<PortLink> link);
+             std::shared_ptr<Handover> handover);
     // Stops the receiver and waits for it to end; safe on the main thread in the
     // middle of a delivery.
     ~Receiver();
@@ -51,7 +47,7 @@ private:
     void receive();
     bool handOver(std::size_t count);
     void reportError(const SerialError& error);
-    static void deliver(PortLink& link, std::span<const std::uint8_t> bytes);
+    static void deliver(Handover& handover, std::span<const std::uint8_t> bytes);
     bool stopRequested();
 
     std::array<std::uint8_t, kBufferSize> buffer_{};
@@ -60,7 +56,7 @@ private:
     const std::string portName_;
     const std::string devicePath_;
     Dispatcher& dispatcher_;
-    const std::shared_ptr<PortLink> link_;
+    const std::shared_ptr<Handover> handover_;
     platform::WaiterHandle waiter_;
     std::thread thread_;  // last: starts with everything above in place
 };

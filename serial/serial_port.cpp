@@ -21,7 +21,7 @@ struct SerialPort::Impl {
     const std::string name;
     const std::string path;
     platform::DeviceHandle device;
-    std::shared_ptr<PortLink> link = std::make_shared<PortLink>();
+    std::shared_ptr<Handover> handover = std::make_shared<Handover>();
     std::mutex writing;  // keeps concurrent writes whole
     std::unique_ptr<Receiver> receiver;
 
@@ -41,7 +41,7 @@ SerialPort::Impl::Impl(const std::string& devicePath, std::string portName, int 
         if (auto why = directory->refusal(path)) throw SerialError(stepMessage(SerialStep::Opening, name), 0, path, *why);
     check(platform::openDevice(path, device));
     check(platform::configure(*device, baud));
-    receiver = std::make_unique<Receiver>(*device, name, path, dispatcher, link);
+    receiver = std::make_unique<Receiver>(*device, name, path, dispatcher, handover);
 }
 
 // The receiver ends before the device it waits on closes.
@@ -64,13 +64,13 @@ void SerialPort::write(std::span<const std::uint8_t> bytes) {
 void SerialPort::interruptWrites() noexcept { platform::interruptWrites(*impl_->device); }
 
 void SerialPort::onReceive(ReceiveHandler handler) {
-    std::lock_guard lock(impl_->link->mutex);
-    impl_->link->onReceive = std::move(handler);
+    std::lock_guard lock(impl_->handover->mutex);
+    impl_->handover->onReceive = std::move(handler);
 }
 
 void SerialPort::onError(ErrorHandler handler) {
-    std::lock_guard lock(impl_->link->mutex);
-    impl_->link->onError = std::move(handler);
+    std::lock_guard lock(impl_->handover->mutex);
+    impl_->handover->onError = std::move(handler);
 }
 
 const std::string& SerialPort::name() const { return impl_->name; }

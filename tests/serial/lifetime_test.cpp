@@ -85,33 +85,34 @@ TEST_F(PortLife, AnErrorQueuedForADestroyedPortIsDropped) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PortLife, AWriteRefusedWhileHandlingADeliveryEndsTheReceiverAndIsReported) {
-    // The state machine answers each reply with a frame; here the line has gone.
-    onDelivery = [this] {
+TEST_F(PortLife, AWriteRefusedWhileHandlingADeliveryFailsThereAndNowhereElse) {
+    // The window answers each reply with a frame; here the line has gone.
+    std::vector<std::string> refused;
+    onDelivery = [&] {
         pty.closeMaster();
         const std::uint8_t frame[] = {0xE6, 0x00};
-        port->write(frame);
+        try {
+            port->write(frame);
+        } catch (const SerialError& e) {
+            refused.push_back(e.what());
+        }
     };
     pty.send({0x05});
+    ASSERT_TRUE(dispatcher.runUntil([&] { return !refused.empty(); }));
+    EXPECT_EQ(refused, std::vector<std::string>{"Error writing port " + pty.terminalPath()});
+    // The receiver reports only what it met itself: the line's end.
     ASSERT_TRUE(dispatcher.runUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0], "Error writing port " + pty.terminalPath());
-    std::this_thread::sleep_for(20ms);
-    dispatcher.runPending();
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(isLineError(errors[0])) << errors[0];
 }
 
-TEST_F(PortLife, AnyOtherHandlerExceptionEndsDeliveriesQuietlyAndThePortStaysOpen) {
+TEST_F(PortLife, AHandlerThatThrowsLeavesTheReceiverGoing) {
     onDelivery = [] { throw std::runtime_error("handler failed"); };
     pty.send({0x05});
-    ASSERT_TRUE(dispatcher.runUntil([&] { return received.size() == 1; }));
+    EXPECT_THROW(dispatcher.runUntil([&] { return received.size() == 1; }), std::runtime_error);
+    onDelivery = nullptr;
     pty.send({0x06});
-    std::this_thread::sleep_for(50ms);
-    dispatcher.runPending();
-    EXPECT_EQ(received.size(), 1u);
+    ASSERT_TRUE(dispatcher.runUntil([&] { return received.size() == 2; }));
     EXPECT_TRUE(errors.empty());
-    const std::uint8_t sync[] = {0x55, 0x55, 0x55};
-    port->write(sync);
-    EXPECT_EQ(pty.receive(3), std::vector<std::uint8_t>(sync, sync + 3));
 }
 
 TEST_F(PortLife, ErrorHandlerMayCloseThePort) {
