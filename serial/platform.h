@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "serial/serial_error.h"
 #include "serial/steps.h"
 
 namespace tirn::platform {
@@ -61,9 +62,15 @@ Status waitInput(Waiter& waiter, bool& woken);
 // Reads what is waiting, at most buffer.size() bytes; got 0 when nothing was.
 Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got);
 
-// A second line for a report of a failure on devicePath: the system's reason
-// and, where there is one, the fix. Empty when the failure has no reason.
-// byComNumber: the device was found from a COM number, not given by path.
-std::string explain(int reason, const std::string& devicePath, bool byComNumber);
+// The one place that reads the system's error codes: what kind of failure a
+// code means, and the system's own words for it.
+SerialError::Kind errorKind(int reason);
+std::string describe(int reason);
+// The fix for kind where this platform words it its own way (a missing device,
+// one this user may not open); empty where the fix is the same everywhere.
+std::string remedy(SerialError::Kind kind, const std::string& devicePath, bool byComNumber);
+
+// The error a failed call becomes, for the port named portName on devicePath.
+SerialError errorOf(const Status& status, const std::string& portName, const std::string& devicePath);
 
 }  // namespace tirn::platform

@@ -9,7 +9,7 @@
 namespace tirn {
 
 void Receiver::check(const platform::Status& s) const {
-    if (!s.ok()) throw SerialError(stepMessage(s.step, portName_), s.reason, devicePath_);
+    if (!s.ok()) throw platform::errorOf(s, portName_, devicePath_);
 }
 
 Receiver::Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath,
@@ -108,15 +108,15 @@ void Receiver::deliver(Handover& handover, std::span<const std::uint8_t> bytes) 
 void Receiver::reportError(const SerialError& error) {
     // As values: the exception object's text is shared by its copies, and a
     // copy freed on the other thread would race with this one.
-    dispatcher_.post([handover = handover_, message = std::string(error.what()), reason = error.reason(),
-                      device = std::string(error.device()), detail = std::string(error.detail())] {
+    dispatcher_.post([handover = handover_, message = std::string(error.what()), kind = error.kind(),
+                      device = std::string(error.device()), reason = std::string(error.reason())] {
         Port::ErrorHandler handler;
         {
             std::lock_guard lock(handover->mutex);
             if (handover->closed) return;
             handler = handover->onError;
         }
-        if (handler) handler(SerialError(message, reason, device, detail));
+        if (handler) handler(SerialError(message, kind, device, reason));
     });
 }
 

@@ -8,11 +8,6 @@
 
 namespace tirn {
 
-std::string explainSerialError(const SerialError& error, bool byComNumber) {
-    if (!error.detail().empty()) return error.detail();
-    return platform::explain(error.reason(), error.device(), byComNumber);
-}
-
 struct SerialPort::Impl {
     Impl(const std::string& devicePath, std::string portName, int baud, Dispatcher& dispatcher,
          const PortDirectory* directory);
@@ -29,7 +24,7 @@ struct SerialPort::Impl {
 };
 
 void SerialPort::Impl::check(const platform::Status& s) const {
-    if (!s.ok()) throw SerialError(stepMessage(s.step, name), s.reason, path);
+    if (!s.ok()) throw platform::errorOf(s, name, path);
 }
 
 // A failure on the way closes whatever was opened before the error leaves.
@@ -38,7 +33,8 @@ SerialPort::Impl::Impl(const std::string& devicePath, std::string portName, int 
     : name(std::move(portName)), path(devicePath) {
     // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
     if (directory)
-        if (auto why = directory->refusal(path)) throw SerialError(stepMessage(SerialStep::Opening, name), 0, path, *why);
+        if (auto why = directory->refusal(path))
+            throw SerialError(stepMessage(SerialStep::OpeningDevice, name), SerialError::Kind::NoHardware, path, *why);
     check(platform::openDevice(path, device));
     check(platform::configure(*device, baud));
     receiver = std::make_unique<Receiver>(*device, name, path, dispatcher, handover);

@@ -13,11 +13,6 @@
 
 namespace tirn {
 
-// A second line for a report of error: the system's reason for the device and,
-// where there is one, the fix. Empty when the error carries no reason.
-// byComNumber: the device was found from a COM number, not given by path.
-std::string explainSerialError(const SerialError& error, bool byComNumber = true);
-
 class SerialPort final : public Port {
 public:
     // Opens COM comNumber, as directory finds it now, at baud; "COMn" names it

@@ -6,15 +6,15 @@
 namespace tirn {
 
 enum class SerialStep {
-    Opening,
-    SettingState,
-    Purging,
-    SettingMask,
-    CreatingWriteEvent,
-    CreatingReadEvent,
+    OpeningDevice,
+    Configuring,
+    EmptyingQueues,
+    SettingWakeUp,    // waking on every arriving byte
+    PreparingWrites,  // what a write waits on
+    PreparingReads,   // what a read waits on
     Writing,
-    Waiting,
-    Clearing,
+    WaitingForInput,
+    CheckingInput,  // asking the device what has arrived
     Reading,
 };
 

@@ -36,36 +36,8 @@ struct Waiter {
 
 namespace {
 
-// What a system reason means to the program. The only place that reads errno values.
-enum class Fault { Retry, Denied, Missing, Busy, Other };
-
-Fault classify(int error) {
-    switch (error) {
-    case EINTR:
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-        return Fault::Retry;
-    case EACCES:
-    case EPERM:
-        return Fault::Denied;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        return Fault::Missing;
-    case EBUSY:
-        return Fault::Busy;
-    default:
-        return Fault::Other;
-    }
-}
-
-std::string describe(int error) {
-    char buf[256];
-    // GNU strerror_r: the text may or may not be in buf.
-    return ::strerror_r(error, buf, sizeof buf);
-}
+// A call to make again: interrupted, or nothing to do without waiting.
+bool isRetry(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
 // The group that owns path, by name; empty when unknown.
 std::string deviceGroup(const std::string& path) {
@@ -165,7 +137,7 @@ void WaiterCloser::operator()(Waiter* waiter) const noexcept {
 }
 
 Status openDevice(const std::string& path, DeviceHandle& device) {
-    constexpr auto step = SerialStep::Opening;
+    constexpr auto step = SerialStep::OpeningDevice;
     // Only a character device may be opened at all, so a wrong path never gets
     // an open file (or a FIFO's side effects); isatty then rules out /dev/null.
     struct stat st {};
@@ -181,19 +153,19 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
     // flock holds against root, whom TIOCEXCL lets through.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // A held lock is the device being busy, not a call to repeat.
-        return failure(step, classify(errno) == Fault::Retry ? EBUSY : errno);
+        return failure(step, isRetry(errno) ? EBUSY : errno);
     }
     (void)::ioctl(fd, TIOCEXCL);
     opened->interrupt = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (opened->interrupt < 0) return failure(SerialStep::CreatingWriteEvent, errno);
+    if (opened->interrupt < 0) return failure(SerialStep::PreparingWrites, errno);
     device = std::move(opened);
     return success();
 }
 
 Status configure(Device& device, int baud) {
-    if (const int e = setLine(device.fd, baud); e != 0) return failure(SerialStep::SettingState, e);
+    if (const int e = setLine(device.fd, baud); e != 0) return failure(SerialStep::Configuring, e);
     askLowLatency(device.fd);
-    if (::tcflush(device.fd, TCIOFLUSH) != 0) return failure(SerialStep::Purging, errno);
+    if (::tcflush(device.fd, TCIOFLUSH) != 0) return failure(SerialStep::EmptyingQueues, errno);
     // poll wakes on every byte by itself: no event mask, no write event.
     return success();
 }
@@ -212,11 +184,11 @@ Status write(Device& device, std::span<const std::uint8_t> bytes) {
             continue;
         }
         const int e = n < 0 ? errno : EAGAIN;
-        if (classify(e) != Fault::Retry) return failure(SerialStep::Writing, e);
+        if (!isRetry(e)) return failure(SerialStep::Writing, e);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return failure(SerialStep::Writing, ETIMEDOUT);
         pollfd p[2] = {{device.fd, POLLOUT, 0}, {device.interrupt, POLLIN, 0}};
-        if (::poll(p, 2, int(left)) < 0 && classify(errno) != Fault::Retry) return failure(SerialStep::Writing, errno);
+        if (::poll(p, 2, int(left)) < 0 && !isRetry(errno)) return failure(SerialStep::Writing, errno);
         if (p[1].revents & POLLIN) return success();
     }
     return success();
@@ -229,7 +201,7 @@ void interruptWrites(Device& device) noexcept {
 
 Status makeWaiter(Device& device, WaiterHandle& waiter) {
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0) return failure(SerialStep::CreatingReadEvent, errno);
+    if (fd < 0) return failure(SerialStep::PreparingReads, errno);
     waiter.reset(new Waiter{device.fd, fd});
     return success();
 }
@@ -244,50 +216,66 @@ Status waitInput(Waiter& waiter, bool& woken) {
     for (;;) {
         pollfd p[2] = {{waiter.device, POLLIN, 0}, {waiter.stop, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
-            if (classify(errno) == Fault::Retry) continue;
-            return failure(SerialStep::Waiting, errno);
+            if (isRetry(errno)) continue;
+            return failure(SerialStep::WaitingForInput, errno);
         }
         woken = (p[1].revents & POLLIN) != 0;
         // Bytes that came before a hang-up are read first; the read then finds
         // the end of the line.
         if (woken || (p[0].revents & POLLIN)) return success();
-        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::Waiting, 0);
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::WaitingForInput, 0);
     }
 }
 
 Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got) {
     got = 0;
     const ssize_t n = ::read(waiter.device, buffer.data(), buffer.size());
-    if (n < 0) return classify(errno) == Fault::Retry ? success() : failure(SerialStep::Reading, errno);
+    if (n < 0) return isRetry(errno) ? success() : failure(SerialStep::Reading, errno);
     // Readable yet empty: an unplugged adapter or a closed far end.
     if (n == 0) return failure(SerialStep::Reading, 0);
     got = std::size_t(n);
     return success();
 }
 
-std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
-    if (reason == 0) return {};
-    std::string text = devicePath + ": " + describe(reason);
-    switch (classify(reason)) {
-    case Fault::Denied: {
+SerialError::Kind errorKind(int reason) {
+    using Kind = SerialError::Kind;
+    switch (reason) {
+    case 0: return Kind::Unknown;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return Kind::NotFound;
+    case EBUSY: return Kind::Busy;
+    case EACCES:
+    case EPERM: return Kind::PermissionDenied;
+    case ENOTTY: return Kind::NoHardware;
+    case EIO:
+    case EPIPE: return Kind::Gone;
+    case ETIMEDOUT: return Kind::TimedOut;
+    case EINVAL: return Kind::UnsupportedSetting;
+    default: return Kind::Other;
+    }
+}
+
+std::string describe(int reason) {
+    char buf[256];
+    // GNU strerror_r: the text may or may not be in buf.
+    return ::strerror_r(reason, buf, sizeof buf);
+}
+
+std::string remedy(SerialError::Kind kind, const std::string& devicePath, bool byComNumber) {
+    switch (kind) {
+    case SerialError::Kind::NotFound:
+        return byComNumber ? "Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0" : "";
+    case SerialError::Kind::PermissionDenied: {
         const std::string group = deviceGroup(devicePath);
         // Joining root's group is no remedy anyone should take.
-        if (group == "root")
-            text += ". Only root may use it: a udev rule can give it to a group such as dialout";
-        else if (!group.empty())
-            text += ". Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
-        break;
+        if (group == "root") return "Only root may use it: a udev rule can give it to a group such as dialout";
+        if (!group.empty())
+            return "Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
+        return {};
     }
-    case Fault::Busy:
-        text += ". Another program has it open";
-        break;
-    case Fault::Missing:
-        if (byComNumber) text += ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
-        break;
-    default:
-        break;
+    default: return {};
     }
-    return text;
 }
 
 }  // namespace tirn::platform

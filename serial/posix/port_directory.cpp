@@ -196,7 +196,8 @@ namespace {
 PortInfo infoFor(int comNumber, const Assignment& a) {
     PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}};
     info.mayOpen = ::access(a.device.c_str(), R_OK | W_OK) == 0;
-    if (!info.mayOpen) info.accessHint = platform::explain(errno, a.device, true);
+    if (!info.mayOpen)
+        info.accessHint = explainSerialError(platform::errorOf(platform::failure(SerialStep::OpeningDevice, errno), "", a.device));
     return info;
 }
 

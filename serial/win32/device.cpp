@@ -37,36 +37,8 @@ struct Waiter {
 
 namespace {
 
-// What a Win32 error code means to the program. The only place that reads them.
-enum class Fault { Pending, Aborted, Denied, Missing, Gone, NotSerial, TimedOut, Other };
-
-Fault classify(DWORD error) {
-    switch (error) {
-    case ERROR_IO_PENDING:
-    case ERROR_IO_INCOMPLETE:
-        return Fault::Pending;
-    case ERROR_OPERATION_ABORTED:
-        return Fault::Aborted;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return Fault::Denied;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return Fault::Missing;
-    case ERROR_BAD_COMMAND:
-    case ERROR_GEN_FAILURE:
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-        return Fault::Gone;
-    case ERROR_BAD_DEVICE:
-        return Fault::NotSerial;
-    case ERROR_TIMEOUT:
-    case ERROR_COUNTER_TIMEOUT:
-        return Fault::TimedOut;
-    default:
-        return Fault::Other;
-    }
-}
+// An operation that has started and not yet ended.
+bool isPending(DWORD error) { return error == ERROR_IO_PENDING || error == ERROR_IO_INCOMPLETE; }
 
 Status lastFailure(SerialStep step) { return failure(step, int(::GetLastError())); }
 
@@ -133,13 +105,6 @@ void prepare(OVERLAPPED& overlapped, HANDLE event) {
     overlapped.hEvent = event;
 }
 
-// Shown as the user names it: "\\.\COM7" is COM7.
-std::string displayName(const std::string& devicePath) {
-    const std::string prefix = "\\\\.\\";
-    return devicePath.rfind(prefix, 0) == 0 ? devicePath.substr(prefix.size()) : devicePath;
-}
-
-
 }  // namespace
 
 void DeviceCloser::operator()(Device* device) const noexcept {
@@ -159,7 +124,7 @@ void WaiterCloser::operator()(Waiter* waiter) const noexcept {
 }
 
 Status openDevice(const std::string& path, DeviceHandle& device) {
-    constexpr auto step = SerialStep::Opening;
+    constexpr auto step = SerialStep::OpeningDevice;
     // No sharing: a second opener, this program or another, is refused.
     const HANDLE port = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -170,7 +135,7 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
     // read from it or written to it.
     if (::GetFileType(port) != FILE_TYPE_CHAR) return failure(step, ERROR_BAD_DEVICE);
     opened->interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!opened->interrupt) return lastFailure(SerialStep::CreatingWriteEvent);
+    if (!opened->interrupt) return lastFailure(SerialStep::PreparingWrites);
     device = std::move(opened);
     return success();
 }
@@ -180,19 +145,19 @@ Status configure(Device& device, int baud) {
 
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(device.port, &dcb)) return lastFailure(SerialStep::SettingState);
+    if (!::GetCommState(device.port, &dcb)) return lastFailure(SerialStep::Configuring);
     dcb.BaudRate = DWORD(baud);
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
-    if (!::SetCommState(device.port, &dcb)) return lastFailure(SerialStep::SettingState);
+    if (!::SetCommState(device.port, &dcb)) return lastFailure(SerialStep::Configuring);
     device.baud = baud;
 
-    if (!::PurgeComm(device.port, PURGE_RXCLEAR | PURGE_TXCLEAR)) return lastFailure(SerialStep::Purging);
-    if (!::SetCommMask(device.port, EV_RXCHAR)) return lastFailure(SerialStep::SettingMask);
+    if (!::PurgeComm(device.port, PURGE_RXCLEAR | PURGE_TXCLEAR)) return lastFailure(SerialStep::EmptyingQueues);
+    if (!::SetCommMask(device.port, EV_RXCHAR)) return lastFailure(SerialStep::SettingWakeUp);
     if (!device.writeEvent) {
         device.writeEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!device.writeEvent) return lastFailure(SerialStep::CreatingWriteEvent);
+        if (!device.writeEvent) return lastFailure(SerialStep::PreparingWrites);
     }
     return success();
 }
@@ -211,7 +176,7 @@ Status write(Device& device, std::span<const std::uint8_t> bytes) {
         return success();
     }
     const DWORD error = ::GetLastError();
-    if (classify(error) != Fault::Pending) return failure(SerialStep::Writing, int(error));
+    if (!isPending(error)) return failure(SerialStep::Writing, int(error));
     device.writePending = true;
     return success();
 }
@@ -220,10 +185,10 @@ void interruptWrites(Device& device) noexcept { ::SetEvent(device.interrupt); }
 
 Status makeWaiter(Device& device, WaiterHandle& waiter) {
     const HANDLE readEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!readEvent) return lastFailure(SerialStep::CreatingReadEvent);
+    if (!readEvent) return lastFailure(SerialStep::PreparingReads);
     const HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!stop) {
-        const Status s = lastFailure(SerialStep::CreatingReadEvent);
+        const Status s = lastFailure(SerialStep::PreparingReads);
         ::CloseHandle(readEvent);
         return s;
     }
@@ -246,13 +211,13 @@ Status waitInput(Waiter& waiter, bool& woken) {
         prepare(waiter.overlapped, waiter.readEvent);
         waiter.events = 0;
         if (::WaitCommEvent(waiter.port, &waiter.events, &waiter.overlapped)) return success();
-        if (const DWORD error = ::GetLastError(); classify(error) != Fault::Pending)
-            return failure(SerialStep::Waiting, int(error));
+        if (const DWORD error = ::GetLastError(); !isPending(error))
+            return failure(SerialStep::WaitingForInput, int(error));
 
         const HANDLE handles[] = {waiter.readEvent, waiter.stop};
         const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
         if (which != WAIT_OBJECT_0) {
-            const Status s = which == WAIT_OBJECT_0 + 1 ? success() : lastFailure(SerialStep::Waiting);
+            const Status s = which == WAIT_OBJECT_0 + 1 ? success() : lastFailure(SerialStep::WaitingForInput);
             woken = s.ok();
             abandon(waiter.port, waiter.overlapped);
             return s;
@@ -263,8 +228,7 @@ Status waitInput(Waiter& waiter, bool& woken) {
             continue;  // the mask was set anew meanwhile: nothing happened
         }
         const DWORD error = ::GetLastError();
-        switch (classify(error)) {
-        case Fault::Aborted:
+        if (error == ERROR_OPERATION_ABORTED) {
             // Only this waiter cancels its wait, and not here: the driver gave
             // it up without an event. Wine does so with every wait on a
             // pseudo-terminal, whose modem lines it cannot read, after about
@@ -275,18 +239,18 @@ Status waitInput(Waiter& waiter, bool& woken) {
             {
                 DWORD lineErrors = 0;
                 COMSTAT queues{};
-                if (!::ClearCommError(waiter.port, &lineErrors, &queues)) return lastFailure(SerialStep::Waiting);
+                if (!::ClearCommError(waiter.port, &lineErrors, &queues)) return lastFailure(SerialStep::WaitingForInput);
             }
             continue;
-        case Fault::Pending:
+        }
+        if (isPending(error)) {
             // Signalled, yet the result reads as running: Wine's serial wait
             // can signal before its status lands (Windows never does). Let
             // it go and wait again.
             abandon(waiter.port, waiter.overlapped);
             continue;
-        default:
-            return failure(SerialStep::Waiting, int(error));
         }
+        return failure(SerialStep::WaitingForInput, int(error));
     }
 }
 
@@ -294,7 +258,7 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     got = 0;
     DWORD lineErrors = 0;  // cleared by the call; a resent frame recovers from them
     COMSTAT state{};
-    if (!::ClearCommError(waiter.port, &lineErrors, &state)) return lastFailure(SerialStep::Clearing);
+    if (!::ClearCommError(waiter.port, &lineErrors, &state)) return lastFailure(SerialStep::CheckingInput);
     if (state.cbInQue == 0) return success();
 
     const DWORD want = DWORD(std::min<std::size_t>(state.cbInQue, buffer.size()));
@@ -303,7 +267,7 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     DWORD read = 0;
     if (!::ReadFile(waiter.port, buffer.data(), want, nullptr, &waiter.overlapped)) {
         const DWORD error = ::GetLastError();
-        if (classify(error) != Fault::Pending) return failure(SerialStep::Reading, int(error));
+        if (!isPending(error)) return failure(SerialStep::Reading, int(error));
     }
     // The bytes are queued, so the read ends at once; the bound only guards
     // against a driver that holds it.
@@ -313,31 +277,34 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     return success();
 }
 
-std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
-    if (reason == 0) return {};
-    std::string text = displayName(devicePath) + ": " + win32::systemMessage(DWORD(reason));
-    // A path given instead may be anything: a folder is "denied" too.
-    switch (classify(DWORD(reason))) {
-    case Fault::Denied:
-        if (byComNumber) text += ". Another program has the port open; close it and try again";
-        break;
-    case Fault::Missing:
-        if (byComNumber) text += ". Check the COM number in Device Manager, under \"Ports (COM & LPT)\"";
-        break;
-    case Fault::Aborted:
-    case Fault::Gone:
-        text += ". Check that the adapter is still plugged in";
-        break;
-    case Fault::NotSerial:
-        text += ". It is not a serial port";
-        break;
-    case Fault::TimedOut:
-        text += ". The line does not take the bytes: check the cable and the port's flow control";
-        break;
-    default:
-        break;
+SerialError::Kind errorKind(int reason) {
+    using Kind = SerialError::Kind;
+    switch (DWORD(reason)) {
+    case 0: return Kind::Unknown;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return Kind::NotFound;
+    // A COM port another program holds is refused as access denied.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return Kind::Busy;
+    case ERROR_BAD_DEVICE: return Kind::NoHardware;
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED: return Kind::Gone;
+    case ERROR_TIMEOUT:
+    case ERROR_COUNTER_TIMEOUT: return Kind::TimedOut;
+    case ERROR_INVALID_PARAMETER: return Kind::UnsupportedSetting;
+    default: return Kind::Other;
     }
-    return text;
+}
+
+std::string describe(int reason) { return win32::systemMessage(DWORD(reason)); }
+
+std::string remedy(SerialError::Kind kind, const std::string&, bool byComNumber) {
+    if (kind == SerialError::Kind::NotFound && byComNumber)
+        return "Check the COM number in Device Manager, under \"Ports (COM & LPT)\"";
+    return {};
 }
 
 }  // namespace tirn::platform

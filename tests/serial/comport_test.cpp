@@ -14,6 +14,7 @@
 
 #include "app/speeds.h"
 #include "pty.h"
+#include "serial/platform.h"
 #include "serial/serial_port.h"
 #include "testkit/tempfile.h"
 
@@ -141,7 +142,7 @@ TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
         FAIL() << "the write went through";
     } catch (const SerialError& e) {
         EXPECT_EQ(std::string(e.what()), "Error writing port " + pty.terminalPath());
-        EXPECT_NE(e.reason(), 0);
+        EXPECT_EQ(e.kind(), SerialError::Kind::TimedOut);
     }
 }
 
@@ -172,14 +173,14 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
         FAIL() << "opened a missing device";
     } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM7");
-        EXPECT_EQ(e.reason(), ENOENT);
+        EXPECT_EQ(e.kind(), SerialError::Kind::NotFound);
     }
 }
 
 struct Refusal {
     const char* what;
     std::function<std::string(const TempDir&)> make;
-    int reason;
+    SerialError::Kind kind;
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
@@ -199,7 +200,7 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
         FAIL() << "opened " << path;
     } catch (const SerialError& e) {
         EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
-        EXPECT_EQ(e.reason(), GetParam().reason);
+        EXPECT_EQ(e.kind(), GetParam().kind);
     }
     struct stat after {};
     if (exists) {
@@ -216,11 +217,11 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NonTerminal,
-    ::testing::Values(Refusal{"RegularFile", [](const TempDir& d) { return d.write("image.rom", patternBytes(100)); }, ENOTTY},
-                      Refusal{"EmptyFile", [](const TempDir& d) { return d.write("empty", {}); }, ENOTTY},
-                      Refusal{"Directory", [](const TempDir& d) { return d.path(); }, ENOTTY},
-                      Refusal{"CharacterDeviceNotATerminal", [](const TempDir&) { return std::string("/dev/null"); }, ENOTTY},
-                      Refusal{"Missing", [](const TempDir& d) { return d.path() + "/ttyUSB9"; }, ENOENT}),
+    ::testing::Values(Refusal{"RegularFile", [](const TempDir& d) { return d.write("image.rom", patternBytes(100)); }, SerialError::Kind::NoHardware},
+                      Refusal{"EmptyFile", [](const TempDir& d) { return d.write("empty", {}); }, SerialError::Kind::NoHardware},
+                      Refusal{"Directory", [](const TempDir& d) { return d.path(); }, SerialError::Kind::NoHardware},
+                      Refusal{"CharacterDeviceNotATerminal", [](const TempDir&) { return std::string("/dev/null"); }, SerialError::Kind::NoHardware},
+                      Refusal{"Missing", [](const TempDir& d) { return d.path() + "/ttyUSB9"; }, SerialError::Kind::NotFound}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
@@ -234,7 +235,7 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
         FAIL() << "opened a busy device";
     } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM3");
-        EXPECT_EQ(e.reason(), EBUSY);
+        EXPECT_EQ(e.kind(), SerialError::Kind::Busy);
     }
     first.reset();
     // The exclusive flag outlives the descriptor on a pty unless it is cleared.
@@ -255,23 +256,43 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
             FAIL() << "opened at " << baud;
         } catch (const SerialError& e) {
             EXPECT_STREQ(e.what(), "Error setting port COM2 state");
-            EXPECT_EQ(e.reason(), EINVAL);
+            EXPECT_EQ(e.kind(), SerialError::Kind::UnsupportedSetting);
         }
     }
     EXPECT_NO_THROW(SerialPort port(PortDirectory(), 2, 9600, dispatcher));
 }
 
+// The error a system's code becomes on the way up, as the port makes it.
+SerialError failedWith(int code, const std::string& device) {
+    return platform::errorOf(platform::failure(SerialStep::OpeningDevice, code), "COM1", device);
+}
+
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
-    EXPECT_EQ(explainSerialError(SerialError("Error opening port COM1", 0, "/dev/ttyS0")), "");
-    const std::string missing = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"));
+    EXPECT_EQ(explainSerialError(failedWith(0, "/dev/ttyS0")), "");
+    const SerialError missingError = failedWith(ENOENT, "/dev/ttyUSB0");
+    EXPECT_STREQ(missingError.what(), "Error opening port COM1");
+    const std::string missing = explainSerialError(missingError);
     EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
     EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
     // A path given as such is not found through a COM number: no variable helps.
-    const std::string given = explainSerialError(SerialError("x", ENOENT, "/dev/ttyUSB0"), false);
+    const std::string given = explainSerialError(missingError, false);
     EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
 
+    // The fixes every platform words alike.
+    const std::pair<int, const char*> alike[] = {
+        {EBUSY, "Another program has the port open"},
+        {EIO, "still plugged in"},
+        {ETIMEDOUT, "flow control"},
+        {EINVAL, "choose another"},
+    };
+    for (auto [code, fix] : alike) {
+        const std::string text = explainSerialError(failedWith(code, "/dev/ttyUSB0"));
+        EXPECT_EQ(text.rfind("/dev/ttyUSB0: ", 0), 0u) << text;
+        EXPECT_NE(text.find(fix), std::string::npos) << text;
+    }
+
     // /dev/null belongs to root's group: joining that is no remedy to offer.
-    const std::string rootOwned = explainSerialError(SerialError("x", EACCES, "/dev/null"));
+    const std::string rootOwned = explainSerialError(failedWith(EACCES, "/dev/null"));
     EXPECT_NE(rootOwned.find("Permission denied"), std::string::npos);
     EXPECT_EQ(rootOwned.find("group root"), std::string::npos) << rootOwned;
     EXPECT_EQ(rootOwned.find("usermod"), std::string::npos) << rootOwned;
@@ -292,7 +313,7 @@ TEST(Explanation, NamesTheGroupToJoin) {
         ASSERT_NE(g, nullptr);
         groupName = g->gr_name;
     }
-    const std::string denied = explainSerialError(SerialError("x", EACCES, device));
+    const std::string denied = explainSerialError(failedWith(EACCES, device));
     EXPECT_NE(denied.find("usermod -aG " + groupName + " "), std::string::npos) << denied;
 }
 
