@@ -229,7 +229,7 @@ int parsePortsLine(std::string_view line, std::string& device) {
     return number;
 }
 
-// The ports file's COM numbers, each told problem with its line number.
+// The ports file's COM numbers; a line that gives none is told with its number.
 void readPortsLines(const std::string& portsFile, const Warnings& warn, std::map<int, Assignment>& com) {
     const std::string text = readPortsFile(portsFile, warn);
     std::map<int, int> lineOf;  // COM number to the line that gave it
