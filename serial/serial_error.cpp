@@ -41,8 +41,10 @@ namespace platform {
 SerialError errorOf(const Status& status, const std::string& portName, const std::string& devicePath) {
     const std::string message = stepMessage(status.step, portName);
     if (status.reason == 0) return SerialError(message, SerialError::Kind::Unknown, devicePath);
-    return SerialError(message, errorKind(status.reason), devicePath,
-                       shownName(devicePath) + ": " + describe(status.reason));
+    const SerialError::Kind kind = errorKind(status.reason);
+    // The system's words for it speak of ioctls or invalid names.
+    const std::string why = kind == SerialError::Kind::NoHardware ? "not a serial port" : describe(status.reason);
+    return SerialError(message, kind, devicePath, shownName(devicePath) + ": " + why);
 }
 
 }  // namespace platform

@@ -40,6 +40,12 @@ namespace {
 // An operation that has started and not yet ended.
 bool isPending(DWORD error) { return error == ERROR_IO_PENDING || error == ERROR_IO_INCOMPLETE; }
 
+// A character device without line settings: NUL, CON.
+bool hasNoLineSettings(DWORD error) {
+    return error == ERROR_INVALID_HANDLE  // Wine's answer for NUL
+           || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+}
+
 Status lastFailure(SerialStep step) { return failure(step, int(::GetLastError())); }
 
 // Waits at most limitMs for an operation started on overlapped to end, then
@@ -128,12 +134,21 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
     // No sharing: a second opener, this program or another, is refused.
     const HANDLE port = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (port == INVALID_HANDLE_VALUE) return lastFailure(step);
+    if (port == INVALID_HANDLE_VALUE) {
+        // CON, when the program has no console, cannot be opened at all.
+        const DWORD error = ::GetLastError();
+        return failure(step, int(hasNoLineSettings(error) ? ERROR_BAD_DEVICE : error));
+    }
     DeviceHandle opened(new Device{});
     opened->port = port;
     // A disk file or a pipe named by --device is let go before anything is
     // read from it or written to it.
     if (::GetFileType(port) != FILE_TYPE_CHAR) return failure(step, ERROR_BAD_DEVICE);
+    // NUL and CON are character devices too, but a serial port has line settings.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(port, &dcb) && hasNoLineSettings(::GetLastError()))
+        return failure(step, ERROR_BAD_DEVICE);
     opened->interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!opened->interrupt) return lastFailure(SerialStep::PreparingWrites);
     device = std::move(opened);
