@@ -56,9 +56,12 @@ inline constexpr int kWriteRoomLimitMs = 2000;
 // What a receiver sleeps on: the device's input and a stop signal.
 Status makeWaiter(Device& device, WaiterHandle& waiter);
 // Thread-safe: ends the current or the next waitInput.
-void wake(Waiter& waiter);
-// Sleeps until bytes may be waiting or wake is called (then woken is set).
-Status waitInput(Waiter& waiter, bool& woken);
+void wake(Waiter& waiter) noexcept;
+// Why a wait ended.
+enum class WaitEnd { Input, Woken, TimedOut };
+// Sleeps until bytes may be waiting, wake is called, or limitMs pass (no
+// limit when it is negative).
+Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end);
 // Reads what is waiting, at most buffer.size() bytes; got 0 when nothing was.
 Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got);
 

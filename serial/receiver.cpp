@@ -12,10 +12,10 @@ void Receiver::check(const platform::Status& s) const {
     if (!s.ok()) throw platform::errorOf(s, portName_, devicePath_);
 }
 
-Receiver::Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath,
+Receiver::Receiver(platform::Waiter& waiter, const std::string& portName, const std::string& devicePath,
                    Dispatcher& dispatcher, std::shared_ptr<Handover> handover)
-    : portName_(portName), devicePath_(devicePath), dispatcher_(dispatcher), handover_(std::move(handover)) {
-    check(platform::makeWaiter(device, waiter_));
+    : portName_(portName), devicePath_(devicePath), dispatcher_(dispatcher), handover_(std::move(handover)),
+      waiter_(waiter) {
     thread_ = std::thread(&Receiver::run, this);
 }
 
@@ -31,7 +31,7 @@ Receiver::~Receiver() {
         handover_->closed = true;
     }
     handover_->changed.notify_all();
-    platform::wake(*waiter_);
+    platform::wake(waiter_);
     thread_.join();
 }
 
@@ -51,13 +51,13 @@ void Receiver::run() {
 
 void Receiver::receive() {
     while (!stopRequested()) {
-        bool woken = false;
-        check(platform::waitInput(*waiter_, woken));
-        if (woken) continue;
+        platform::WaitEnd end{};
+        check(platform::waitInput(waiter_, -1, end));
+        if (end != platform::WaitEnd::Input) continue;
         // More than 256 waiting: the rest stays in the driver for the next
         // passes, in order.
         std::size_t got = 0;
-        check(platform::readWaiting(*waiter_, buffer_, got));
+        check(platform::readWaiting(waiter_, buffer_, got));
         if (got > 0 && !handOver(got)) return;
     }
 }

@@ -33,8 +33,8 @@ class Receiver {
 public:
     static constexpr std::size_t kBufferSize = 256;
 
-    // Starts receiving from device at once. Throws SerialError.
-    Receiver(platform::Device& device, const std::string& portName, const std::string& devicePath, Dispatcher& dispatcher,
+    // Starts receiving through waiter at once.
+    Receiver(platform::Waiter& waiter, const std::string& portName, const std::string& devicePath, Dispatcher& dispatcher,
              std::shared_ptr<Handover> handover);
     // Stops the receiver and waits for it to end; safe on the main thread in the
     // middle of a delivery.
@@ -57,7 +57,7 @@ private:
     const std::string devicePath_;
     Dispatcher& dispatcher_;
     const std::shared_ptr<Handover> handover_;
-    platform::WaiterHandle waiter_;
+    platform::Waiter& waiter_;
     std::thread thread_;  // last: starts with everything above in place
 };
 

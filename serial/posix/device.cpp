@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -229,24 +230,38 @@ Status makeWaiter(Device& device, WaiterHandle& waiter) {
     return success();
 }
 
-void wake(Waiter& waiter) {
+void wake(Waiter& waiter) noexcept {
     const std::uint64_t one = 1;
     // A full counter is still readable, so a failed write loses nothing.
     (void)!::write(waiter.stop, &one, sizeof one);
 }
 
-Status waitInput(Waiter& waiter, bool& woken) {
-    for (;;) {
+Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
+    for (int left = limitMs;;) {
         pollfd p[2] = {{waiter.device, POLLIN, 0}, {waiter.stop, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (isRetry(errno)) continue;
-            return failure(SerialStep::WaitingForInput, errno);
+        const int ready = ::poll(p, 2, left);
+        if (ready < 0) {
+            if (!isRetry(errno)) return failure(SerialStep::WaitingForInput, errno);
+        } else if (ready == 0) {
+            end = WaitEnd::TimedOut;
+            return success();
+        } else {
+            // Bytes that came before a hang-up are read first; the read then
+            // finds the end of the line.
+            if (p[1].revents & POLLIN) {
+                end = WaitEnd::Woken;
+                return success();
+            }
+            if (p[0].revents & POLLIN) {
+                end = WaitEnd::Input;
+                return success();
+            }
+            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::WaitingForInput, 0);
         }
-        woken = (p[1].revents & POLLIN) != 0;
-        // Bytes that came before a hang-up are read first; the read then finds
-        // the end of the line.
-        if (woken || (p[0].revents & POLLIN)) return success();
-        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::WaitingForInput, 0);
+        if (limitMs >= 0)
+            left = int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     }
 }
 

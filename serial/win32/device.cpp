@@ -214,14 +214,15 @@ Status makeWaiter(Device& device, WaiterHandle& waiter) {
     return success();
 }
 
-void wake(Waiter& waiter) { ::SetEvent(waiter.stop); }
+void wake(Waiter& waiter) noexcept { ::SetEvent(waiter.stop); }
 
-Status waitInput(Waiter& waiter, bool& woken) {
-    woken = false;
+Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end) {
+    end = WaitEnd::Input;
     if (waiter.moreQueued) {
         waiter.moreQueued = false;
         return success();
     }
+    const ULONGLONG deadline = ::GetTickCount64() + ULONGLONG(std::max(limitMs, 0));
     for (;;) {
         prepare(waiter.overlapped, waiter.readEvent);
         waiter.events = 0;
@@ -229,11 +230,19 @@ Status waitInput(Waiter& waiter, bool& woken) {
         if (const DWORD error = ::GetLastError(); !isPending(error))
             return failure(SerialStep::WaitingForInput, int(error));
 
+        // The input and the stop signal together, and the time left.
+        const ULONGLONG now = ::GetTickCount64();
+        const DWORD left = limitMs < 0 ? INFINITE : DWORD(deadline > now ? deadline - now : 0);
         const HANDLE handles[] = {waiter.readEvent, waiter.stop};
-        const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, left);
         if (which != WAIT_OBJECT_0) {
-            const Status s = which == WAIT_OBJECT_0 + 1 ? success() : lastFailure(SerialStep::WaitingForInput);
-            woken = s.ok();
+            Status s = success();
+            if (which == WAIT_OBJECT_0 + 1)
+                end = WaitEnd::Woken;
+            else if (which == WAIT_TIMEOUT)
+                end = WaitEnd::TimedOut;
+            else
+                s = lastFailure(SerialStep::WaitingForInput);
             abandon(waiter.port, waiter.overlapped);
             return s;
         }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 #include "app/transfer_plan.h"
 #include "image/loader.h"
 #include "serial/port_directory.h"
-#include "serial/serial_port.h"
+#include "serial/serial_line.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"
 #include "transfer/transfer.h"
@@ -28,11 +29,11 @@ using Clock = std::chrono::steady_clock;
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
 std::atomic<bool> gInterrupted{false};
-// A write waiting for a line that takes nothing must not outlast Ctrl-C.
-std::atomic<SerialPort*> gPort{nullptr};
+// Ctrl-C ends the wait for a reply, and a write waiting for a line that takes nothing.
+std::atomic<SerialLine*> gLine{nullptr};
 void onInterrupt() noexcept {
     gInterrupted = true;
-    if (SerialPort* port = gPort.load()) port->interruptWrites();
+    if (SerialLine* line = gLine.load()) line->stop();
 }
 
 const char* kUsageText =
@@ -175,68 +176,71 @@ int run(std::vector<std::string> args) {
     }
 
     const PortDirectory ports;
-    QueueDispatcher dispatcher;
     ConsoleProgress progress(!quiet && console::stderrIsTerminal());
-    std::unique_ptr<SerialPort> serial;
-    struct ForgetPortOnExit {
-        ~ForgetPortOnExit() { gPort = nullptr; }
-    } forgetPort;  // before the port goes
     Transfer transfer;
     std::optional<TransferOutcome> result;
     std::optional<SerialError> linkError;
     // The time-out counts time without progress: a controller that only
     // ever answers 0xF4 is as stuck as a silent one.
     Clock::time_point lastProgress = Clock::now();
-    // Does what the transfer asks: writes, shows, and goes on after a pause.
-    auto follow = [&](Reaction r) {
-        for (;;) {
-            if (r.outSize > 0) {
-                try {
-                    serial->write(r.toWrite());
-                } catch (const SerialError& e) {
-                    linkError = e;
-                    r = transfer.stop(TransferOutcome::LinkFailed);
-                }
-            }
-            if (r.checksumErrors) progress.checksumErrorsCounted(*r.checksumErrors);
-            if (r.position) progress.progressed(*r.position);
-            if (r.frameAcknowledged) lastProgress = Clock::now();
-            if (r.outcome) {
-                result = r.outcome;
-                progress.finished();
-            }
-            if (!r.paused) return;
-            r = transfer.proceed();
-        }
-    };
 
     console::catchInterrupts(onInterrupt);
     try {
         const int baud = kSpeeds[std::size_t(item)];
-        serial = device.empty() ? std::make_unique<SerialPort>(ports, port, baud, dispatcher)
-                                : std::make_unique<SerialPort>(device, baud, dispatcher, &ports);
-        gPort = serial.get();
-        serial->onReceive([&](std::span<const std::uint8_t> bytes) { follow(transfer.received(bytes)); });
-        serial->onError([&](const SerialError& e) {
-            if (!linkError) linkError = e;
-            follow(transfer.stop(TransferOutcome::LinkFailed));
-        });
+        SerialLine line = device.empty() ? SerialLine(ports, port, baud) : SerialLine(device, baud, &ports);
+        gLine = &line;
+        struct ForgetLineOnExit {
+            ~ForgetLineOnExit() { gLine = nullptr; }
+        } forgetLine;  // before the line goes
+
+        // Does what the transfer asks: writes, shows, and goes on after a pause.
+        auto follow = [&](Reaction r) {
+            for (;;) {
+                if (r.outSize > 0) {
+                    try {
+                        line.write(r.toWrite());
+                    } catch (const SerialError& e) {
+                        linkError = e;
+                        r = transfer.stop(TransferOutcome::LinkFailed);
+                    }
+                }
+                if (r.checksumErrors) progress.checksumErrorsCounted(*r.checksumErrors);
+                if (r.position) progress.progressed(*r.position);
+                if (r.frameAcknowledged) lastProgress = Clock::now();
+                if (r.outcome) {
+                    result = r.outcome;
+                    progress.finished();
+                }
+                if (!r.paused) return;
+                r = transfer.proceed();
+            }
+        };
+
+        // One thread: wait for the line or the stop signal, read, answer.
         progress.started(plan->dataSize());
         follow(transfer.start(std::move(*plan)));
+        std::array<std::uint8_t, 256> received{};
         while (transfer.active()) {
             if (gInterrupted) {
                 follow(transfer.stop());
                 break;
             }
-            if (timeout > 0 && Clock::now() - lastProgress > std::chrono::duration<double>(timeout)) {
-                progress.clearBar();
-                std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
-                follow(transfer.stop(TransferOutcome::TimedOut));
-                break;
+            int limitMs = -1;
+            if (timeout > 0) {
+                const auto left = lastProgress + std::chrono::duration<double>(timeout) - Clock::now();
+                if (left <= Clock::duration::zero()) {
+                    progress.clearBar();
+                    std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
+                    follow(transfer.stop(TransferOutcome::TimedOut));
+                    break;
+                }
+                limitMs = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
             }
-            dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
+            const std::size_t got = line.read(received, limitMs);
+            if (got > 0) follow(transfer.received(std::span(received).first(got)));
         }
     } catch (const SerialError& e) {
+        // Opening failed, or the line did while waiting or reading.
         progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
         if (const std::string why = explainSerialError(e, device.empty()); !why.empty())

@@ -1,0 +1,120 @@
+// How fast tirn-send answers an ENQ, against the floor: a one-thread sender
+// with blocking reads (tirn-floor-sender). This program plays a controller
+// that answers at once, on a pseudo-terminal of its own for each run, and
+// times every ENQ to the end of the frame that answers it. The two senders
+// run in turn, so that both meet the same machine. Prints figures; never
+// passes or fails on them. Usage: tirn-reaction-bench BIN_DIR [ROUNDS]
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFileSize = 32768;
+constexpr int kFrames = kFileSize / 256 * 9;
+
+// Reads exactly n bytes from fd, or fails after a second of silence.
+bool readExactly(int fd, std::size_t n) {
+    unsigned char buf[64];
+    while (n > 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) return false;
+        const ssize_t got = ::read(fd, buf, std::min(n, sizeof buf));
+        if (got <= 0) return false;
+        n -= std::size_t(got);
+    }
+    return true;
+}
+
+bool say(int fd, unsigned char byte) { return ::write(fd, &byte, 1) == 1; }
+
+// One run of argv (the device path follows its options, the file comes last):
+// the reaction to each ENQ in microseconds, empty when the run went wrong.
+std::vector<double> run(std::vector<std::string> argv, const std::string& file) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::exit(1);
+    argv.push_back(::ptsname(master));
+    argv.push_back(file);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", args[0]);
+        std::exit(1);
+    }
+    std::vector<double> reactions;
+    bool ok = readExactly(master, 3);  // the sync burst
+    for (int i = 0; ok && i < kFrames; ++i) {
+        ok = say(master, 0x05);
+        const auto asked = Clock::now();
+        ok = ok && readExactly(master, 36);
+        reactions.push_back(std::chrono::duration<double, std::micro>(Clock::now() - asked).count());
+        ok = ok && say(master, 0x06);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: the run failed\n", args[0]);
+        return {};
+    }
+    return reactions;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string bin = argc > 1 ? argv[1] : ".";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
+    char name[] = "/tmp/tirn-reaction-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return 1;
+    std::vector<char> bytes(kFileSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+    std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    ::close(fd);
+
+    const std::vector<std::string> floorArgs = {bin + "/tirn-floor-sender"};
+    const std::vector<std::string> sendArgs = {bin + "/tirn-send", "--quiet", "--device"};
+    run(floorArgs, name);  // warm-up
+    run(sendArgs, name);
+    std::vector<double> floorAll, sendAll, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        const auto f = run(floorArgs, name);
+        const auto s = run(sendArgs, name);
+        if (f.empty() || s.empty()) return 1;
+        floorAll.insert(floorAll.end(), f.begin(), f.end());
+        sendAll.insert(sendAll.end(), s.begin(), s.end());
+        ratios.push_back(median(s) / median(f));
+    }
+    std::remove(name);
+    // The load of a shared machine comes and goes: each round's two runs meet
+    // the same load, so the ratio is taken round by round.
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("reaction to an ENQ, median over %zu ENQs each: floor %.1f us, tirn-send %.1f us\n", floorAll.size(),
+                median(floorAll), median(sendAll));
+    std::printf("  ratio, median of %d rounds: %.3f (min %.3f, max %.3f; target <= 1.10)\n", rounds,
+                ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "serial/serial_line.h"
+
+#include "serial/steps.h"
+
+namespace tirn {
+
+SerialLine::SerialLine(const PortDirectory& directory, int comNumber, int baud)
+    : SerialLine(directory.devicePath(comNumber), "COM" + std::to_string(unsigned(comNumber)), baud, &directory) {}
+
+SerialLine::SerialLine(const std::string& devicePath, int baud, const PortDirectory* directory)
+    : SerialLine(devicePath, devicePath, baud, directory) {}
+
+// A failure on the way closes whatever was opened before the error leaves.
+SerialLine::SerialLine(const std::string& devicePath, std::string name, int baud, const PortDirectory* directory)
+    : name_(std::move(name)), path_(devicePath) {
+    // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
+    if (directory)
+        if (auto why = directory->refusal(path_))
+            throw SerialError(stepMessage(SerialStep::OpeningDevice, name_), SerialError::Kind::NoHardware, path_, *why);
+    check(platform::openDevice(path_, device_));
+    check(platform::configure(*device_, baud));
+    check(platform::makeWaiter(*device_, waiter_));
+}
+
+SerialLine::~SerialLine() = default;
+
+void SerialLine::check(const platform::Status& status) const {
+    if (!status.ok()) throw platform::errorOf(status, name_, path_);
+}
+
+void SerialLine::write(std::span<const std::uint8_t> bytes) { check(platform::write(*device_, bytes)); }
+
+std::size_t SerialLine::read(std::span<std::uint8_t> buffer, int limitMs) {
+    platform::WaitEnd end{};
+    check(platform::waitInput(*waiter_, limitMs, end));
+    if (end != platform::WaitEnd::Input) return 0;
+    std::size_t got = 0;
+    check(platform::readWaiting(*waiter_, buffer, got));
+    return got;
+}
+
+void SerialLine::stop() noexcept {
+    platform::interruptWrites(*device_);
+    platform::wake(*waiter_);
+}
+
+void SerialLine::interruptWrites() noexcept { platform::interruptWrites(*device_); }
+
+}  // namespace tirn

@@ -1,0 +1,61 @@
+#pragma once
+// One open COM device, used from one thread: opening and line set-up,
+// writing, and waiting for input together with a stop signal. It has no
+// thread of its own; SerialPort adds the receiver a window needs.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "serial/platform.h"
+#include "serial/port_directory.h"
+#include "serial/serial_error.h"
+
+namespace tirn {
+
+class SerialLine {
+public:
+    // Opens COM comNumber, as directory finds it now, at baud; "COMn" names it
+    // in messages. Throws SerialError.
+    SerialLine(const PortDirectory& directory, int comNumber, int baud);
+    // Opens a device by path; the path is the line's name in messages. With a
+    // directory, a device it knows to be empty is refused unopened.
+    SerialLine(const std::string& devicePath, int baud, const PortDirectory* directory = nullptr);
+    ~SerialLine();
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Throws SerialError, also when the line takes nothing for a while (its
+    // output stopped): a write never holds the program for long.
+    void write(std::span<const std::uint8_t> bytes);
+    // Sleeps until bytes arrive, stop() is called or limitMs pass (no limit
+    // when negative), then reads what has arrived, at most buffer.size()
+    // bytes. Returns how many; 0 when stopped, out of time, or woken for
+    // nothing. Throws SerialError.
+    std::size_t read(std::span<std::uint8_t> buffer, int limitMs = -1);
+    // Async-signal-safe and thread-safe: ends the current and every later
+    // wait, and a write waiting for room (the rest is dropped). For a program
+    // that is stopping.
+    void stop() noexcept;
+    // Async-signal-safe: only the writes, as stop() ends them.
+    void interruptWrites() noexcept;
+
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    platform::Device& device() { return *device_; }
+    platform::Waiter& waiter() { return *waiter_; }
+
+    // Throws the error a failed platform call means for this line.
+    void check(const platform::Status& status) const;
+
+private:
+    SerialLine(const std::string& devicePath, std::string name, int baud, const PortDirectory* directory);
+
+    const std::string name_;
+    const std::string path_;
+    platform::DeviceHandle device_;
+    platform::WaiterHandle waiter_;  // after the device: closed first
+};
+
+}  // namespace tirn
