@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -329,6 +330,25 @@ struct SlowTransfer {
     Process send{{binPath("tirn-send"), "--device", sim.device, "--speed", "9600",
                   dir.write("slow.rom", patternBytes(32768))}};
 };
+
+// The threads of a running process, as the kernel counts them.
+int threadsOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return 0;
+}
+
+TEST(Sender, RunsTheWholeTransferOnOneThread) {
+    SlowTransfer t;
+    // Sampled while the transfer runs: waits, reads and writes all on one.
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(25ms);
+        ASSERT_EQ(threadsOf(t.send.pid()), 1) << "sample " << i;
+    }
+    t.send.signal(SIGINT);
+    EXPECT_EQ(t.send.wait(5s), 130) << t.send.err();
+}
 
 TEST(Sender, ControllerVanishingEndsWithTheReadError) {
     SlowTransfer t;
