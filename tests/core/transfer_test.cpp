@@ -285,6 +285,24 @@ TEST_F(Sending, AnInvalidStartAddressStartsNothing) {
     EXPECT_EQ(enq()[32], 0x3F);
 }
 
+TEST_F(Sending, TheAddressIsTakenAsItWasWhenTheTransferStarted) {
+    // The controller asks for the first frame some time after the click; what is
+    // typed meanwhile waits for the next start, while the box still checks it.
+    const std::pair<const char*, bool> typedMeanwhile[] = {{"zz00h", false}, {"4", false}, {"2000h", true}};
+    prepare(256);
+    for (auto [typed, valid] : typedMeanwhile) {
+        rig.view.texts[Field::StartAddress] = "3F00h";
+        start();
+        rig.view.texts[Field::StartAddress] = typed;
+        f.startAddressChanged();
+        EXPECT_EQ(rig.view.panels[1], valid ? "" : texts::kAddressError) << typed;
+        EXPECT_EQ(enq()[32], 0x3F) << typed;
+        f.sendButtonClicked();  // stop
+    }
+    start();
+    EXPECT_EQ(enq()[32], 0x20);
+}
+
 TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
     prepare(512);
     start();
