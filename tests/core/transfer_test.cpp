@@ -222,6 +222,43 @@ TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
     }
 }
 
+TEST_F(Sending, SendingAgainFromTheSameWindowIsAWholeNewTransfer) {
+    prepare(512);
+    start();
+    const std::vector<Bytes> whole = runToEnd();
+    // Each first transfer counts one checksum error and ends with a data frame acknowledged.
+    auto toTheFirstDataFrame = [&] {
+        rig.reply(ENQ);
+        rig.reply(CSE);
+        for (auto b : {ENQ, ACK, ENQ, ACK}) rig.reply(b);
+    };
+    struct Case {
+        const char* after;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"a completed transfer", [&] { runToEnd([](const Bytes&, int index) { return index == 0; }); }},
+        {"СТОП", [&] { toTheFirstDataFrame(), f.sendButtonClicked(); }},
+        {"an unexpected reply", [&] { toTheFirstDataFrame(), rig.reply(0x15); }},
+    };
+    for (const auto& c : cases) {
+        start();
+        c.end();
+        ASSERT_FALSE(f.transfer().active()) << c.after;
+        ASSERT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after;
+        rig.takeWrites();
+        start();
+        EXPECT_EQ(f.transfer().checksumErrors(), 0) << c.after;
+        EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after << ": the number shown waits for the next error";
+        // Its first frame refused once: counted from zero again.
+        std::vector<Bytes> frames = runToEnd([](const Bytes&, int index) { return index == 0; });
+        EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after;
+        if (!frames.empty()) frames.erase(frames.begin());
+        EXPECT_EQ(frames, whole) << c.after;
+        EXPECT_EQ(rig.view.panels[1], texts::kSendDone) << c.after;
+    }
+}
+
 TEST_F(Sending, AMeaninglessReplyBehindTheReplyToAFrameEndsTheTransfer) {
     // In a read of its own it would end the transfer; in the same read as the ACK it must too.
     prepare(512);
