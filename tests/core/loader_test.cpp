@@ -178,6 +178,7 @@ TEST(ShortName, Rules) {
         {"/disk.edd", "disk.edd"},
         {"disk.edd", "disk.edd"},
         {"/a/b/abcdefgh.rom", "abcdefgh.rom"},
+        {"/a/b/abcdefghi.rom", "abcdefgh.rom"},
         {"/a/abcdefgh.html", "abcdefgh.htm"},
         {"/a/averyverylongname", "averyverylon"},
         {"/a/.hidden", ".hidden"},

@@ -52,6 +52,7 @@ TEST(Frames, NameFieldsOf256KImage) {
         {"game.edd", bytesOf("GAME    EDD")},
         {"ab.c", bytesOf("AB      C  ")},
         {"abc.defg", bytesOf("ABC     DEF")},
+        {"abcdefgh.rom", bytesOf("ABCDEFGHROM")},
         {"name.", bytesOf("NAME       ")},
         {".rom", bytesOf("        ROM")},
         {"Zz_9.a1", bytesOf("ZZ_9    A1 ")},
@@ -78,7 +79,8 @@ TEST(Frames, StartPageAndBlockCount) {
     };
     const Case cases[] = {
         {"3F00h", 512, 0x3F, 2}, {"0100h", 256, 0x01, 1}, {"", 256, 0x00, 1},     {"1", 256, 0x10, 1},
-        {"zz00h", 256, 0x00, 1}, {"a000h", 256, 0xA0, 1}, {"0000h", 65536, 0, 0}, {"0000h", 261888, 0, 0xFF},
+        {"3F", 256, 0x3F, 1},    {"zz00h", 256, 0x00, 1}, {"a000h", 256, 0xA0, 1}, {"0000h", 65536, 0, 0},
+        {"0000h", 261888, 0, 0xFF},
     };
     for (const auto& c : cases) {
         const Frame frame = encodeFirstServiceFrame(c.dataSize, c.start, "");
