@@ -142,6 +142,7 @@ void MainWindowLogic::openFileClicked() {
     // Neither a running transfer nor a load in progress may see the image change.
     if (transfer_.active() || loading_) return;
     image_ = {};
+    fileLoaded_ = false;
     loading_ = true;
     view_.setEnabled(Button::OpenFile, false);
     view_.setEnabled(Button::Send, false);
