@@ -123,7 +123,8 @@ class ProgressOnView final : public LoadProgress {
 public:
     explicit ProgressOnView(View& view) : view_(view) {}
     void sized(long long fileSize) override {
-        if (fileSize == kMaxFileSize) view_.setText(Field::StartAddress, texts::kStartOfImage);
+        if (const std::string typed = view_.startAddress(), start = startAddressFor(fileSize, typed); start != typed)
+            view_.setText(Field::StartAddress, start);
         view_.setProgressMax(int(std::min<long long>(fileSize, kMaxFileSize + 1)));
     }
     void read(int count) override {
@@ -141,6 +142,7 @@ void MainWindowLogic::openFileClicked() {
     // Neither a running transfer nor a load in progress may see the image change.
     if (transfer_.active() || loading_) return;
     image_ = {};
+    fileLoaded_ = false;
     loading_ = true;
     view_.setEnabled(Button::OpenFile, false);
     view_.setEnabled(Button::Send, false);
@@ -202,6 +204,7 @@ void MainWindowLogic::sendButtonClicked() {
         if (transfer_.active()) return follow(transfer_.stop());
         // A file being read is not sent half-read.
         if (loading_) return;
+        // The page as checked at this click: typing later waits for the next start.
         auto plan = planTransfer(image_, shortName_, view_.startAddress());
         if (!plan) {
             view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);

@@ -26,9 +26,9 @@ TEST(TransferPlan, PageBlockCountAndName) {
         {"0100h", 256, 0x01, 1, ""},
         {"FF00h", 65536, 0xFF, 0, ""},  // 256 blocks go as 0
         {"0000h", 261888, 0, 0xFF, ""},
-        // The whole store goes with its name to page 0, whatever page is typed.
+        // 256 KB go with the name, to the page given.
         {"0000h", 262144, 0, 0x80, "GAME    EDD"},
-        {"0100h", 262144, 0, 0x80, "GAME    EDD"},
+        {"0100h", 262144, 0x01, 0x80, "GAME    EDD"},
     };
     for (const auto& c : cases) {
         const auto plan = planTransfer(imageOf(c.dataSize), "GAME.EDD", c.start);
@@ -43,9 +43,22 @@ TEST(TransferPlan, PageBlockCountAndName) {
     }
 }
 
+TEST(TransferPlan, OnlyAFileOfExactly256KGoesAsTheStartOfTheStore) {
+    EXPECT_EQ(startAddressFor(262144, "3F00h"), "0000h");
+    EXPECT_EQ(startAddressFor(262143, "3F00h"), "3F00h");  // padded to 256 KB, yet the page typed stays
+    EXPECT_EQ(startAddressFor(1000, "3F00h"), "3F00h");
+}
+
 TEST(TransferPlan, AnAddressThatIsNoPageRefusesIt) {
     for (const char* start : {"", "1", "zz00h", "a000h", "0100H", "0110h"})
         EXPECT_FALSE(planTransfer(imageOf(256), "F.ROM", start)) << start;
+}
+
+TEST(StartAddress, ThePageIsTheFirstTwoCharactersWhateverTheRest) {
+    const std::pair<const char*, std::uint8_t> cases[] = {
+        {"3F00h", 0x3F}, {"0100h", 0x01}, {"", 0x00}, {"1", 0x10}, {"3F", 0x3F}, {"zz00h", 0x00}, {"a000h", 0xA0},
+    };
+    for (auto [text, page] : cases) EXPECT_EQ(startPage(text), page) << text;
 }
 
 TEST(StartAddress, HexDigitsAndEverythingElse) {

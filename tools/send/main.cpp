@@ -56,10 +56,11 @@ const char* kUsageText =
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted.\n";
 
-// Reading a file draws nothing here.
-struct Unwatched final : LoadProgress {
-    void sized(long long) override {}
+// Reading a file draws nothing here; only its size counts.
+struct FileSize final : LoadProgress {
+    void sized(long long fileSize) override { size = fileSize; }
     void read(int) override {}
+    long long size = 0;
 };
 
 int speedItem(const char* text) {
@@ -162,14 +163,14 @@ int run(std::vector<std::string> args) {
     }
 
     const std::string path = argv[optind];
-    Unwatched unwatched;
-    const LoadResult loaded = loadImage(path, unwatched);
+    FileSize fileSize;
+    const LoadResult loaded = loadImage(path, fileSize);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.reason.c_str());
         if (!quiet) std::printf("%s\n", texts::kFileNotRead);
         return kUsage;
     }
-    auto plan = planTransfer(loaded.image, shortNameOf(path), start);
+    auto plan = planTransfer(loaded.image, shortNameOf(path), startAddressFor(fileSize.size, start));
     if (!plan) {
         std::fprintf(stderr, "%s\n", texts::kAddressError);
         return kUsage;
