@@ -12,6 +12,7 @@ inline constexpr const char* kOpenFile = "Открыть файл";
 
 inline constexpr const char* kPortOpened = "СОМ-порт Открыт.";
 inline constexpr const char* kPortClosed = "СОМ-порт Закрыт.";
+// The original's own text, its missing space included: kept as it is.
 inline constexpr const char* kWriteNoPort = "Ошибка призаписи в порт!";
 
 inline constexpr const char* kSending = "Отправка";

@@ -15,14 +15,17 @@ dir=build-windows
 toolchain=()
 # A tree once configured keeps its compilers; naming the file again only warns.
 [ -f "$dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-# -O2 as on Linux: GCC 12's -O3 sees string overlaps that are not there (-Wrestrict).
+# RelWithDebInfo, whose -O2 the Linux build uses too: GCC 12's -O3 (Release)
+# sees string overlaps that are not there (-Wrestrict).
 cmake -S . -B "$dir" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_BUILD_TESTS=$tests >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-rm -f "$dir"/tirn-*-win64.zip
+# Only this build's package and installer are left to be found by their pattern.
+rm -f "$dir"/tirn-*-win64.zip "$dir"/tirn-*-win64-setup.exe
 (cd "$dir" && cpack -G ZIP >/dev/null)
 zip=$(ls "$dir"/tirn-*-win64.zip)
 
-# What every Windows since 7 has; anything else would have to ship beside the .exe.
+# What every Windows 10 and 11 has (the programs ask for no older one);
+# anything else would have to ship beside the .exe.
 # The window adds drawing, the common controls and dialogs, and visual styles.
 system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|setupapi|ntdll|gdi32|comctl32|comdlg32|uxtheme|api-ms-win-.*)\.dll$'
 work=$(mktemp -d)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps the arrows pointing down: each layer includes only itself and the
-# layers below it, and nothing below the faces includes a toolkit. Prints each
+# layers below it, the tools no face, and nothing but the faces a toolkit. Prints each
 # include that breaks this and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +13,8 @@ declare -A allowed=(
   [transfer]="transfer protocol"
   [image]="image protocol win32"
   [app]="app transfer image protocol serial runtime"
+  # The command-line tools stand on the window's rules and below, never on a face.
+  [tools]="tools app transfer image protocol serial runtime win32"
 )
 
 status=0
@@ -34,7 +36,8 @@ for layer in "${!allowed[@]}"; do
   while IFS= read -r hit; do
     echo "${hit%%:*}: the Windows API belongs in a win32/ platform folder: ${hit#*:}"
     status=1
-  done < <(grep -rniE '^\s*#\s*include\s*<windows\.h>' "$layer" --include='*.h' --include='*.cpp' | grep -v '/win32/' || true)
+  done < <(grep -rniE '^\s*#\s*include\s*<windows\.h>' "$layer" --include='*.h' --include='*.cpp' |
+    grep -vE '/win32/|_win32\.cpp:' || true)
 done
 
 if ((status == 0)); then echo "layers: every include points down"; fi

@@ -15,12 +15,9 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
 
-# No menu entries or file associations left on the machine that runs the tests.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. scripts/wine-env.sh
 prefixes=$(mktemp -d)
 export WINEPREFIX=$prefixes/unit
-wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)
-wineserver=$(command -v /usr/lib/wine/wineserver || command -v wineserver)
 trap 'WINEPREFIX=$prefixes/unit "$wineserver" -k 2>/dev/null || true; rm -rf "$prefixes"' EXIT
 # Made once and kept up for the whole stage: making one takes seconds.
 { "$wineserver" -p && "$wine" wineboot --init; } >/dev/null 2>&1 </dev/null

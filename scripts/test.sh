@@ -2,8 +2,8 @@
 # Installs what is missing, checks that every include points down the layers,
 # then builds and runs the whole suite three times:
 # a plain build (whose Debian package is then built and checked), AddressSanitizer
-# with UBSan, and ThreadSanitizer over the threaded parts (serial link, hand-over,
-# end to end); then the fuzz smoke runs, the Windows build with its tests under
+# with UBSan, and ThreadSanitizer over the threaded parts (the serial link with
+# its receiver's hand-over, and end to end); then the fuzz smoke runs, the Windows build with its tests under
 # Wine (scripts/test-windows.sh, the window's on a virtual display), and its installer.
 # Any failure or sanitizer finding fails the run.
 set -euo pipefail
@@ -36,18 +36,17 @@ stage "AddressSanitizer + UBSan"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRN_SANITIZE=address,undefined
 ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
 
-stage "ThreadSanitizer (serial, hand-over, end to end)"
+stage "ThreadSanitizer (the serial link and its hand-over, end to end)"
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTIRN_SANITIZE=thread -DTIRN_BUILD_UI=OFF
-ctest --test-dir build-tsan -j"$jobs" -L 'serial|handover|e2e' --output-on-failure --timeout 600
+# By the labels the tests carry; a selection that finds none is a failure.
+ctest --test-dir build-tsan -j"$jobs" -L '^(serial|e2e)$' --no-tests=error --output-on-failure --timeout 600
 
-if [ -f tests/fuzz/CMakeLists.txt ]; then
-  stage "fuzz smoke (libFuzzer)"
-  # Only the fuzz targets: the plain build has built and run everything else.
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON \
-    -DTIRN_BUILD_UI=OFF >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target transfer_fuzz name_fuzz
-  ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 600
-fi
+stage "fuzz smoke (libFuzzer)"
+# Only the fuzz targets: the plain build has built and run everything else.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_FUZZ=ON \
+  -DTIRN_BUILD_UI=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target transfer_fuzz name_fuzz
+ctest --test-dir build-fuzz -L fuzz --no-tests=error --output-on-failure --timeout 600
 
 stage "Windows (mingw-w64, Wine)"
 scripts/test-windows.sh

@@ -13,7 +13,7 @@ AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName("aboutBox");
-    setWindowTitle("О прграмме");
+    setWindowTitle("О прграмме");  // the original's own spelling, kept as it is
     setFixedSize(298, 218);
     // The designed 11 pixels were of a narrow bitmap font; the common sans fonts
     // need 10 for the version line to fit its panel.

@@ -6,10 +6,7 @@
 set -euo pipefail
 setup=$(realpath "$1")
 staged=${2:-}
-wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)
-wineserver=$(command -v /usr/lib/wine/wineserver || command -v wineserver)
-# No menu entries for the desktop of the machine that runs the check.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$(dirname "$0")/../../scripts/wine-env.sh"
 WINEPREFIX=$(mktemp -d /tmp/tirn-setup-XXXXXX)
 export WINEPREFIX
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT

@@ -13,7 +13,7 @@ namespace tirn::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, CSE = 0xF4;
+constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, kChecksumError = 0xF4;
 
 bool isService(const Bytes& f) { return f.size() == 36 && f[1] == 0; }
 
@@ -46,7 +46,7 @@ struct Sending : ::testing::Test {
             if (frame.empty()) break;
             frames.push_back(frame);
             const bool bad = refuse && refuse(frame, int(frames.size()) - 1);
-            rig.reply(bad ? CSE : ACK);
+            rig.reply(bad ? kChecksumError : ACK);
         }
         return frames;
     }
@@ -152,7 +152,7 @@ TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
     const Case cases[] = {
         {"waiting ENQ for a service frame", {}, ACK},
         {"waiting reply to a service frame", {ENQ}, ENQ},
-        {"waiting ENQ for a data frame", {ENQ, ACK}, CSE},
+        {"waiting ENQ for a data frame", {ENQ, ACK}, kChecksumError},
         {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00},
         {"any other byte", {ENQ, ACK, ENQ}, 0x15},
     };
@@ -199,7 +199,7 @@ TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
     };
     const Case cases[] = {
         {"ACK then ENQ: the next data frame at once", {}, {ACK, ENQ}, 1, 1},
-        {"0xF4 then ENQ: the same frame again at once", {}, {CSE, ENQ}, 1, 8},
+        {"0xF4 then ENQ: the same frame again at once", {}, {kChecksumError, ENQ}, 1, 8},
         {"only one ENQ is taken", {}, {ACK, ENQ, ENQ}, 1, 1},
         {"bytes after the second are noise", {}, {ACK, ENQ, 0x15}, 1, 1},
         {"an ENQ behind an ENQ is no reply to a frame", {ACK}, {ENQ, ENQ}, 1, 1},
@@ -229,7 +229,7 @@ TEST_F(Sending, SendingAgainFromTheSameWindowIsAWholeNewTransfer) {
     // Each first transfer counts one checksum error and ends with a data frame acknowledged.
     auto toTheFirstDataFrame = [&] {
         rig.reply(ENQ);
-        rig.reply(CSE);
+        rig.reply(kChecksumError);
         for (auto b : {ENQ, ACK, ENQ, ACK}) rig.reply(b);
     };
     struct Case {

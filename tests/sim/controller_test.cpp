@@ -111,7 +111,7 @@ TEST_P(WorkedExamples, FirstServiceFrameIsAcceptedAndItsChecksumBecomesTheSequen
     ASSERT_EQ(sum1to34(ex.frame), ex.seq);
     Controller c;
     EXPECT_EQ(repliesOf(c.feed(cat(kSyncBurst, ex.frame))), (Bytes{ENQ, ACK, ENQ}));
-    const auto& t = c.transfer();
+    const auto& t = c.upload();
     EXPECT_EQ(t.image256, ex.image256);
     EXPECT_EQ(t.blocks, ex.blocks);
     EXPECT_EQ(t.image.size(), ex.blocks * 256u);
@@ -122,8 +122,8 @@ TEST_P(WorkedExamples, FirstServiceFrameIsAcceptedAndItsChecksumBecomesTheSequen
     data.resize(36, 0x5A);
     const auto actions = c.feed(sealed(data));
     EXPECT_EQ(repliesOf(actions), (Bytes{ACK, ENQ}));
-    EXPECT_EQ(c.transfer().violations, 0u);
-    EXPECT_EQ(c.transfer().image[0], 0x5A);
+    EXPECT_EQ(c.upload().violations, 0u);
+    EXPECT_EQ(c.upload().image[0], 0x5A);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +148,9 @@ TEST_P(FirstService, SizeAndKindAreLearnedAndBreachesCounted) {
     const auto& tc = GetParam();
     Controller c;
     EXPECT_EQ(repliesOf(c.feed(cat(kSyncBurst, tc.frame))), (Bytes{ENQ, ACK, ENQ}));
-    EXPECT_EQ(c.transfer().image256, tc.image256);
-    EXPECT_EQ(c.transfer().blocks, tc.blocks);
-    EXPECT_EQ(c.transfer().violations, tc.violations);
+    EXPECT_EQ(c.upload().image256, tc.image256);
+    EXPECT_EQ(c.upload().blocks, tc.blocks);
+    EXPECT_EQ(c.upload().violations, tc.violations);
 }
 
 Bytes withByte(Bytes f, std::size_t i, std::uint8_t v) {
@@ -192,7 +192,7 @@ TEST_P(WholeTransfer, CompletesWithTheImageSent) {
     const Talk run = converse(c, pc);
 
     ASSERT_TRUE(pc.done());
-    const auto& t = c.transfer();
+    const auto& t = c.upload();
     EXPECT_TRUE(t.complete);
     EXPECT_EQ(t.image, image);
     EXPECT_EQ(t.startPage, tc.page);
@@ -264,13 +264,13 @@ TEST(Controller, BadFramesAreAnsweredF4AndTheResendIsStoredOnce) {
     Bytes badPayload = good;
     ++badPayload[10];
     for (const Bytes& bad : {badHeader, badChecksum, badPayload})
-        EXPECT_EQ(repliesOf(c.feed(bad)), (Bytes{F4, ENQ}));
+        EXPECT_EQ(repliesOf(c.feed(bad)), (Bytes{kChecksumError, ENQ}));
     EXPECT_EQ(repliesOf(c.feed(good)), (Bytes{ACK, ENQ}));
 
-    EXPECT_EQ(c.transfer().checksumErrors, 3u);
-    EXPECT_EQ(c.transfer().frames, 5u);
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, c.transfer().image.begin()));
-    EXPECT_EQ(c.transfer().image[32], 0);
+    EXPECT_EQ(c.upload().checksumErrors, 3u);
+    EXPECT_EQ(c.upload().frames, 5u);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, c.upload().image.begin()));
+    EXPECT_EQ(c.upload().image[32], 0);
 }
 
 TEST(Controller, ChecksumErrorsFollowTheSeed) {
@@ -280,14 +280,14 @@ TEST(Controller, ChecksumErrorsFollowTheSeed) {
         TestPc pc(image, 1);
         const Talk run = converse(c, pc);
         EXPECT_TRUE(pc.done());
-        EXPECT_EQ(c.transfer().image, image);
-        EXPECT_EQ(pc.checksumErrors(), c.transfer().checksumErrors);
+        EXPECT_EQ(c.upload().image, image);
+        EXPECT_EQ(pc.checksumErrors(), c.upload().checksumErrors);
         return run.replies;
     };
     const Bytes a = runWith(11);
     EXPECT_EQ(runWith(11), a);
     EXPECT_NE(runWith(12), a);
-    const double errors = double(std::count(a.begin(), a.end(), F4));
+    const double errors = double(std::count(a.begin(), a.end(), kChecksumError));
     const double share = errors / (72 + errors);  // of all frames received
     EXPECT_GT(share, 0.15);
     EXPECT_LT(share, 0.45);
@@ -321,9 +321,9 @@ TEST_P(Breaches, AreCountedAndStillAcknowledged) {
 
     Controller c;
     EXPECT_EQ(repliesOf(c.feed(stream)), run.replies);
-    EXPECT_TRUE(c.transfer().complete);
-    EXPECT_EQ(c.transfer().violations, b.violations);
-    EXPECT_EQ(c.transfer().image, image);
+    EXPECT_TRUE(c.upload().complete);
+    EXPECT_EQ(c.upload().violations, b.violations);
+    EXPECT_EQ(c.upload().image, image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Breaches,
@@ -427,9 +427,9 @@ TEST(Controller, SyncBurstInMidTransferStartsAfresh) {
     const Talk run = converse(c, second);
     ASSERT_TRUE(second.done());
     EXPECT_EQ(run.actions.front().kind, Action::Kind::Note);
-    EXPECT_EQ(c.transfer().image, image);
-    EXPECT_EQ(c.transfer().startPage, 0x20);
-    EXPECT_EQ(c.transfer().violations, 0u);
+    EXPECT_EQ(c.upload().image, image);
+    EXPECT_EQ(c.upload().startPage, 0x20);
+    EXPECT_EQ(c.upload().violations, 0u);
 }
 
 TEST(Controller, PauseDropsAHalfReceivedFrame) {
@@ -460,9 +460,9 @@ TEST_P(AfterAHangUp, TheNextPcsSyncBurstStartsClean) {
     TestPc next(image, 0x20);
     converse(c, next);
     ASSERT_TRUE(next.done());
-    EXPECT_EQ(c.transfer().image, image);
-    EXPECT_EQ(c.transfer().checksumErrors, 0u);
-    EXPECT_EQ(c.transfer().violations, 0u);
+    EXPECT_EQ(c.upload().image, image);
+    EXPECT_EQ(c.upload().checksumErrors, 0u);
+    EXPECT_EQ(c.upload().violations, 0u);
 }
 
 Bytes halfADataFrame() {
@@ -489,8 +489,8 @@ TEST(Controller, TheTransferGoesOnOverAReopenedPort) {
 
     converse(c, pc, pc.onReply(ENQ));
     ASSERT_TRUE(pc.done());
-    EXPECT_TRUE(c.transfer().complete);
-    EXPECT_EQ(c.transfer().image, image);
+    EXPECT_TRUE(c.upload().complete);
+    EXPECT_EQ(c.upload().image, image);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--merge-replies=yes"}, Args{"--merge-replies", "--reply-gap-us", "0"}));
 
 TEST(SimSummary, OneLineForRamAndForTheImage) {
-    Transfer ram;
+    Upload ram;
     ram.startPage = 0x01;
     ram.blocks = 4;
     ram.image.resize(1024);
@@ -87,7 +87,7 @@ TEST(SimSummary, OneLineForRamAndForTheImage) {
               "complete name=- start=01 blocks=4 bytes=1024 frames=38 checksum-errors=2 violations=0 "
               "time=0.012500s");
 
-    Transfer image;
+    Upload image;
     image.image256 = true;
     image.name = {'M', 'Y', ' ', 'G', 'A', 'M', 'E', ' ', 0xC8, 'G', ' '};
     image.blocks = 1024;

@@ -10,7 +10,7 @@ namespace tirn::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, F4 = 0xF4;
+inline constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, kChecksumError = 0xF4;
 inline const Bytes kSyncBurst{0x55, 0x55, 0x55};
 
 inline std::uint8_t sum1to34(const Bytes& f) {
@@ -59,7 +59,7 @@ public:
                 return f;
             }
         case State::ReplyService:
-            if (r == F4) return retry(State::EnqService);
+            if (r == kChecksumError) return retry(State::EnqService);
             if (r != ACK) return fail(r);
             frameNo_ = 0;
             state_ = State::EnqData;
@@ -73,7 +73,7 @@ public:
             return sealed(f);
         }
         case State::ReplyData:
-            if (r == F4) return retry(State::EnqData);
+            if (r == kChecksumError) return retry(State::EnqData);
             if (r != ACK) return fail(r);
             ++frameNo_;
             pos_ += 32;

@@ -7,10 +7,7 @@
 # Usage: run-under-wine.sh PROGRAM.exe [arguments...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)
-wineserver=$(command -v /usr/lib/wine/wineserver || command -v wineserver)
-# No menu entries for the desktop of the machine that runs the tests.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$here/../../scripts/wine-env.sh"
 WINEPREFIX=$(mktemp -d /tmp/tirn-wine-XXXXXX)
 export WINEPREFIX
 display=""

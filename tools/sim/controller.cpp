@@ -9,7 +9,7 @@ namespace {
 
 std::uint8_t checksum(const std::array<std::uint8_t, kFrameSize>& f) {
     unsigned sum = 0;
-    for (std::size_t i = 1; i <= 34; ++i) sum += f[i];
+    for (std::size_t i = kNumberAt; i < kChecksumAt; ++i) sum += f[i];
     return std::uint8_t(sum);
 }
 
@@ -80,7 +80,7 @@ void Controller::take(std::uint8_t b, std::size_t at, std::vector<Action>& out) 
 }
 
 void Controller::startTransfer(std::size_t at, std::vector<Action>& out) {
-    t_ = Transfer{};
+    t_ = Upload{};
     phase_ = Phase::Frames;
     syncRun_ = 0;
     have_ = 0;
@@ -116,10 +116,10 @@ void Controller::onFrame(std::size_t at, std::vector<Action>& out) {
         return firstService_ ? FaultPoint::None : FaultPoint::Service;
     };
 
-    if (frame_[0] != kHeader || checksum(frame_) != frame_[35] || injectError()) {
+    if (frame_[0] != kHeader || checksum(frame_) != frame_[kChecksumAt] || injectError()) {
         ++t_.checksumErrors;
         if (service && !firstService_) ++serviceF4_;
-        reply(kCsError, answerPoint, at, out);
+        reply(kChecksumError, answerPoint, at, out);
         reply(kEnq, enqPoint(), at, out);
         return;
     }
@@ -139,33 +139,33 @@ void Controller::onFrame(std::size_t at, std::vector<Action>& out) {
 
 void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
     const auto& f = frame_;
-    if (f[1] != 0) violation("service frame expected, got frame number " + std::to_string(f[1]), at, out);
+    if (f[kNumberAt] != 0) violation("service frame expected, got frame number " + std::to_string(f[kNumberAt]), at, out);
     if (firstService_) {
-        if (f[2] != 0) violation("first service frame: byte 2 is " + hex2(f[2]) + ", not 00", at, out);
-        if (!allZero(&f[14], &f[32])) violation("first service frame: bytes 14..31 are not zero", at, out);
-        if (f[33] != f[34])
-            violation("first service frame: block counts " + hex2(f[33]) + " and " + hex2(f[34]) + " differ",
+        if (f[kSequenceAt] != 0) violation("first service frame: byte 2 is " + hex2(f[kSequenceAt]) + ", not 00", at, out);
+        if (!allZero(&f[kNameEnd], &f[kStartPageAt])) violation("first service frame: bytes 14..31 are not zero", at, out);
+        if (f[kBlockCountAt] != f[kBlockCountAgainAt])
+            violation("first service frame: block counts " + hex2(f[kBlockCountAt]) + " and " + hex2(f[kBlockCountAgainAt]) + " differ",
                       at, out);
-        std::copy(&f[3], &f[14], t_.name.begin());
+        std::copy(&f[kPayloadAt], &f[kNameEnd], t_.name.begin());
         // A RAM file of 32 KB also counts 0x80; only the 256 KB image carries a name.
-        const bool named = !allZero(&f[3], &f[14]);
-        if (named && f[33] == 0x80) {
+        const bool named = !allZero(&f[kPayloadAt], &f[kNameEnd]);
+        if (named && f[kBlockCountAt] == 0x80) {
             t_.image256 = true;
             t_.blocks = kImageBlocks;
         } else {
-            if (named) violation("first service frame: a name with block count " + hex2(f[33]), at, out);
-            t_.blocks = f[33] == 0 ? 256 : f[33];
+            if (named) violation("first service frame: a name with block count " + hex2(f[kBlockCountAt]), at, out);
+            t_.blocks = f[kBlockCountAt] == 0 ? 256 : f[kBlockCountAt];
         }
-        t_.startPage = f[32];
+        t_.startPage = f[kStartPageAt];
         t_.image.assign(std::size_t(t_.blocks) * 256, 0);
-        seq_ = f[35];
+        seq_ = f[kChecksumAt];
         firstService_ = false;
     } else {
         const std::uint8_t expected = std::uint8_t(seq_ - 1 - serviceF4_);
-        if (f[2] != expected)
-            violation("service frame: sequence byte " + hex2(f[2]) + ", expected " + hex2(expected), at, out);
-        if (!allZero(&f[3], &f[35])) violation("service frame: bytes 3..34 are not zero", at, out);
-        seq_ = f[2];
+        if (f[kSequenceAt] != expected)
+            violation("service frame: sequence byte " + hex2(f[kSequenceAt]) + ", expected " + hex2(expected), at, out);
+        if (!allZero(&f[kPayloadAt], &f[kChecksumAt])) violation("service frame: bytes 3..34 are not zero", at, out);
+        seq_ = f[kSequenceAt];
     }
     serviceF4_ = 0;
     dataNo_ = 1;
@@ -174,11 +174,11 @@ void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
 void Controller::acceptData(std::size_t at, std::vector<Action>& out) {
     const auto& f = frame_;
     const unsigned expectedNo = dataNo_ == 1 ? 8 : dataNo_ - 1;
-    if (f[1] != expectedNo)
-        violation("data frame number " + std::to_string(f[1]) + ", expected " + std::to_string(expectedNo), at,
+    if (f[kNumberAt] != expectedNo)
+        violation("data frame number " + std::to_string(f[kNumberAt]) + ", expected " + std::to_string(expectedNo), at,
                   out);
-    if (f[2] != seq_) violation("data frame: sequence byte " + hex2(f[2]) + ", expected " + hex2(seq_), at, out);
-    std::copy(&f[3], &f[35], t_.image.begin() + std::ptrdiff_t(group_) * 256 + (dataNo_ - 1) * 32);
+    if (f[kSequenceAt] != seq_) violation("data frame: sequence byte " + hex2(f[kSequenceAt]) + ", expected " + hex2(seq_), at, out);
+    std::copy(&f[kPayloadAt], &f[kChecksumAt], t_.image.begin() + std::ptrdiff_t(group_) * 256 + (dataNo_ - 1) * 32);
     if (++dataNo_ > 8) {
         dataNo_ = 0;
         if (++group_ == t_.blocks) t_.complete = true;
@@ -208,7 +208,7 @@ void Controller::note(std::string text, std::size_t at, std::vector<Action>& out
     out.push_back(action(Action::Kind::Note, at, 0, std::move(text)));
 }
 
-std::string displayName(const Transfer& t) {
+std::string displayName(const Upload& t) {
     if (!t.image256) return "-";
     const auto field = [&](std::size_t from, std::size_t len) {
         while (len > 0 && t.name[from + len - 1] == ' ') --len;
@@ -225,7 +225,7 @@ std::string displayName(const Transfer& t) {
     return field(0, 8) + "." + field(8, 3);
 }
 
-std::string summaryLine(const Transfer& t, double seconds) {
+std::string summaryLine(const Upload& t, double seconds) {
     char s[256];
     std::snprintf(s, sizeof s,
                   "complete name=%s start=%02X blocks=%u bytes=%zu frames=%llu checksum-errors=%llu "

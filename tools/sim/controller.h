@@ -14,10 +14,19 @@ namespace tirn::sim {
 
 inline constexpr std::uint8_t kEnq = 0x05;
 inline constexpr std::uint8_t kAck = 0x06;
-inline constexpr std::uint8_t kCsError = 0xF4;
+inline constexpr std::uint8_t kChecksumError = 0xF4;
 inline constexpr std::uint8_t kHeader = 0xE6;
 inline constexpr std::uint8_t kSync = 0x55;
 inline constexpr std::size_t kFrameSize = 36;
+// Where things stand in a frame, as the controller reads it.
+inline constexpr std::size_t kNumberAt = 1;       // a data frame's number; 0 in a service frame
+inline constexpr std::size_t kSequenceAt = 2;
+inline constexpr std::size_t kPayloadAt = 3;      // a data frame's 32 bytes, or a first service frame's name
+inline constexpr std::size_t kNameEnd = 14;       // the name: 8 bytes of base, 3 of extension
+inline constexpr std::size_t kStartPageAt = 32;   // the first service frame's start page,
+inline constexpr std::size_t kBlockCountAt = 33;  // its block count, and the same again
+inline constexpr std::size_t kBlockCountAgainAt = 34;
+inline constexpr std::size_t kChecksumAt = 35;
 inline constexpr unsigned kImageBlocks = 1024;  // 256 KB in 256-byte blocks
 
 // Where --bad-reply stands in for the controller's own reply; each point fires
@@ -43,7 +52,8 @@ struct Faults {
     unsigned pauseMs = 1000;
 };
 
-struct Transfer {
+// What the controller has received of one transfer.
+struct Upload {
     bool image256 = false;                 // the named 256 KB image
     std::array<std::uint8_t, 11> name{};   // 8.3 fields as received, space-filled
     std::uint8_t startPage = 0;
@@ -59,7 +69,7 @@ struct Action {
     enum class Kind {
         Reply,      // write `byte` on its own: the PC must read it alone
         Started,    // a sync burst opened a new transfer
-        Completed,  // the last block was acknowledged; see transfer()
+        Completed,  // the last block was acknowledged; see upload()
         Violation,  // the PC broke the frame order or contents; see `note`
         Note,       // a transfer abandoned or a frame dropped; see `note`
         Vanish,     // --vanish-after-bytes reached: leave the line at once
@@ -87,7 +97,7 @@ public:
     bool midFrame() const { return have_ > 0 || syncRun_ > 0; }
 
     // The current transfer, or the last one when idle.
-    const Transfer& transfer() const { return t_; }
+    const Upload& upload() const { return t_; }
 
 private:
     enum class Phase { Idle, Frames, Silent, Gone };
@@ -116,7 +126,7 @@ private:
     std::array<std::uint8_t, kFrameSize> frame_{};
     std::size_t have_ = 0;
 
-    Transfer t_;
+    Upload t_;
     bool firstService_ = true;
     unsigned group_ = 0;       // the block being received
     unsigned dataNo_ = 0;      // 0: its service frame is due; 1..8: that data frame
@@ -126,8 +136,8 @@ private:
 };
 
 // "GAME.EDD" for the 256 KB image (bytes outside printable ASCII as \xHH), "-" otherwise.
-std::string displayName(const Transfer& t);
+std::string displayName(const Upload& t);
 // The one-line summary printed after each completed transfer.
-std::string summaryLine(const Transfer& t, double seconds);
+std::string summaryLine(const Upload& t, double seconds);
 
 }  // namespace tirn::sim

@@ -106,7 +106,7 @@ int serve(Line& line, const Options& o) {
                 break;
             case Action::Kind::Completed: {
                 const std::chrono::duration<double> took = Clock::now() - started;
-                const Transfer& t = controller.transfer();
+                const Upload& t = controller.upload();
                 if (!o.output.empty() && !writeImage(o.output, t.image)) {
                     note("cannot write " + o.output);
                     return kNoOutput;

@@ -46,7 +46,7 @@ AboutBox::AboutBox(HWND owner) {
     static const EmptyTemplate kTemplate = {{kStyle, 0, 0, 0, 0, 0, 0}, 0, 0, 0};
     hwnd_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &kTemplate.dialog, owner, &AboutBox::dialogProc,
                                        reinterpret_cast<LPARAM>(this));
-    SetWindowTextW(hwnd_, L"О прграмме");
+    SetWindowTextW(hwnd_, L"О прграмме");  // the original's own spelling, kept as it is
     dpi_ = GetDpiForWindow(hwnd_);
     createParts();
     placeParts(dpi_);

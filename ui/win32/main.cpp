@@ -1,6 +1,7 @@
-// Start-up of the window program: the title, the three windows in their
-// order, the message loop. `--screenshot FILE.png` saves the window as a
-// picture and ends, for the documentation.
+// Start-up of the window program: the three windows in their order, the
+// message loop. The title, tirn::win32ui::kAppTitle, needs no setting up: it
+// is the caption of every error box. `--screenshot FILE.png` saves the window
+// as a picture and ends, for the documentation.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -27,7 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     const std::wstring screenshot = argc == 3 && std::wstring(argv[1]) == L"--screenshot" ? argv[2] : L"";
     LocalFree(argv);
 
-    // The title, tirn::win32ui::kAppTitle, is the caption of every error box.
+    // Calls from the serial receiver's thread run here, through the holder window.
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::MainWindow mainWindow(
