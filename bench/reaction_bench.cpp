@@ -2,10 +2,12 @@
 // with blocking reads (tirn-floor-sender). This program plays a controller
 // that answers at once, on a pseudo-terminal of its own for each run, and
 // times every ENQ to the end of the frame that answers it. The two senders
-// run in turn, so that both meet the same machine. Prints figures; never
+// run in turn, so that both meet the same machine, and on the processor the
+// controller runs on. Prints figures; never
 // passes or fails on them. Usage: tirn-reaction-bench BIN_DIR [ROUNDS]
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -86,6 +88,13 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const std::string bin = argc > 1 ? argv[1] : ".";
+    // One processor for the controller and the sender it starts: a wake-up
+    // across processors costs whatever the other one is doing, which swamps
+    // the few microseconds a sender spends.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
     char name[] = "/tmp/tirn-reaction-XXXXXX";
     const int fd = ::mkstemp(name);
