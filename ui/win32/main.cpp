@@ -54,6 +54,10 @@ std::vector<std::string> commandLine() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
+                                                       ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+
     const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {});
     switch (args.action) {
     case tirn::WindowArguments::Action::Help: print(STD_OUTPUT_HANDLE, tirn::windowHelp({})); return 0;
@@ -63,10 +67,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         return 2;
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
-
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
-                                                       ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
 
     // The title, tirn::win32ui::kAppTitle, is the caption of every error box.
     tirn::win32ui::WindowDispatcher dispatcher;
