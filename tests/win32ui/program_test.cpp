@@ -31,10 +31,18 @@ HWND waitForWindow(const std::function<HWND()>& find, int limitMs = 20000) {
 
 struct Program {
     // Arguments go quoted, as a shell passes a file's name with its spaces.
-    explicit Program(const std::string& exe, const std::vector<std::string>& args = {}) {
+    // Started as the desktop starts it, the program has no console and no
+    // standard handles; else what it prints goes to pipes.
+    explicit Program(const std::string& exe, const std::vector<std::string>& args = {}, bool fromDesktop = false) {
         std::wstring command = L"\"" + wide(exe) + L"\"";
         for (const auto& arg : args) command += L" \"" + wide(arg) + L"\"";
-        // What it prints goes to pipes, read once it has ended.
+        if (fromDesktop) {
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                     nullptr, &startup, &process) != FALSE;
+            return;
+        }
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         HANDLE outWrite = nullptr, errWrite = nullptr;
         CreatePipe(&out, &outWrite, &inherited, 1 << 16);
@@ -52,8 +60,8 @@ struct Program {
         CloseHandle(errWrite);
     }
     ~Program() {
-        CloseHandle(out);
-        CloseHandle(err);
+        if (out) CloseHandle(out);
+        if (err) CloseHandle(err);
         if (!started) return;
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
         CloseHandle(process.hProcess);
@@ -230,6 +238,20 @@ TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
         EXPECT_TRUE((c.onError ? err : out).ends_with(c.ends)) << "out: " << out << "err: " << err;
         EXPECT_EQ(c.onError ? out : err, "");
     }
+}
+
+// From the desktop ("Send to" with two files), with no console to write to, it says so in a box.
+TEST(Program, WithoutAConsoleRefusesInABox) {
+    Program tirn(std::string("Z:") + TIRN_EXE, {"a.rom", "b.rom"}, true);
+    ASSERT_TRUE(tirn.started);
+    HWND box = waitForWindow([&] { return tirn.window(L"#32770"); });
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(text(box), "TIRN");
+    std::string said;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) said += text(child) + "|";
+    EXPECT_NE(said.find("tirn: one file at a time: a.rom and b.rom\nUsage: tirn"), std::string::npos) << said;
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(2));
 }
 
 }  // namespace

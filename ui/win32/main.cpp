@@ -24,16 +24,20 @@
 namespace {
 
 // A window program has no console of its own: it writes to the handles it was
-// given, or else to the console of the program that started it, if any.
-void print(DWORD stream, const std::string& text) {
+// given, or else to the console of the program that started it. Started from
+// the desktop (a shortcut, "Send to" with several files) it has neither, and
+// says it in a box.
+void tell(DWORD stream, const std::string& text) {
     HANDLE out = GetStdHandle(stream);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) {
         AttachConsole(ATTACH_PARENT_PROCESS);
         out = GetStdHandle(stream);
     }
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
     DWORD mode = 0, written = 0;
-    if (GetConsoleMode(out, &mode)) {
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        MessageBoxW(nullptr, tirn::win32ui::wide(text).c_str(), tirn::win32ui::kAppTitle,
+                    stream == STD_ERROR_HANDLE ? MB_ICONSTOP : MB_ICONINFORMATION);
+    } else if (GetConsoleMode(out, &mode)) {
         const std::wstring wide = tirn::win32ui::wide(text);
         WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
     } else {
@@ -60,10 +64,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 
     const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {});
     switch (args.action) {
-    case tirn::WindowArguments::Action::Help: print(STD_OUTPUT_HANDLE, tirn::windowHelp({})); return 0;
-    case tirn::WindowArguments::Action::Version: print(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
+    case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp({})); return 0;
+    case tirn::WindowArguments::Action::Version: tell(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
     case tirn::WindowArguments::Action::Refuse:
-        print(STD_ERROR_HANDLE, "tirn: " + args.complaint + "\n" + tirn::windowUsageLine({}) + "\n");
+        tell(STD_ERROR_HANDLE, "tirn: " + args.complaint + "\n" + tirn::windowUsageLine({}) + "\n");
         return 2;
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
