@@ -54,7 +54,7 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
     // Something to send for those who have no Вектор06Ц file at hand.
-    const QString samplePath = QDir(folder.path()).filePath("tirn-demo.rom");
+    const QString samplePath = QDir(folder.path()).filePath("sample.rom");
     sample = QFile::encodeName(samplePath).toStdString();
     QFile file(samplePath);
     if (file.open(QIODevice::WriteOnly)) {

@@ -103,7 +103,7 @@ TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     ASSERT_EQ(p.wait(30s), 0) << p.err();
     std::smatch m;
     const std::string err = p.err();
-    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"((\S+)/tirn-demo\.rom)"))) << err;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) << err;
     const std::string folder = m[1];
     EXPECT_NE(folder, "/tmp");
     struct stat st {};
@@ -111,8 +111,8 @@ TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "others must not reach it";
     EXPECT_EQ(st.st_uid, ::getuid());
-    EXPECT_EQ(::access((folder + "/tirn-demo.rom").c_str(), R_OK), 0);
-    expectShowsTheLoadOf(shot, folder + "/tirn-demo.rom");
+    EXPECT_EQ(::access((folder + "/sample.rom").c_str(), R_OK), 0);
+    expectShowsTheLoadOf(shot, folder + "/sample.rom");
     std::filesystem::remove_all(folder);
 }
 
@@ -145,7 +145,7 @@ TEST(WindowProgram, TheDemosSimulatorEndsWithTheWindowEvenWhenItIsKilled) {
     EXPECT_TRUE(gone) << "tirn-sim " << sims[0] << " outlived the window";
     std::smatch m;
     const std::string err = p.err();
-    if (std::regex_search(err, m, std::regex(R"((\S+)/tirn-demo\.rom)"))) std::filesystem::remove_all(m[1].str());
+    if (std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) std::filesystem::remove_all(m[1].str());
 }
 
 }  // namespace
