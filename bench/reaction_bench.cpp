@@ -2,9 +2,9 @@
 // with blocking reads (tirn-floor-sender). This program plays a controller
 // that answers at once, on a pseudo-terminal of its own for each run, and
 // times every ENQ to the end of the frame that answers it. The two senders
-// run in turn, so that both meet the same machine, and on the processor the
-// controller runs on. Prints figures; never
-// passes or fails on them. Usage: tirn-reaction-bench BIN_DIR [ROUNDS]
+// run in turn, many short runs each, so that both meet the same machine.
+// Prints figures; never passes or fails on them.
+// Usage: tirn-reaction-bench BIN_DIR [ROUNDS]
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kFileSize = 32768;
+constexpr int kFileSize = 4096;
 constexpr int kFrames = kFileSize / 256 * 9;
 
 // Reads exactly n bytes from fd, or fails after a second of silence.
@@ -42,6 +42,24 @@ bool readExactly(int fd, std::size_t n) {
     return true;
 }
 
+// Where each runs: by default the controller and the sender share one
+// processor, so that a reaction is the sender's own work and a switch to it,
+// and no run lands next to the controller while the next lands away from it,
+// which changes a reaction several times over. TIRN_BENCH_APART=1 puts the
+// sender on a processor of its own (a wake-up across processors then costs
+// far more than either sender's work); TIRN_BENCH_ANYWHERE=1 leaves the
+// places to the kernel.
+constexpr int kControllerCpu = 0;
+const int kSenderCpu = std::getenv("TIRN_BENCH_APART") ? 1 : 0;
+
+void placeOn(int cpu) {
+    if (std::getenv("TIRN_BENCH_ANYWHERE")) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
+}
+
 bool say(int fd, unsigned char byte) { return ::write(fd, &byte, 1) == 1; }
 
 // One run of argv (the device path follows its options, the file comes last):
@@ -55,7 +73,10 @@ std::vector<double> run(std::vector<std::string> argv, const std::string& file) 
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    placeOn(kSenderCpu);  // the sender inherits it
+    const int spawned = ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    placeOn(kControllerCpu);
+    if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s\n", args[0]);
         std::exit(1);
     }
@@ -88,14 +109,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const std::string bin = argc > 1 ? argv[1] : ".";
-    // One processor for the controller and the sender it starts: a wake-up
-    // across processors costs whatever the other one is doing, which swamps
-    // the few microseconds a sender spends.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    if (::sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
+    placeOn(kControllerCpu);
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 151;
     char name[] = "/tmp/tirn-reaction-XXXXXX";
     const int fd = ::mkstemp(name);
     if (fd < 0) return 1;

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -37,7 +38,8 @@ struct Device {
 
 struct Waiter {
     int device;
-    int stop;  // an eventfd: closing a descriptor does not wake another thread's poll
+    int stop;       // an eventfd: closing a descriptor does not wake another thread's poll
+    int watch = -1;  // an epoll set of both, made once: no waiting list to join again at every wait
 };
 
 namespace {
@@ -151,6 +153,7 @@ void DeviceCloser::operator()(Device* device) const noexcept {
 }
 
 void WaiterCloser::operator()(Waiter* waiter) const noexcept {
+    if (waiter->watch >= 0) ::close(waiter->watch);
     ::close(waiter->stop);
     delete waiter;
 }
@@ -226,7 +229,16 @@ void interruptWrites(Device& device) noexcept {
 Status makeWaiter(Device& device, WaiterHandle& waiter) {
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return failure(SerialStep::PreparingReads, errno);
-    waiter.reset(new Waiter{device.fd, fd});
+    WaiterHandle made(new Waiter{device.fd, fd});
+    made->watch = ::epoll_create1(EPOLL_CLOEXEC);
+    if (made->watch < 0) return failure(SerialStep::PreparingReads, errno);
+    for (const int watched : {made->device, made->stop}) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = watched;
+        if (::epoll_ctl(made->watch, EPOLL_CTL_ADD, watched, &e) != 0) return failure(SerialStep::PreparingReads, errno);
+    }
+    waiter = std::move(made);
     return success();
 }
 
@@ -240,26 +252,30 @@ Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
     for (int left = limitMs;;) {
-        pollfd p[2] = {{waiter.device, POLLIN, 0}, {waiter.stop, POLLIN, 0}};
-        const int ready = ::poll(p, 2, left);
-        if (ready < 0) {
-            if (!isRetry(errno)) return failure(SerialStep::WaitingForInput, errno);
-        } else if (ready == 0) {
+        epoll_event ready[2];
+        const int count = ::epoll_wait(waiter.watch, ready, 2, left);
+        if (count < 0 && !isRetry(errno)) return failure(SerialStep::WaitingForInput, errno);
+        if (count == 0) {
             end = WaitEnd::TimedOut;
             return success();
-        } else {
-            // Bytes that came before a hang-up are read first; the read then
-            // finds the end of the line.
-            if (p[1].revents & POLLIN) {
-                end = WaitEnd::Woken;
-                return success();
-            }
-            if (p[0].revents & POLLIN) {
-                end = WaitEnd::Input;
-                return success();
-            }
-            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return failure(SerialStep::WaitingForInput, 0);
         }
+        std::uint32_t line = 0;
+        bool woken = false;
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd == waiter.stop) woken = true;
+            if (ready[i].data.fd == waiter.device) line = ready[i].events;
+        }
+        // Bytes that came before a hang-up are read first; the read then
+        // finds the end of the line.
+        if (woken) {
+            end = WaitEnd::Woken;
+            return success();
+        }
+        if (line & EPOLLIN) {
+            end = WaitEnd::Input;
+            return success();
+        }
+        if (line & (EPOLLHUP | EPOLLERR)) return failure(SerialStep::WaitingForInput, 0);
         if (limitMs >= 0)
             left = int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     }
