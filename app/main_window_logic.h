@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/speeds.h"
@@ -33,6 +34,9 @@ public:
     // --- what the window's controls do; a failure ends in the error box ---
     void portButtonClicked();
     void openFileClicked();
+    // Loads path as "Открыть файл" loads a file chosen in its dialog (a file
+    // named on the command line).
+    void openFile(const std::string& path);
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
@@ -56,7 +60,7 @@ private:
     // The source of what is sent.
     std::span<const std::uint8_t> image() const override { return image_.bytes; }
     std::string shortName() const override { return shortName_; }
-    std::string startAddress() const override { return view_.startAddress(); }
+    std::string startAddress() const override { return startAddress_; }
     // Frames go to the port, or nowhere with a note when it is closed.
     void send(std::span<const std::uint8_t> bytes) override;
     // The transfer's events.
@@ -68,7 +72,7 @@ private:
 
     void openPort();
     void closePort();
-    void loadFile();
+    void loadFile(const std::function<std::optional<std::string>()>& choose);
     void portFailed(const SerialError& error);
     void showError(const std::string& message);
     void showError(const SerialError& error);
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<Port> port_;
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
+    std::string startAddress_;  // as checked when the transfer started; later typing waits for the next start
     bool fileLoaded_ = false;
     bool loading_ = false;
     Transfer transfer_{*this, *this, *this};
