@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/texts.h"
 #include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
@@ -60,7 +61,7 @@ std::unique_ptr<QProcess> startSimulator() {
     }
     QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
                         << " as COM1; open COM1 at any speed, load a file (for example " << sample
-                        << ") and press \"РС -> TIRN\".\n"
+                        << ") and press \"" << tirn::texts::kSend << "\".\n"
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
     return sim;
 }

@@ -8,7 +8,7 @@
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "files.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
@@ -51,8 +51,8 @@ TEST(SpeedBox, TypedTextCompletesToTheItemItBegins) {
     Window w;
     for (const auto& c : cases) {
         w.retype(C::SpeedBox, c.typed);
-        EXPECT_EQ(w.text(C::SpeedBox), c.shown) << narrow(c.typed);
-        EXPECT_EQ(w.mainWindow.speedIndex(), c.item) << narrow(c.typed);
+        EXPECT_EQ(w.text(C::SpeedBox), c.shown) << win32::narrow(c.typed);
+        EXPECT_EQ(w.mainWindow.speedIndex(), c.item) << win32::narrow(c.typed);
     }
     // Deleting the completed part leaves what was typed.
     w.retype(C::SpeedBox, L"br96");
@@ -103,8 +103,8 @@ TEST(StartAddressBox, TypedAddressesAreChecked) {
     for (auto [typed, valid] : cases) {
         w.mainWindow.setStatusText(StatusPanel::Outcome, "before");
         w.retype(C::StartAddressBox, typed);
-        EXPECT_EQ(w.text(C::StartAddressBox), narrow(typed));
-        EXPECT_EQ(w.panel(1), valid ? "" : texts::kAddressError) << narrow(typed);
+        EXPECT_EQ(w.text(C::StartAddressBox), win32::narrow(typed));
+        EXPECT_EQ(w.panel(1), valid ? "" : texts::kAddressError) << win32::narrow(typed);
     }
 }
 
@@ -327,7 +327,7 @@ std::string hintUnderMouse(const Window& w, C c) {
     tool.lpszText = text.data();
     SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, LPARAM(&tool));
     SendMessageW(tip, TTM_POP, 0, 0);
-    return narrow(text.c_str());
+    return win32::narrow(text.c_str());
 }
 
 // A grey button still says what it is for: the send button is grey until a file is loaded.

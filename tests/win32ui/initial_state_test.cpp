@@ -5,7 +5,7 @@
 
 #include "app/texts.h"
 #include "ui/win32/Layout.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
@@ -14,7 +14,7 @@ namespace {
 std::string className(HWND w) {
     wchar_t name[64] = {};
     GetClassNameW(w, name, 64);
-    return narrow(name);
+    return win32::narrow(name);
 }
 
 // A window's rectangle in the client coordinates of another.
@@ -94,7 +94,7 @@ TEST(InitialState, EveryControlAsDesigned) {
     for (int i = 0; i < 10; ++i) {
         wchar_t item[32] = {};
         SendMessageW(speed, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
-        EXPECT_EQ(narrow(item), speeds[i]);
+        EXPECT_EQ(win32::narrow(item), speeds[i]);
     }
     EXPECT_EQ(SendMessageW(speed, CB_GETCURSEL, 0, 0), 9);
     EXPECT_EQ(SendMessageW(speed, CB_GETMINVISIBLE, 0, 0), 10);
@@ -123,7 +123,7 @@ TEST(InitialState, EveryControlAsDesigned) {
         item.pszText = name;
         item.cchTextMax = 32;
         SendMessageW(pages, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
-        EXPECT_EQ(narrow(name), pageNames[i]);
+        EXPECT_EQ(win32::narrow(name), pageNames[i]);
     }
     EXPECT_EQ(SendMessageW(pages, TCM_GETCURSEL, 0, 0), 0);
     EXPECT_TRUE(IsWindowVisible(w.get(C::LoaderPage)));
@@ -206,7 +206,7 @@ TEST(Texts, FitTheirBoxes) {
         SendMessageW(bar, SB_GETRECT, WPARAM(i), LPARAM(&part));
         // The bar draws a text a few pixels in from its part's edges.
         const int room = part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - 4;
-        for (const char* text : candidates) EXPECT_LE(textExtent(bar, wide(text)).cx, room) << text;
+        for (const char* text : candidates) EXPECT_LE(textExtent(bar, win32::widen(text)).cx, room) << text;
     }
     const std::pair<C, std::vector<const char*>> captions[] = {
         {C::PortButton, {texts::kOpen, texts::kClose}},
@@ -215,7 +215,7 @@ TEST(Texts, FitTheirBoxes) {
     for (const auto& [button, shown] : captions) {
         RECT r;
         GetClientRect(w.get(button), &r);
-        for (const char* caption : shown) EXPECT_LE(textExtent(w.get(button), wide(caption)).cx, r.right - 8) << caption;
+        for (const char* caption : shown) EXPECT_LE(textExtent(w.get(button), win32::widen(caption)).cx, r.right - 8) << caption;
     }
     RECT group;
     GetClientRect(w.get(C::ErrorsGroup), &group);

@@ -8,7 +8,7 @@
 #include "files.h"
 #include "sim.h"
 #include "ui/win32/MainWindow.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
@@ -25,7 +25,7 @@ HWND waitForWindow(const std::function<HWND()>& find, int limitMs = 20000) {
 
 struct Program {
     explicit Program(const std::string& exe) {
-        std::wstring command = L"\"" + wide(exe) + L"\"";
+        std::wstring command = L"\"" + win32::widen(exe) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -67,7 +67,7 @@ struct Program {
 std::string text(HWND w) {
     wchar_t buffer[512] = {};
     SendMessageW(w, WM_GETTEXT, std::size(buffer), LPARAM(buffer));
-    return narrow(buffer);
+    return win32::narrow(buffer);
 }
 
 HWND control(HWND mainWindow, MainWindow::Control container, MainWindow::Control c) {
@@ -95,7 +95,7 @@ TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
     PostMessageW(control(main, C::LoaderPage, C::OpenFileButton), BM_CLICK, 0, 0);
     HWND dialog = waitForWindow([&] { return tirn.window(L"#32770"); });
     ASSERT_NE(dialog, nullptr) << "the open dialog did not come up";
-    const std::wstring typed = wide(file);
+    const std::wstring typed = win32::widen(file);
     SendMessageW(GetDlgItem(dialog, edt1) ? GetDlgItem(dialog, edt1) : GetDlgItem(dialog, cmb13), WM_SETTEXT, 0,
                  LPARAM(typed.c_str()));
     PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);

@@ -3,11 +3,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "ui/win32/Text.h"
+#include "ui/win32/Layout.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui::test {
 
-std::string textOf(HWND window) { return narrow(windowText(window)); }
+std::string textOf(HWND window) { return win32::narrow(windowText(window)); }
 
 Window::Window()
     : mainWindow(
@@ -35,7 +36,7 @@ std::string Window::panel(int i) const {
     HWND bar = get(C::StatusBar);
     std::wstring text(std::size_t(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, WPARAM(i), 0))) + 1, L'\0');
     text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, WPARAM(i), LPARAM(text.data()))));
-    return narrow(text);
+    return win32::narrow(text);
 }
 
 std::vector<std::string> Window::state() const {
@@ -97,7 +98,7 @@ std::string hintOf(const Window& w, HWND control) {
     std::wstring text(1024, L'\0');
     tool.lpszText = text.data();
     SendMessageW(w.mainWindow.tooltip(), TTM_GETTEXTW, text.size(), LPARAM(&tool));
-    return narrow(text.c_str());
+    return win32::narrow(text.c_str());
 }
 
 void pump(int ms) {
@@ -158,15 +159,7 @@ void whenModal(HWND owner, std::function<void(HWND modal)> check) {
     watch.timer = SetTimer(nullptr, 0, 20, &pollModal);
 }
 
-const char* controlName(C c) {
-    static const char* const names[] = {
-        "pages",         "loaderPage",    "openFileButton", "fileNameEdit",       "sendButton",   "startAddressLabel",
-        "startAddressBox", "blockCountLabel", "blockCountEdit", "progressBar",       "checksumLabel", "checksumErrorsEdit",
-        "errorsGroup",   "tirnPage",      "reservedLabel",  "portBar",            "comLabel",     "comNumberEdit",
-        "comUpDown",     "portButton",    "aboutButton",    "speedBox",           "statusBar"};
-    static_assert(std::size(names) == std::size_t(C::Count));
-    return names[std::size_t(c)];
-}
+const char* controlName(C c) { return design::control(c).name; }
 
 std::string focusedName(const Window& w) {
     for (HWND f = GetFocus(); f; f = GetParent(f))

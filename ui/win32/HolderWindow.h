@@ -44,7 +44,7 @@ private:
     HWND hwnd_ = nullptr;
     WindowDispatcher* dispatcher_ = nullptr;
     bool timerRunning_ = false;
-    DWORD filterIndex_ = 2;  // "rom, com" at the first use
+    DWORD filterIndex_;  // counted from 1
     Chooser chooser_;
 };
 

@@ -27,7 +27,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     const std::wstring screenshot = argc == 3 && std::wstring(argv[1]) == L"--screenshot" ? argv[2] : L"";
     LocalFree(argv);
 
-    // The title, tirn::win32ui::kAppTitle, is the caption of every error box.
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::MainWindow mainWindow(
