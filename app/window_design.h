@@ -53,7 +53,7 @@ struct ControlDesign {
     Kind kind;
     Control parent;
     Place place;             // in the parent's client area
-    const char* text;        // caption, label, title, or what a field shows at start
+    const char* text;        // caption, label, title, or what a field shows at start; a list shows its item
     const char* hint;        // "" for none
     const char* accessibleName;  // "" when the toolkit takes it from the text
     Role role;
@@ -84,7 +84,7 @@ inline constexpr std::array<ControlDesign, std::size_t(Control::Count)> kControl
     {Control::StartAddressLabel, "startAddressLabel", Kind::Label, Control::LoaderPage, {24, 59},
      "Начальный Адрес в ОЗУ:", "", "", Role::AsKind, true, false},
     {Control::StartAddressBox, "startAddressBox", Kind::TypedCombo, Control::LoaderPage, {200, 56, 73, 24},
-     texts::kDefaultStart, "", "Начальный Адрес в ОЗУ", Role::AsKind, true, true},
+     "", "", "Начальный Адрес в ОЗУ", Role::AsKind, true, true},
     {Control::BlockCountLabel, "blockCountLabel", Kind::Label, Control::LoaderPage, {56, 94}, "Количество Блоков:",
      "", "", Role::AsKind, true, false},
     {Control::BlockCountEdit, "blockCountEdit", Kind::ReadOnlyEdit, Control::LoaderPage, {200, 88, 49, 24}, "0",

@@ -68,17 +68,17 @@ struct OpenDialog : ::testing::Test {
 TEST_F(OpenDialog, FiltersTypedNamesAndWidePaths) {
     const std::string game = dir.write("game.edd", patternBytes(300));
     if (!choose({1, 3, game})) GTEST_SKIP() << "Wine showed no open dialog to drive";
-    EXPECT_EQ(w.panel(1), texts::kFileRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
     EXPECT_EQ(w.mainWindow.logic().dataSize(), 512);
     EXPECT_EQ(w.holder.filterIndex(), 4u);
 
     // Cancelled: the filter stays as it was when a file was last chosen.
     ASSERT_TRUE(choose({3, 0, ""}));
-    EXPECT_EQ(w.panel(1), texts::kFileNotRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
 
     ASSERT_TRUE(choose({3, 0, dir.path() + "\\missing.rom"}));
-    EXPECT_EQ(w.panel(1), texts::kFileNotRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
     EXPECT_EQ(w.holder.filterIndex(), 1u);
 }

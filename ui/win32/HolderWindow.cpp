@@ -71,7 +71,8 @@ LRESULT CALLBACK HolderWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam
 
 void HolderWindow::startTimer() {
     // The same id replaces the running timer, so the interval starts again.
-    SetTimer(hwnd_, kStatusTimerId, kStatusSignalMs, nullptr);
+    timerInterval_ = kStatusSignalMs;
+    SetTimer(hwnd_, kStatusTimerId, timerInterval_, nullptr);
     timerRunning_ = true;
 }
 
