@@ -1,16 +1,14 @@
 // tirn-send against tirn-sim over a pseudo-terminal.
 #include <fcntl.h>
 #include <signal.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <sstream>
-#include <thread>
 
 #include "e2e.h"
+#include "testkit/hand_made_controller.h"
 
 namespace tirn::test {
 namespace {
@@ -184,63 +182,6 @@ TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
     EXPECT_TRUE(contains(byNumber.err, "TIRN_COM")) << byNumber.err;
 }
 
-// A controller of the test's own on a fresh pseudo-terminal: it answers a
-// one-block transfer and then keeps listening.
-class HandMadeController {
-public:
-    HandMadeController() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[128] = {};
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
-            ADD_FAILURE() << "no pseudo-terminal";
-        path = name;
-        // Our own descriptor of the terminal side keeps its queue alive between openings.
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios t{};
-        ::tcgetattr(slave_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave_, TCSANOW, &t);
-    }
-    ~HandMadeController() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    // Up to n bytes, or fewer once the limit passes.
-    Bytes read(std::size_t n, std::chrono::milliseconds limit) {
-        Bytes got;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (got.size() < n) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{master_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
-            std::uint8_t buf[512];
-            const ssize_t r = ::read(master_, buf, std::min(sizeof buf, n - got.size()));
-            if (r <= 0) break;
-            got.insert(got.end(), buf, buf + r);
-        }
-        return got;
-    }
-    void reply(std::uint8_t b) { ASSERT_EQ(::write(master_, &b, 1), 1); }
-    // Suspends the terminal side's output: nothing written to it goes anywhere.
-    void stopOutput() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
-    // Sync burst, then the service frame and eight data frames of one block.
-    void answerOneBlock() {
-        ASSERT_EQ(read(3, 10s), Bytes(3, 0x55));
-        for (int frame = 0; frame < 9; ++frame) {
-            if (frame > 0) std::this_thread::sleep_for(5ms);  // the ACK and the ENQ apart, as a slow controller sends them
-            reply(0x05);
-            ASSERT_EQ(read(36, 10s).size(), 36u) << "frame " << frame;
-            reply(0x06);
-        }
-    }
-
-    std::string path;
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
 TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
@@ -292,26 +233,24 @@ TEST(Sender, BusyPortIsRefused) {
     ::close(holder);
 }
 
-// A 32 KB transfer paced as a 9600-baud line, so that it is still running when
-// the test steps in.
-struct SlowTransfer {
+// A transfer the controller has taken three frames of: the sender waits for
+// the next ENQ when the test steps in.
+struct MidTransfer {
+    MidTransfer() { controller.answer(3); }
     TempDir dir;
-    Sim sim{{"--line-rate", "--speed", "9600"}};
-    Process send{{binPath("tirn-send"), "--device", sim.device, "--speed", "9600",
-                  dir.write("slow.rom", patternBytes(32768))}};
+    HandMadeController controller;
+    Process send{{binPath("tirn-send"), "--device", controller.path, dir.write("f.rom", patternBytes(4096))}};
 };
 
 TEST(Sender, ControllerVanishingEndsWithTheReadError) {
-    SlowTransfer t;
-    std::this_thread::sleep_for(500ms);
-    t.sim.proc.signal(SIGKILL);
+    MidTransfer t;
+    t.controller.vanish();
     EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
-    EXPECT_TRUE(contains(t.send.err(), "port " + t.sim.device)) << t.send.err();
+    EXPECT_TRUE(contains(t.send.err(), "port " + t.controller.path)) << t.send.err();
 }
 
 TEST(Sender, InterruptStopsLikeTheStopButton) {
-    SlowTransfer t;
-    std::this_thread::sleep_for(300ms);
+    MidTransfer t;
     t.send.signal(SIGINT);
     EXPECT_EQ(t.send.wait(5s), 130);
     EXPECT_TRUE(contains(t.send.out(), "Отправка Остановлена!")) << t.send.out();
