@@ -142,6 +142,7 @@ void MainWindowLogic::openFileClicked() {
     // Neither a running transfer nor a load in progress may see the image change.
     if (transfer_.active() || loading_) return;
     image_ = {};
+    fileLoaded_ = false;
     loading_ = true;
     view_.setEnabled(Button::OpenFile, false);
     view_.setEnabled(Button::Send, false);
@@ -204,11 +205,13 @@ void MainWindowLogic::sendButtonClicked() {
         // A file being read is not sent half-read.
         if (loading_) return;
         // A page that cannot be read would load the file at the wrong place.
-        if (!protocol::isValidStartAddress(view_.startAddress())) {
+        const std::string startAddress = view_.startAddress();
+        if (!protocol::isValidStartAddress(startAddress)) {
             view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
             signalStatus(true);
             return;
         }
+        startAddress_ = startAddress;
         view_.setCaption(Button::Send, texts::kStop);
         view_.setEnabled(Button::OpenFile, false);
         transfer_.start();

@@ -56,7 +56,7 @@ private:
     // The source of what is sent.
     std::span<const std::uint8_t> image() const override { return image_.bytes; }
     std::string shortName() const override { return shortName_; }
-    std::string startAddress() const override { return view_.startAddress(); }
+    std::string startAddress() const override { return startAddress_; }
     // Frames go to the port, or nowhere with a note when it is closed.
     void send(std::span<const std::uint8_t> bytes) override;
     // The transfer's events.
@@ -84,6 +84,7 @@ private:
     std::unique_ptr<Port> port_;
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
+    std::string startAddress_;  // as checked when the transfer started; later typing waits for the next start
     bool fileLoaded_ = false;
     bool loading_ = false;
     Transfer transfer_{*this, *this, *this};

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "serial/platform.h"
+#include "serial/port_directory.h"
+#include "serial/posix/terminals.h"
 #include "serial/posix/termios2.h"
 
 namespace tirn::platform {
@@ -27,6 +29,9 @@ static_assert(posix::kCbaud == CBAUD, "the kernel's speed field differs from the
 struct Device {
     int fd;
     int interrupt = -1;  // an eventfd that ends waits for room to write
+    bool exclusive = false;  // this handle set TIOCEXCL
+    bool settingsSaved = false;
+    termios settings{};  // the line as the device had it when opened, given back on close
 };
 
 struct Waiter {
@@ -37,7 +42,7 @@ struct Waiter {
 namespace {
 
 // What a system reason means to the program. The only place that reads errno values.
-enum class Fault { Retry, Denied, Missing, Busy, Other };
+enum class Fault { Retry, Denied, Missing, Busy, NotSerial, Other };
 
 Fault classify(int error) {
     switch (error) {
@@ -56,6 +61,8 @@ Fault classify(int error) {
         return Fault::Missing;
     case EBUSY:
         return Fault::Busy;
+    case ENOTTY:
+        return Fault::NotSerial;
     default:
         return Fault::Other;
     }
@@ -76,6 +83,16 @@ std::string deviceGroup(const std::string& path) {
     group* found = nullptr;
     if (::getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || !found) return {};
     return found->gr_name;
+}
+
+// What to do about a device a COM number leads to but that is not there.
+std::string missingDeviceHint(const std::string& devicePath) {
+    for (int n = 1; n <= kMaxComNumber; ++n) {
+        const std::string name = "TIRN_COM" + std::to_string(n);
+        if (const char* value = std::getenv(name.c_str()); value && devicePath == value)
+            return ". " + name + " names a device that is not there: set it to the adapter's device, or unset it";
+    }
+    return ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
 }
 
 speed_t standardSpeed(int baud) {
@@ -150,9 +167,12 @@ void askLowLatency(int fd) {
 }  // namespace
 
 void DeviceCloser::operator()(Device* device) const noexcept {
+    // Another program finds the line as it was: a terminal left raw would not echo.
+    if (device->settingsSaved) (void)::tcsetattr(device->fd, TCSANOW, &device->settings);
     // A pseudo-terminal keeps TIOCEXCL after the last close and would refuse the
-    // next opening.
-    (void)::ioctl(device->fd, TIOCNXCL);
+    // next opening. Only the handle that set it clears it: a refused second
+    // opener must not take the first one's hold away.
+    if (device->exclusive) (void)::ioctl(device->fd, TIOCNXCL);
     (void)::flock(device->fd, LOCK_UN);
     ::close(device->fd);
     if (device->interrupt >= 0) ::close(device->interrupt);
@@ -168,22 +188,27 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
     constexpr auto step = SerialStep::Opening;
     // Only a character device may be opened at all, so a wrong path never gets
     // an open file (or a FIFO's side effects); isatty then rules out /dev/null.
+    // A node that stands for another terminal is no line either: /dev/tty is
+    // the user's own terminal, and opening /dev/ptmx makes a new one.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return failure(step, errno);
-    if (!S_ISCHR(st.st_mode)) return failure(step, ENOTTY);
+    if (!S_ISCHR(st.st_mode) || posix::terminalKind(st.st_rdev) == posix::TerminalKind::StandIn)
+        return failure(step, ENOTTY);
 
     // Non-blocking so a modem line cannot hold the open, and so a read never
     // sleeps outside the receiver's wait.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failure(step, errno);
     DeviceHandle opened(new Device{fd});
-    if (!::isatty(fd)) return failure(step, errno);
+    // /dev/random answers isatty with EINVAL: not a terminal either way.
+    if (!::isatty(fd)) return failure(step, ENOTTY);
     // flock holds against root, whom TIOCEXCL lets through.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // A held lock is the device being busy, not a call to repeat.
         return failure(step, classify(errno) == Fault::Retry ? EBUSY : errno);
     }
-    (void)::ioctl(fd, TIOCEXCL);
+    opened->exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    opened->settingsSaved = ::tcgetattr(fd, &opened->settings) == 0;
     opened->interrupt = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (opened->interrupt < 0) return failure(SerialStep::CreatingWriteEvent, errno);
     device = std::move(opened);
@@ -267,6 +292,8 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
 
 std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
     if (reason == 0) return {};
+    // The system's word for it speaks of ioctls.
+    if (classify(reason) == Fault::NotSerial) return devicePath + ": not a serial port";
     std::string text = devicePath + ": " + describe(reason);
     switch (classify(reason)) {
     case Fault::Denied: {
@@ -282,7 +309,7 @@ std::string explain(int reason, const std::string& devicePath, bool byComNumber)
         text += ". Another program has it open";
         break;
     case Fault::Missing:
-        if (byComNumber) text += ". Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
+        if (byComNumber) text += missingDeviceHint(devicePath);
         break;
     default:
         break;

@@ -4,17 +4,21 @@
 // their stable names, so the same adapters always get the same numbers.
 #include "serial/port_directory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include "serial/platform.h"
+#include "serial/posix/terminals.h"
 
 namespace tirn {
 
@@ -41,6 +45,18 @@ std::string uartName(int type) {
     };
     const auto it = names.find(type);
     return it == names.end() ? "UART type " + std::to_string(type) : it->second;
+}
+
+// k for a name ttyS<k>, else -1.
+int uartIndex(const std::string& name) {
+    const std::string prefix = "ttyS";
+    if (name.size() <= prefix.size() || name.rfind(prefix, 0) != 0) return -1;
+    int k = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        k = std::min(k * 10 + (name[i] - '0'), 1 << 20);  // beyond any COM number, and no overflow
+    }
+    return k;
 }
 
 // -1 when the driver does not say.
@@ -106,7 +122,9 @@ std::optional<std::string> PortDirectory::env(const std::string& name) const {
 
 std::string PortDirectory::portsFile() const {
     if (!roots_.portsFile.empty()) return roots_.portsFile;
-    if (auto config = env("XDG_CONFIG_HOME"); config && !config->empty()) return *config + "/tirn/ports.conf";
+    // A relative base directory is invalid and ignored, as the base directory rules say.
+    if (auto config = env("XDG_CONFIG_HOME"); config && !config->empty() && config->front() == '/')
+        return *config + "/tirn/ports.conf";
     if (auto home = env("HOME"); home && !home->empty()) return *home + "/.config/tirn/ports.conf";
     return {};
 }
@@ -121,6 +139,129 @@ struct Assignment {
 
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
 
+// Enough for every COM number many times over; anything longer is no ports file.
+constexpr std::size_t kMaxPortsFileBytes = 64 * 1024;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+class Warnings {
+public:
+    Warnings(const SystemRoots& roots, std::set<std::string>& told) : roots_(roots), told_(told) {}
+    // Each is told once per run.
+    void operator()(const std::string& warning) const {
+        if (!told_.insert(warning).second) return;
+        if (roots_.warn)
+            roots_.warn(warning);
+        else
+            std::fprintf(stderr, "tirn: %s\n", warning.c_str());
+    }
+
+private:
+    const SystemRoots& roots_;
+    std::set<std::string>& told_;
+};
+
+// The ports file's text. One that is there but cannot be used is told, so
+// that its lines are not lost without a word. Opened non-blocking, so a FIFO
+// cannot hold the program; read only when it is a regular file of sane size.
+std::string readPortsFile(const std::string& path, const Warnings& warn) {
+    const auto unusable = [&](const std::string& why) {
+        warn(path + ": " + why + "; the file is ignored");
+        return std::string();
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        struct stat st {};
+        // No file at all is the usual case; a link to nothing is a file gone wrong.
+        if ((e == ENOENT || e == ENOTDIR) && ::lstat(path.c_str(), &st) != 0) return {};
+        // A socket cannot be opened at all.
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return unusable("not a regular file");
+        return unusable(std::strerror(e));
+    }
+    std::string text;
+    struct stat st {};
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else {
+        // One byte more than allowed tells a file that grew since fstat.
+        char buf[4096];
+        for (ssize_t n; text.size() <= kMaxPortsFileBytes && (n = ::read(fd, buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                why = std::strerror(errno);
+                break;
+            }
+            text.append(buf, std::size_t(n));
+        }
+        if (why.empty() && text.size() > kMaxPortsFileBytes) why = "larger than 64 KB";
+    }
+    ::close(fd);
+    return why.empty() ? text : unusable(why);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A line COM<n>=DEVICE, blanks allowed around the parts: n from 1 to
+// kMaxComNumber written without leading zeros, DEVICE without blanks. 0 when
+// the line is not one.
+int parsePortsLine(std::string_view line, std::string& device) {
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    if (line.substr(0, 3) != "COM") return 0;
+    line.remove_prefix(3);
+    int number = 0;
+    std::size_t digits = 0;
+    for (; digits < line.size() && line[digits] >= '0' && line[digits] <= '9'; ++digits) {
+        if (digits == 2 || (digits == 1 && number == 0)) return 0;  // too long, or a leading zero
+        number = number * 10 + (line[digits] - '0');
+    }
+    if (number < 1 || number > kMaxComNumber) return 0;
+    line.remove_prefix(digits);
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || line.front() != '=') return 0;
+    line.remove_prefix(1);
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || std::any_of(line.begin(), line.end(), isBlank)) return 0;
+    device.assign(line);
+    return number;
+}
+
+// The ports file's COM numbers; a line that gives none is told with its number.
+void readPortsLines(const std::string& portsFile, const Warnings& warn, std::map<int, Assignment>& com) {
+    const std::string text = readPortsFile(portsFile, warn);
+    std::map<int, int> lineOf;  // COM number to the line that gave it
+    std::size_t at = 0;
+    for (int number = 1; at < text.size(); ++number) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
+        if (first == line.end() || *first == '#') continue;
+        const std::string where = portsFile + ":" + std::to_string(number) + ": ";
+        std::string device;
+        const int n = line.size() > kMaxLineBytes ? 0 : parsePortsLine(line, device);
+        if (n == 0) {
+            warn(where + "not a line COMn=DEVICE with n from 1 to 20; ignored");
+        } else if (const auto [given, fresh] = lineOf.try_emplace(n, number); !fresh) {
+            warn(where + "COM" + std::to_string(n) + " is already given on line " + std::to_string(given->second) +
+                 "; ignored");
+        } else {
+            com.try_emplace(n, Assignment{device, {}, {}});
+        }
+    }
+}
+
+// Two paths name one device when they lead to the same node, through any
+// number of links.
+std::string sameDeviceKey(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? fs::path(path).lexically_normal().string() : real.string();
+}
+
 // Every COM number with a device, in the order of precedence.
 std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& env, const std::string& portsFile,
                                  std::set<std::string>& warned) {
@@ -128,56 +269,27 @@ std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& en
     for (int n = 1; n <= kMaxComNumber; ++n)
         if (auto path = env("TIRN_COM" + std::to_string(n)); path && !path->empty()) com[n] = {*path, {}, {}};
 
-    if (!portsFile.empty()) {
-        std::ifstream in(portsFile);
-        static const std::regex line(R"(\s*COM([0-9]+)\s*=\s*(\S+)\s*)");
-        std::string text;
-        for (int number = 1; std::getline(in, text); ++number) {
-            const auto first = text.find_first_not_of(" \t\r");
-            if (first == std::string::npos || text[first] == '#') continue;
-            std::smatch m;
-            const bool ok = std::regex_match(text, m, line) && m[1].length() <= 2 && std::stoi(m[1]) >= 1 &&
-                            std::stoi(m[1]) <= kMaxComNumber;
-            if (!ok) {
-                const std::string warning = portsFile + ":" + std::to_string(number) +
-                                            ": not a line COMn=DEVICE with n from 1 to 20; ignored";
-                if (warned.insert(warning).second) {
-                    if (roots.warn)
-                        roots.warn(warning);
-                    else
-                        std::fprintf(stderr, "tirn: %s\n", warning.c_str());
-                }
-                continue;
-            }
-            com.try_emplace(std::stoi(m[1]), Assignment{m[2], {}, {}});
-        }
-    }
+    if (!portsFile.empty()) readPortsLines(portsFile, Warnings(roots, warned), com);
 
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(roots.sys) / "class/tty", ec)) {
         const std::string name = entry.path().filename().string();
-        static const std::regex uart(R"(ttyS([0-9]+))");
-        std::smatch m;
-        if (!std::regex_match(name, m, uart)) continue;
-        const int type = uartType(roots.sys, name);
-        const int n = std::stoi(m[1]) + 1;
-        if (type > 0 && n <= kMaxComNumber) com.try_emplace(n, Assignment{roots.dev + "/" + name, {}, uartName(type)});
+        const int k = uartIndex(name);
+        if (k < 0 || k + 1 > kMaxComNumber) continue;
+        if (const int type = uartType(roots.sys, name); type > 0)
+            com.try_emplace(k + 1, Assignment{roots.dev + "/" + name, {}, uartName(type)});
     }
 
     // An adapter someone named already keeps that number only.
     std::set<std::string> named;
-    for (const auto& [n, a] : com) {
-        std::error_code lec;
-        const fs::path target = fs::read_symlink(a.device, lec);
-        named.insert(lec ? baseName(a.device) : target.filename().string());
-    }
+    for (const auto& [n, a] : com) named.insert(sameDeviceKey(a.device));
     int next = 1;
     for (const auto& adapter : adapters(roots.dev, roots.sys)) {
-        if (named.count(adapter.name)) continue;
+        const std::string device = roots.dev + "/" + adapter.name;
+        if (named.count(sameDeviceKey(device))) continue;
         while (next <= kMaxComNumber && com.count(next)) ++next;
         if (next > kMaxComNumber) break;
-        std::string description = usbProduct(roots.sys, adapter.name);
-        com[next] = {roots.dev + "/" + adapter.name, adapter.stableName, description};
+        com[next] = {device, adapter.stableName, usbProduct(roots.sys, adapter.name)};
     }
     return com;
 }
@@ -195,8 +307,17 @@ namespace {
 
 PortInfo infoFor(int comNumber, const Assignment& a) {
     PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}};
-    info.mayOpen = ::access(a.device.c_str(), R_OK | W_OK) == 0;
-    if (!info.mayOpen) info.accessHint = platform::explain(errno, a.device, true);
+    if (::access(a.device.c_str(), R_OK | W_OK) != 0) {
+        info.accessHint = platform::explain(errno, a.device, true);
+        return info;
+    }
+    // Only a terminal line is a serial port; /dev/null lets anyone open it.
+    struct stat st {};
+    using platform::posix::TerminalKind;
+    const auto kind = ::stat(a.device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) ? platform::posix::terminalKind(st.st_rdev)
+                                                                                : TerminalKind::NotATerminal;
+    info.mayOpen = kind == TerminalKind::Line || kind == TerminalKind::Unknown;
+    if (!info.mayOpen) info.accessHint = platform::explain(ENOTTY, a.device, true);
     return info;
 }
 
@@ -220,8 +341,7 @@ std::optional<std::string> PortDirectory::refusal(const std::string& devicePath)
     std::error_code ec;
     const fs::path real = fs::canonical(devicePath, ec);
     const std::string name = ec ? baseName(devicePath) : real.filename().string();
-    static const std::regex uart(R"(ttyS[0-9]+)");
-    if (!std::regex_match(name, uart)) return std::nullopt;
+    if (uartIndex(name) < 0) return std::nullopt;
     if (uartType(roots_.sys, name) == 0) return "no serial hardware behind " + roots_.dev + "/" + name;
     return std::nullopt;
 }

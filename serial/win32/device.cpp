@@ -38,7 +38,7 @@ struct Waiter {
 namespace {
 
 // What a Win32 error code means to the program. The only place that reads them.
-enum class Fault { Pending, Aborted, Denied, Missing, Gone, NotSerial, TimedOut, Other };
+enum class Fault { Pending, Aborted, Denied, Missing, Gone, NotSerial, NoLineSettings, TimedOut, Other };
 
 Fault classify(DWORD error) {
     switch (error) {
@@ -60,6 +60,10 @@ Fault classify(DWORD error) {
         return Fault::Gone;
     case ERROR_BAD_DEVICE:
         return Fault::NotSerial;
+    case ERROR_INVALID_HANDLE:  // Wine's answer for NUL
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+        return Fault::NoLineSettings;
     case ERROR_TIMEOUT:
     case ERROR_COUNTER_TIMEOUT:
         return Fault::TimedOut;
@@ -163,12 +167,21 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
     // No sharing: a second opener, this program or another, is refused.
     const HANDLE port = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (port == INVALID_HANDLE_VALUE) return lastFailure(step);
+    if (port == INVALID_HANDLE_VALUE) {
+        // CON, when the program has no console, cannot be opened at all.
+        const DWORD error = ::GetLastError();
+        return failure(step, int(classify(error) == Fault::NoLineSettings ? ERROR_BAD_DEVICE : error));
+    }
     DeviceHandle opened(new Device{});
     opened->port = port;
     // A disk file or a pipe named by --device is let go before anything is
     // read from it or written to it.
     if (::GetFileType(port) != FILE_TYPE_CHAR) return failure(step, ERROR_BAD_DEVICE);
+    // NUL and CON are character devices too, but a serial port has line settings.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(port, &dcb) && classify(::GetLastError()) == Fault::NoLineSettings)
+        return failure(step, ERROR_BAD_DEVICE);
     opened->interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!opened->interrupt) return lastFailure(SerialStep::CreatingWriteEvent);
     device = std::move(opened);
@@ -315,6 +328,8 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
 
 std::string explain(int reason, const std::string& devicePath, bool byComNumber) {
     if (reason == 0) return {};
+    // The system's words for it name no serial port.
+    if (classify(DWORD(reason)) == Fault::NotSerial) return displayName(devicePath) + ": not a serial port";
     std::string text = displayName(devicePath) + ": " + win32::systemMessage(DWORD(reason));
     // A path given instead may be anything: a folder is "denied" too.
     switch (classify(DWORD(reason))) {
@@ -327,9 +342,6 @@ std::string explain(int reason, const std::string& devicePath, bool byComNumber)
     case Fault::Aborted:
     case Fault::Gone:
         text += ". Check that the adapter is still plugged in";
-        break;
-    case Fault::NotSerial:
-        text += ". It is not a serial port";
         break;
     case Fault::TimedOut:
         text += ". The line does not take the bytes: check the cable and the port's flow control";

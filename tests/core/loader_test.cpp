@@ -154,6 +154,19 @@ TEST(Loading, NothingElseStartsWhileReading) {
     EXPECT_TRUE(rig.view.enabled[Button::Send]);
 }
 
+TEST(Loading, APortOpenedWhileReadingLeavesSendGreyUntilTheFileIsIn) {
+    Rig rig;
+    ASSERT_TRUE(rig.load(patternBytes(256)));  // a file loaded before: the load under way replaces it
+    int events = 0;
+    rig.view.onProcessEvents = [&] {
+        if (events++ == 0) rig.openPort();
+        EXPECT_FALSE(rig.view.enabled[Button::Send]) << "after " << events << " deliveries of progress";
+    };
+    ASSERT_TRUE(rig.load(patternBytes(1024, 2)));
+    ASSERT_TRUE(rig.logic->portOpen());
+    EXPECT_TRUE(rig.view.enabled[Button::Send]);
+}
+
 // The loader on its own: a value, or why not.
 TEST(LoadImage, FailuresSayWhy) {
     TempDir dir;
@@ -178,6 +191,7 @@ TEST(ShortName, Rules) {
         {"/disk.edd", "disk.edd"},
         {"disk.edd", "disk.edd"},
         {"/a/b/abcdefgh.rom", "abcdefgh.rom"},
+        {"/a/b/abcdefghi.rom", "abcdefgh.rom"},
         {"/a/abcdefgh.html", "abcdefgh.htm"},
         {"/a/averyverylongname", "averyverylon"},
         {"/a/.hidden", ".hidden"},

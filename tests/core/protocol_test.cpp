@@ -52,6 +52,7 @@ TEST(Frames, NameFieldsOf256KImage) {
         {"game.edd", bytesOf("GAME    EDD")},
         {"ab.c", bytesOf("AB      C  ")},
         {"abc.defg", bytesOf("ABC     DEF")},
+        {"abcdefgh.rom", bytesOf("ABCDEFGHROM")},
         {"name.", bytesOf("NAME       ")},
         {".rom", bytesOf("        ROM")},
         {"Zz_9.a1", bytesOf("ZZ_9    A1 ")},
@@ -78,7 +79,8 @@ TEST(Frames, StartPageAndBlockCount) {
     };
     const Case cases[] = {
         {"3F00h", 512, 0x3F, 2}, {"0100h", 256, 0x01, 1}, {"", 256, 0x00, 1},     {"1", 256, 0x10, 1},
-        {"zz00h", 256, 0x00, 1}, {"a000h", 256, 0xA0, 1}, {"0000h", 65536, 0, 0}, {"0000h", 261888, 0, 0xFF},
+        {"3F", 256, 0x3F, 1},    {"zz00h", 256, 0x00, 1}, {"a000h", 256, 0xA0, 1}, {"0000h", 65536, 0, 0},
+        {"0000h", 261888, 0, 0xFF},
     };
     for (const auto& c : cases) {
         const Frame frame = encodeFirstServiceFrame(c.dataSize, c.start, "");
@@ -104,6 +106,41 @@ TEST(Frames, DataFrameCarriesImageBytesAndChecksum) {
     EXPECT_EQ(frame[35], std::uint8_t(sum));
 
     EXPECT_EQ(encodeDataFrame(0x33, data, 0)[1], 8);  // never 0 on the wire
+}
+
+TEST(Codepage, EveryHighByteComesBackAsItWent) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string byte(1, char(b));
+        const std::string shown = cp1251ToUtf8(byte);
+        if (b == 0x98) {  // the one byte with no character
+            EXPECT_EQ(shown, "?");
+            continue;
+        }
+        EXPECT_GE(shown.size(), 2u) << std::hex << b;
+        EXPECT_EQ(utf8ToCp1251(shown), byte) << std::hex << b;
+    }
+}
+
+TEST(Codepage, KnownCharactersBothWays) {
+    const std::pair<std::uint8_t, const char*> cases[] = {
+        {0xC0, "А"}, {0xDF, "Я"}, {0xE0, "а"}, {0xFF, "я"}, {0xA8, "Ё"}, {0xB8, "ё"}, {0xB9, "№"}, {0x88, "€"}, {'A', "A"},
+    };
+    for (auto [byte, text] : cases) {
+        EXPECT_EQ(cp1251ToUtf8(std::string(1, char(byte))), text) << text;
+        EXPECT_EQ(utf8ToCp1251(text), std::string(1, char(byte))) << text;
+    }
+}
+
+TEST(Codepage, WhatIsNoCharacterOfItsOwnBecomesAQuestionMark) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xD0" "A", "?A"},              // a lead byte whose continuation is missing takes nothing with it
+        {"\xD0", "?"},                   // cut off at the end
+        {"\x80" "A", "?A"},              // a continuation byte with no lead
+        {"\xFF" "A", "?A"},              // never a UTF-8 byte
+        {"ÿ", "?"},                      // a character the code page lacks
+        {"\xF0\x9F\x98\x80" "A", "?A"},  // beyond the 16-bit plane: one character, one mark
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(utf8ToCp1251(in), out) << testing::PrintToString(std::string(in));
 }
 
 TEST(StartAddress, HexDigitsAndEverythingElse) {

@@ -222,6 +222,43 @@ TEST_F(Sending, AnEnqInTheSameReadAsTheReplyToAFrameIsTheNextReply) {
     }
 }
 
+TEST_F(Sending, SendingAgainFromTheSameWindowIsAWholeNewTransfer) {
+    prepare(512);
+    start();
+    const std::vector<Bytes> whole = runToEnd();
+    // Each first transfer counts one checksum error and ends with a data frame acknowledged.
+    auto toTheFirstDataFrame = [&] {
+        rig.reply(ENQ);
+        rig.reply(CSE);
+        for (auto b : {ENQ, ACK, ENQ, ACK}) rig.reply(b);
+    };
+    struct Case {
+        const char* after;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"a completed transfer", [&] { runToEnd([](const Bytes&, int index) { return index == 0; }); }},
+        {"СТОП", [&] { toTheFirstDataFrame(), f.sendButtonClicked(); }},
+        {"an unexpected reply", [&] { toTheFirstDataFrame(), rig.reply(0x15); }},
+    };
+    for (const auto& c : cases) {
+        start();
+        c.end();
+        ASSERT_FALSE(f.transfer().active()) << c.after;
+        ASSERT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after;
+        rig.takeWrites();
+        start();
+        EXPECT_EQ(f.transfer().checksumErrors(), 0) << c.after;
+        EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after << ": the number shown waits for the next error";
+        // Its first frame refused once: counted from zero again.
+        std::vector<Bytes> frames = runToEnd([](const Bytes&, int index) { return index == 0; });
+        EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after;
+        if (!frames.empty()) frames.erase(frames.begin());
+        EXPECT_EQ(frames, whole) << c.after;
+        EXPECT_EQ(rig.view.panels[1], texts::kSendDone) << c.after;
+    }
+}
+
 TEST_F(Sending, AMeaninglessReplyBehindTheReplyToAFrameEndsTheTransfer) {
     // In a read of its own it would end the transfer; in the same read as the ACK it must too.
     prepare(512);
@@ -283,6 +320,24 @@ TEST_F(Sending, AnInvalidStartAddressStartsNothing) {
     rig.view.texts[Field::StartAddress] = "3F00h";
     start();
     EXPECT_EQ(enq()[32], 0x3F);
+}
+
+TEST_F(Sending, TheAddressIsTakenAsItWasWhenTheTransferStarted) {
+    // The controller asks for the first frame some time after the click; what is
+    // typed meanwhile waits for the next start, while the box still checks it.
+    const std::pair<const char*, bool> typedMeanwhile[] = {{"zz00h", false}, {"4", false}, {"2000h", true}};
+    prepare(256);
+    for (auto [typed, valid] : typedMeanwhile) {
+        rig.view.texts[Field::StartAddress] = "3F00h";
+        start();
+        rig.view.texts[Field::StartAddress] = typed;
+        f.startAddressChanged();
+        EXPECT_EQ(rig.view.panels[1], valid ? "" : texts::kAddressError) << typed;
+        EXPECT_EQ(enq()[32], 0x3F) << typed;
+        f.sendButtonClicked();  // stop
+    }
+    start();
+    EXPECT_EQ(enq()[32], 0x20);
 }
 
 TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {

@@ -11,7 +11,7 @@ TEST(StartAddress, OnlyPagesWrittenXX00hPass) {
     const std::pair<const char*, bool> cases[] = {
         {"0100h", true}, {"FF00h", true},  {"3F00h", true},   {"0a00h", false}, {"01000", false},
         {"0100H", false}, {"", false},     {"0A00", false},   {"0A00hh", false}, {"G000h", false},
-        {"0110h", false}, {"00000h", false}, {"ФФ00h", false},
+        {"0110h", false}, {"0101h", false}, {"00000h", false}, {"ФФ00h", false},
     };
     for (auto [text, valid] : cases) {
         Rig rig;

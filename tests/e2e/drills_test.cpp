@@ -26,15 +26,33 @@ TEST(Drills, EveryFrameRefusedThreeTimesStillArrivesIntact) {
 TEST(Drills, MeaninglessRepliesEndTheTransferWithAnError) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(600));
-    for (const char* at : {"sync", "service", "data", "ack-service", "ack-data"}) {
-        for (int b = 0; b < 256; ++b) {
-            if (b == 0x05 || b == 0x06 || b == 0xF4) continue;
-            SCOPED_TRACE(std::string(at) + " " + std::to_string(b));
-            Sim sim({"--bad-reply", std::to_string(b), "--bad-reply-at", at});
-            const auto r = runSend({"--device", sim.device, file}, {}, 20s);
-            ASSERT_EQ(r.status, 1) << r.err;
-            ASSERT_EQ(r.out, "Ошибка при отправке! КС: 0\n");
+    std::vector<std::pair<const char*, int>> drills;
+    for (const char* at : {"sync", "service", "data", "ack-service", "ack-data"})
+        for (int b = 0; b < 256; ++b)
+            if (b != 0x05 && b != 0x06 && b != 0xF4) drills.emplace_back(at, b);
+    // A simulator takes the kernel some 10 ms to end (the watch on its line goes
+    // after a grace period), so a batch of them runs side by side and ends at once.
+    constexpr std::size_t kBatch = 32;
+    for (std::size_t first = 0; first < drills.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, drills.size() - first);
+        std::vector<std::unique_ptr<Sim>> sims;
+        std::vector<std::unique_ptr<Process>> senders;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [at, b] = drills[first + i];
+            sims.push_back(std::make_unique<Sim>(std::vector<std::string>{"--bad-reply", std::to_string(b), "--bad-reply-at", at}));
+            senders.push_back(std::make_unique<Process>(std::vector<std::string>{binPath("tirn-send"), "--device", sims[i]->device, file}));
         }
+        // One bound for the batch, so that senders which hang fail together;
+        // a second each still lets a sender that has ended be seen to.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [at, b] = drills[first + i];
+            SCOPED_TRACE(std::string(at) + " " + std::to_string(b));
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            EXPECT_EQ(senders[i]->wait(std::max(left, 1000ms)), 1) << senders[i]->err();
+            EXPECT_EQ(senders[i]->out(), "Ошибка при отправке! КС: 0\n");
+        }
+        for (auto& sim : sims) sim->proc.signal(SIGKILL);
     }
 }
 

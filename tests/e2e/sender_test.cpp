@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <map>
 #include <sstream>
 
 #include "e2e.h"
@@ -203,21 +205,47 @@ TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
     EXPECT_TRUE(contains(r.err, "Error writing port " + controller.path)) << r.err;
 }
 
+// A terminal's settings as a value: its flags, special characters and speeds.
+std::vector<unsigned> settingsOf(int fd) {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(fd, &t), 0);
+    std::vector<unsigned> v = {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_line, t.c_ispeed, t.c_ospeed};
+    v.insert(v.end(), std::begin(t.c_cc), std::end(t.c_cc));
+    return v;
+}
+
+TEST(Sender, LeavesTheLineAsItFoundIt) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    HandMadeController controller;
+    // As a terminal is for a user: echo, line editing, output processing.
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(controller.terminal(), &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_oflag |= OPOST;
+    ASSERT_EQ(::cfsetspeed(&cooked, B4800), 0);
+    ASSERT_EQ(::tcsetattr(controller.terminal(), TCSANOW, &cooked), 0);
+    const auto before = settingsOf(controller.terminal());
+    Process send({binPath("tirn-send"), "--device", controller.path, file});
+    controller.answerOneBlock();
+    EXPECT_EQ(send.wait(10s), 0);
+    EXPECT_EQ(settingsOf(controller.terminal()), before);
+}
+
 TEST(Sender, ListsTheComNumbersAndTheirDevices) {
     Sim sim({});
-    const auto r = runSend({"--list-ports"}, {"TIRN_COM5=" + sim.device});
+    const auto r = runSend({"--list-ports"}, {"TIRN_COM5=" + sim.device, "TIRN_COM6=/dev/null"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("COM   device", 0), 0u) << r.out;
     std::istringstream lines(r.out);
     std::string line;
-    bool listed = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("COM5 ", 0) != 0) continue;
-        listed = true;
-        EXPECT_TRUE(contains(line, sim.device)) << line;
-        EXPECT_TRUE(contains(line, " yes")) << line;
-    }
-    EXPECT_TRUE(listed) << r.out;
+    std::map<std::string, std::string> listed;
+    while (std::getline(lines, line)) listed[line.substr(0, line.find(' '))] = line;
+    EXPECT_TRUE(contains(listed["COM5"], sim.device)) << r.out;
+    EXPECT_TRUE(contains(listed["COM5"], " yes")) << r.out;
+    // Anyone may open /dev/null, but it is no serial port.
+    EXPECT_TRUE(contains(listed["COM6"], " no")) << r.out;
+    EXPECT_EQ(listed["COM6:"], "COM6: /dev/null: not a serial port") << r.out;
 }
 
 TEST(Sender, BusyPortIsRefused) {

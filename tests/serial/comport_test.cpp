@@ -1,14 +1,19 @@
 // SerialPort on pseudo-terminals: the line it sets up, what passes through it,
 // how devices are named and refused, and how received bytes are delivered.
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -136,6 +141,7 @@ TEST_F(OpenPort, LargeWriteArrivesWholeAndInOrderThoughTheDriverTakesItInPieces)
 TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
     // Nobody reads the far end: the terminal's queue fills and stays full.
     open();
+    const auto start = std::chrono::steady_clock::now();
     try {
         port->write(patternBytes(1024 * 1024, 8));
         FAIL() << "the write went through";
@@ -143,6 +149,8 @@ TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
         EXPECT_EQ(std::string(e.what()), "Error writing port " + pty.terminalPath());
         EXPECT_NE(e.reason(), 0);
     }
+    // Not at once either: a line stopped for a moment by flow control goes on.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
 TEST_F(OpenPort, InterruptedWritesReturnAtOnceForAStoppingProgram) {
@@ -173,6 +181,9 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
     } catch (const SerialError& e) {
         EXPECT_STREQ(e.what(), "Error opening port COM7");
         EXPECT_EQ(e.reason(), ENOENT);
+        // Setting the variable is no advice when it is set already.
+        EXPECT_EQ(explainSerialError(e), "/nonexistent/tty: No such file or directory. TIRN_COM7 names a device that is "
+                                         "not there: set it to the adapter's device, or unset it");
     }
 }
 
@@ -185,6 +196,21 @@ struct Refusal {
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
 
 class NonTerminal : public ::testing::TestWithParam<Refusal> {};
+
+std::string makeFifo(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+    return path;
+}
+
+std::string makeSocket(const std::string& path) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind: " << std::strerror(errno);
+    ::close(s);
+    return path;
+}
 
 TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
     TempDir dir;
@@ -200,6 +226,10 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
     } catch (const SerialError& e) {
         EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
         EXPECT_EQ(e.reason(), GetParam().reason);
+        // In words, not the system's talk of ioctls.
+        if (GetParam().reason == ENOTTY) {
+            EXPECT_EQ(explainSerialError(e, false), path + ": not a serial port");
+        }
     }
     struct stat after {};
     if (exists) {
@@ -220,6 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"EmptyFile", [](const TempDir& d) { return d.write("empty", {}); }, ENOTTY},
                       Refusal{"Directory", [](const TempDir& d) { return d.path(); }, ENOTTY},
                       Refusal{"CharacterDeviceNotATerminal", [](const TempDir&) { return std::string("/dev/null"); }, ENOTTY},
+                      Refusal{"DevZero", [](const TempDir&) { return std::string("/dev/zero"); }, ENOTTY},
+                      Refusal{"DevRandom", [](const TempDir&) { return std::string("/dev/random"); }, ENOTTY},
+                      Refusal{"Fifo", [](const TempDir& d) { return makeFifo(d.path() + "/fifo"); }, ENOTTY},
+                      Refusal{"Socket", [](const TempDir& d) { return makeSocket(d.path() + "/socket"); }, ENOTTY},
+                      // The user's own terminal, and the node that makes new ones.
+                      Refusal{"ControllingTerminal", [](const TempDir&) { return std::string("/dev/tty"); }, ENOTTY},
+                      Refusal{"PseudoTerminalMultiplexer", [](const TempDir&) { return std::string("/dev/ptmx"); }, ENOTTY},
                       Refusal{"Missing", [](const TempDir& d) { return d.path() + "/ttyUSB9"; }, ENOENT}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -228,7 +265,16 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com3(3, pty.terminalPath());
+    // The terminal side's own flags show only through a descriptor of that side.
+    const int terminal = ::open(pty.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    const auto exclusive = [&] {
+        int flag = -1;
+        EXPECT_EQ(::ioctl(terminal, TIOCGEXCL, &flag), 0);
+        return flag;
+    };
     auto first = std::make_unique<SerialPort>(PortDirectory(), 3, 9600, dispatcher);
+    EXPECT_EQ(exclusive(), 1);
     try {
         SerialPort second(PortDirectory(), 3, 9600, dispatcher);
         FAIL() << "opened a busy device";
@@ -236,12 +282,46 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
         EXPECT_STREQ(e.what(), "Error opening port COM3");
         EXPECT_EQ(e.reason(), EBUSY);
     }
+    // The refused opener leaves the first one's hold as it was.
+    EXPECT_EQ(exclusive(), 1);
     first.reset();
     // The exclusive flag outlives the descriptor on a pty unless it is cleared.
-    int exclusive = -1;
-    ASSERT_EQ(::ioctl(pty.master(), TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(exclusive(), 0);
+    ::close(terminal);
     EXPECT_NO_THROW(SerialPort again(PortDirectory(), 3, 9600, dispatcher));
+}
+
+// A terminal's settings as a value: its flags, special characters and speeds.
+std::vector<unsigned> settingsOf(int fd) {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(fd, &t), 0);
+    std::vector<unsigned> v = {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_line, t.c_ispeed, t.c_ospeed};
+    v.insert(v.end(), std::begin(t.c_cc), std::end(t.c_cc));
+    return v;
+}
+
+TEST(Settings, TheLineIsGivenBackAsItWasWhenThePortLetsItGo) {
+    Watchdog watchdog;
+    PtyPair pty;
+    QueueDispatcher dispatcher;
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_oflag |= OPOST;
+    cooked.c_cflag |= HUPCL;
+    ASSERT_EQ(::cfsetspeed(&cooked, B4800), 0);
+    ASSERT_EQ(::tcsetattr(pty.master(), TCSANOW, &cooked), 0);
+    const auto before = settingsOf(pty.master());
+    // Let go after a whole life, and after a refusal half-way through the set-up.
+    for (const int baud : {115200, 0}) {
+        try {
+            SerialPort port(pty.terminalPath(), baud, dispatcher);
+            EXPECT_NE(settingsOf(pty.master()), before);
+        } catch (const SerialError& e) {
+            EXPECT_STREQ(e.what(), ("Error setting port " + pty.terminalPath() + " state").c_str());
+        }
+        EXPECT_EQ(settingsOf(pty.master()), before) << baud;
+    }
 }
 
 TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {

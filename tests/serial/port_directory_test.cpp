@@ -1,14 +1,21 @@
 // COM numbers on Linux, resolved over fixture trees that stand in for /dev and
 // /sys: the environment, the user's ports file, real UARTs and USB adapters.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "runtime/dispatcher.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
+#include "pty.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
@@ -50,11 +57,14 @@ public:
     void portsFile(const std::string& text) { write(ports(), text); }
     std::string ports() const { return root_.path() + "/ports.conf"; }
 
-    PortDirectory directory() {
+    std::string root() const { return root_.path(); }
+
+    // withPortsFile false: found as the system finds it, from the environment.
+    PortDirectory directory(bool withPortsFile = true) {
         SystemRoots roots;
         roots.dev = dev();
         roots.sys = sys();
-        roots.portsFile = ports();
+        if (withPortsFile) roots.portsFile = ports();
         roots.environment = [this](const std::string& name) -> std::optional<std::string> {
             const auto it = env.find(name);
             return it == env.end() ? std::nullopt : std::optional(it->second);
@@ -66,8 +76,9 @@ public:
     std::map<std::string, std::string> env;
     std::vector<std::string> warnings;
 
-private:
     static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+private:
     TempDir root_;
 };
 
@@ -89,11 +100,17 @@ TEST(PortDirectory, AdaptersTakeNumbersInTheOrderOfTheirStableNames) {
     // ttyUSB1's stable name sorts first, so it is COM1 whichever was plugged first.
     m.adapter("ttyUSB0", "usb-Prolific_PL2303-if00-port0", "USB-Serial Controller");
     m.adapter("ttyUSB1", "usb-FTDI_FT232R_USB_UART_X-if00-port0", "FT232R USB UART");
-    m.adapter("ttyACM0", "", "");  // no stable name: after those that have one
+    // No stable name: after those that have one, by their own names, in
+    // neither the order they were made in nor its reverse.
+    m.adapter("ttyUSB3", "", "");
+    m.adapter("ttyACM0", "", "");
+    m.adapter("ttyUSB2", "", "");
     const PortDirectory d = m.directory();
     EXPECT_EQ(d.devicePath(1), m.dev() + "/ttyUSB1");
     EXPECT_EQ(d.devicePath(2), m.dev() + "/ttyUSB0");
     EXPECT_EQ(d.devicePath(3), m.dev() + "/ttyACM0");
+    EXPECT_EQ(d.devicePath(4), m.dev() + "/ttyUSB2");
+    EXPECT_EQ(d.devicePath(5), m.dev() + "/ttyUSB3");
 }
 
 TEST(PortDirectory, ARealUartKeepsItsNumberAndAdaptersTakeTheFreeOnes) {
@@ -117,10 +134,46 @@ TEST(PortDirectory, TheEnvironmentComesFirstAndTheAdapterMovesUp) {
     m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");
     m.env["TIRN_COM1"] = "/dev/pts/7";
     m.env["TIRN_COM11"] = "";  // empty: not set
+    m.env["TIRN_COM20"] = "/dev/pts/8";
     const PortDirectory d = m.directory();
     EXPECT_EQ(d.devicePath(1), "/dev/pts/7");
     EXPECT_EQ(d.devicePath(2), m.dev() + "/ttyUSB0");
     EXPECT_EQ(d.devicePath(11), m.dev() + "/ttyS10");  // TIRN_COM1 answers for COM1 only
+    EXPECT_EQ(d.devicePath(20), "/dev/pts/8");
+}
+
+TEST(PortDirectory, AnAdapterNamedThroughAChainOfLinksIsNotNumberedTwice) {
+    Machine m;
+    m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");
+    const std::string link = m.root() + "/my-adapter";
+    fs::create_symlink(m.dev() + "/serial/by-id/usb-FTDI-port0", link);
+    m.env["TIRN_COM7"] = link;
+    const PortDirectory d = m.directory();
+    const auto all = d.list();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].comNumber, 7);
+    EXPECT_EQ(d.devicePath(1), m.dev() + "/ttyS0");
+}
+
+TEST(PortDirectory, ARelativeConfigHomeIsIgnored) {
+    Machine m;
+    const std::string home = m.root() + "/home", xdg = m.root() + "/xdg";
+    fs::create_directories(home + "/.config/tirn");
+    fs::create_directories(xdg + "/tirn");
+    Machine::write(home + "/.config/tirn/ports.conf", "COM5=/dev/from-home\n");
+    Machine::write(xdg + "/tirn/ports.conf", "COM5=/dev/from-xdg\n");
+    // A relative one that would be found from the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m.root());
+    const struct {
+        std::string configHome;
+        std::string device;
+    } cases[] = {{xdg, "/dev/from-xdg"}, {"xdg", "/dev/from-home"}, {"", "/dev/from-home"}};
+    for (const auto& c : cases) {
+        m.env = {{"HOME", home}, {"XDG_CONFIG_HOME", c.configHome}};
+        EXPECT_EQ(m.directory(false).devicePath(5), c.device) << "XDG_CONFIG_HOME=" << c.configHome;
+    }
+    fs::current_path(cwd);
 }
 
 TEST(PortDirectory, TheUsersPortsFileNamesAnAdapterByItsStableName) {
@@ -150,6 +203,152 @@ TEST(PortDirectory, AMalformedLineIsToldOnceWithItsNumberAndTheRestStillCounts) 
     ASSERT_EQ(m.warnings.size(), 2u);
     EXPECT_NE(m.warnings[0].find("ports.conf:2:"), std::string::npos) << m.warnings[0];
     EXPECT_NE(m.warnings[1].find("ports.conf:3:"), std::string::npos) << m.warnings[1];
+}
+
+// What each ports file's line means: the COM number it gives, or a warning
+// with its line number. Nothing may throw or crash, however odd the line.
+struct PortsFileCase {
+    const char* what;
+    std::string text;
+    std::map<int, std::string> devices;  // COM number to device; others unset
+    std::vector<std::string> warnings;   // what follows "ports.conf" in each, in order
+};
+
+void PrintTo(const PortsFileCase& c, std::ostream* os) { *os << c.what; }
+
+class PortsFileLines : public ::testing::TestWithParam<PortsFileCase> {};
+
+TEST_P(PortsFileLines, GiveTheirNumbersOrAreToldWithTheirLineNumber) {
+    Machine m;
+    m.portsFile(GetParam().text);
+    const PortDirectory d = m.directory();
+    std::map<int, std::string> devices;
+    ASSERT_NO_THROW(for (const auto& p : d.list()) devices[p.comNumber] = p.device);
+    EXPECT_EQ(devices, GetParam().devices);
+    ASSERT_EQ(m.warnings.size(), GetParam().warnings.size()) << ::testing::PrintToString(m.warnings);
+    for (std::size_t i = 0; i < m.warnings.size(); ++i)
+        EXPECT_EQ(m.warnings[i].rfind(m.ports() + GetParam().warnings[i], 0), 0u) << m.warnings[i];
+}
+
+const std::string kNotALine = ": not a line COMn=DEVICE with n from 1 to 20; ignored";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PortsFileLines,
+    ::testing::Values(
+        PortsFileCase{"TheHighestNumber", "COM20=/dev/ttyUSB5\n", {{20, "/dev/ttyUSB5"}}, {}},
+        PortsFileCase{"BlanksAndCarriageReturns", " \tCOM3 =\t/dev/ttyACM1 \r\n\r\n  # note\n", {{3, "/dev/ttyACM1"}}, {}},
+        PortsFileCase{"NoFinalNewline", "COM1=/dev/ttyUSB0", {{1, "/dev/ttyUSB0"}}, {}},
+        PortsFileCase{"Zero", "COM0=/dev/x\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"AboveTwenty", "\nCOM21=/dev/x\n", {}, {":2" + kNotALine}},
+        // Leading zeros are refused however many there are: COM04 and COM004 alike.
+        PortsFileCase{"OneLeadingZero", "COM04=/dev/x\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"TwoLeadingZeros", "COM007=/dev/x\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"ANumberNoIntHolds", "COM99999999999=/dev/x\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"BlankInTheDevice", "COM1=/dev/tty USB0\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"NoDevice", "COM1=\n", {}, {":1" + kNotALine}},
+        PortsFileCase{"ARepeatedNumberIsToldAndTheFirstStays",
+                      "COM3=/dev/ttyUSB0\nCOM3=/dev/ttyUSB1\nCOM4=/dev/ttyUSB2\nCOM3=/dev/ttyUSB3\n",
+                      {{3, "/dev/ttyUSB0"}, {4, "/dev/ttyUSB2"}},
+                      {":2: COM3 is already given on line 1", ":4: COM3 is already given on line 1"}},
+        // Lines far longer than any device path, between good ones that still count.
+        PortsFileCase{"AVeryLongLine",
+                      "COM1=/dev/ttyUSB0\nCOM2=" + std::string(50000, 'a') + "\nCOM3=/dev/ttyUSB1\n",
+                      {{1, "/dev/ttyUSB0"}, {3, "/dev/ttyUSB1"}},
+                      {":2" + kNotALine}},
+        PortsFileCase{"AVeryLongBlankLine", std::string(60000, ' ') + "x\nCOM3=/dev/ttyUSB1\n",
+                      {{3, "/dev/ttyUSB1"}}, {":1" + kNotALine}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A ports file that is there but cannot be used is told once, with the
+// reason, and never holds the program or fills its memory.
+struct UnusableFile {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::string reason;
+};
+
+void PrintTo(const UnusableFile& c, std::ostream* os) { *os << c.what; }
+
+class UnusablePortsFile : public ::testing::TestWithParam<UnusableFile> {};
+
+TEST_P(UnusablePortsFile, IsToldOnceAndIgnored) {
+    Watchdog watchdog;
+    Machine m;
+    m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");
+    GetParam().make(m.ports());
+    const PortDirectory d = m.directory();
+    EXPECT_EQ(d.devicePath(1), m.dev() + "/ttyUSB0");
+    d.list();
+    ASSERT_EQ(m.warnings.size(), 1u) << ::testing::PrintToString(m.warnings);
+    EXPECT_EQ(m.warnings[0], m.ports() + ": " + GetParam().reason + "; the file is ignored");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusablePortsFile,
+    ::testing::Values(
+        UnusableFile{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        UnusableFile{"LinkToDevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        UnusableFile{"Directory", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        UnusableFile{"Socket",
+                     [](const std::string& p) {
+                         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                         sockaddr_un a{};
+                         a.sun_family = AF_UNIX;
+                         ASSERT_LT(p.size(), sizeof a.sun_path);
+                         p.copy(a.sun_path, p.size());
+                         ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+                         ::close(s);
+                     },
+                     "not a regular file"},
+        UnusableFile{"LinkLoop", [](const std::string& p) { fs::create_symlink(p, p); }, "Too many levels of symbolic links"},
+        UnusableFile{"LinkToNothing", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }, "No such file or directory"},
+        UnusableFile{"TooBig",
+                     [](const std::string& p) { Machine::write(p, "COM1=/dev/ttyUSB9\n" + std::string(64 * 1024, '#')); },
+                     "larger than 64 KB"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PortDirectory, AnUnreadablePortsFileIsToldOnce) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    Machine m;
+    m.portsFile("COM1=/dev/ttyUSB0\n");
+    ASSERT_EQ(::chmod(m.ports().c_str(), 0), 0);
+    const PortDirectory d = m.directory();
+    EXPECT_EQ(d.describe(1).device, "");
+    ASSERT_EQ(m.warnings.size(), 1u);
+    EXPECT_EQ(m.warnings[0], m.ports() + ": Permission denied; the file is ignored");
+}
+
+TEST(PortDirectory, OddDeviceNamesNeverThrow) {
+    Machine m;
+    fs::create_directories(m.sys() + "/class/tty/ttyS99999999999");
+    Machine::write(m.sys() + "/class/tty/ttyS99999999999/type", "4\n");
+    fs::create_directories(m.sys() + "/class/tty/ttySx");
+    EXPECT_NO_THROW(m.directory().list());
+    EXPECT_TRUE(m.directory().list().empty());
+}
+
+// "may open" means that opening has a chance: a terminal line this user may use.
+TEST(PortDirectory, MayOpenOnlyATerminalLine) {
+    PtyPair pty;
+    TempDir dir;
+    const struct {
+        std::string device;
+        bool mayOpen;
+        std::string hint;
+    } cases[] = {
+        {pty.terminalPath(), true, ""},
+        {"/dev/null", false, "/dev/null: not a serial port"},
+        {"/dev/ptmx", false, "/dev/ptmx: not a serial port"},
+        {dir.write("ttyFile", {}), false, dir.path() + "/ttyFile: not a serial port"},
+        {dir.path() + "/ttyNone", false, dir.path() + "/ttyNone: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        Machine m;
+        m.env["TIRN_COM1"] = c.device;
+        const PortInfo info = m.directory().describe(1);
+        EXPECT_EQ(info.mayOpen, c.mayOpen) << c.device;
+        EXPECT_EQ(info.accessHint.rfind(c.hint, 0), 0u) << info.accessHint;
+    }
 }
 
 TEST(PortDirectory, APhantomUartIsRefusedUnopened) {

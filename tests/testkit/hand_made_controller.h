@@ -18,6 +18,8 @@ public:
     // Up to n bytes, or fewer once the limit passes.
     std::vector<std::uint8_t> read(std::size_t n, std::chrono::milliseconds limit);
     void reply(std::uint8_t b);
+    // Our own descriptor of the terminal side, for its settings.
+    int terminal() const { return slave_; }
     // Suspends the terminal side's output: nothing written to it goes anywhere.
     void stopOutput();
     // Takes the sync burst, then answers `frames` frames ENQ, frame, ACK, each

@@ -71,8 +71,8 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     // The message as it always was, then why and what to do.
     const QString device = QString::fromStdString(dir.path() + "/no-such-tty");
     EXPECT_EQ(w.errorBoxes, std::vector<std::string>{"Error opening port COM7.\n" + device.toStdString() +
-                                                     ": No such file or directory. Set TIRN_COM<n> to the device, "
-                                                     "e.g. TIRN_COM1=/dev/ttyUSB0."});
+                                                     ": No such file or directory. TIRN_COM7 names a device that is "
+                                                     "not there: set it to the adapter's device, or unset it."});
     EXPECT_EQ(state(w), before);
 }
 

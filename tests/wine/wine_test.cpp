@@ -279,6 +279,18 @@ TEST_F(WineSend, MissingPortIsNamedAsTheUserKnowsIt) {
     }
 }
 
+// A device name or a file that is no serial port is told so, whatever the
+// system's own word for it.
+TEST_F(WineSend, WhatIsNoSerialPortIsToldSo) {
+    const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));
+    for (const std::string& device : {std::string("NUL"), std::string("CON"), file}) {
+        SCOPED_TRACE(device);
+        const auto r = send({"--device", device, file});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "Error opening port " + device + "\n" + device + ": not a serial port\n");
+    }
+}
+
 // The bare name reaches COM1..COM9 only.
 TEST_F(WineSend, PortAboveNineOpens) {
     const Bytes content = patternBytes(700, 7);
