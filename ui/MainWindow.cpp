@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -31,11 +33,47 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// A screen reader looks for an application's frame; a bare top-level widget
-// would report itself as filler.
-QAccessibleInterface* mainWindowAccessible(const QString&, QObject* object) {
-    auto* window = qobject_cast<MainWindow*>(object);
-    return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
+// A list that takes typing, named for what it holds: Qt's own would name it
+// by the item it shows on Linux, where a label was meant to name it instead.
+class NamedList : public QAccessibleWidget {
+public:
+    explicit NamedList(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return box()->accessibleName();
+        if (t == QAccessible::Value) return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    // The list of items, then the field, as Qt's own has them.
+    int childCount() const override { return 2; }
+    QAccessibleInterface* child(int index) const override {
+        QObject* part = index == 0 ? static_cast<QObject*>(box()->view()) : index == 1 ? box()->lineEdit() : nullptr;
+        return part ? QAccessible::queryAccessibleInterface(part) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        if (child->object() == box()->view()) return 0;
+        return child->object() == box()->lineEdit() ? 1 : -1;
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// What a screen reader is told the window and its controls are: the window is
+// the application's one frame (a bare top-level widget would be filler), the
+// port bar a panel, the status bar a status bar, and the lists named.
+QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (auto* window = qobject_cast<MainWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window, window->windowTitle());
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w || !qobject_cast<MainWindow*>(w->window())) return nullptr;
+    for (const auto& d : design::kControls) {
+        if (w->objectName() != QLatin1String(d.name)) continue;
+        if (d.role == design::Role::Panel) return new QAccessibleWidget(w, QAccessible::Pane);
+        if (d.role == design::Role::StatusBar) return new QAccessibleWidget(w, QAccessible::StatusBar);
+        if (d.kind == Kind::TypedCombo) return new NamedList(static_cast<QComboBox*>(w));
+    }
+    return nullptr;
 }
 
 QColor colour(design::Rgb c) { return QColor(c.red, c.green, c.blue); }
@@ -45,7 +83,7 @@ QColor colour(design::Rgb c) { return QColor(c.red, c.green, c.blue); }
 MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort,
                        QWidget* parent)
     : QWidget(parent), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
-    static const bool factoryInstalled = (QAccessible::installFactory(mainWindowAccessible), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
     createControls();
     fillControls();
@@ -176,8 +214,14 @@ void MainWindow::fillControls() {
 
 // Each control is named by its label, or by the name the design gives it.
 void MainWindow::nameForScreenReaders() {
-    for (const auto& d : design::kControls)
-        if (*d.accessibleName) control(d.id)->setAccessibleName(d.accessibleName);
+    for (const auto& d : design::kControls) {
+        if (!*d.accessibleName) continue;
+        control(d.id)->setAccessibleName(d.accessibleName);
+        // A list's field is heard on its own when it takes the focus.
+        if (d.kind == Kind::TypedCombo) static_cast<QComboBox*>(control(d.id))->lineEdit()->setAccessibleName(d.accessibleName);
+    }
+    comUpDown_->upButton()->setAccessibleName(design::kComUpName);
+    comUpDown_->downButton()->setAccessibleName(design::kComDownName);
     for (auto [label, named] : design::kLabels) static_cast<QLabel*>(control(label))->setBuddy(control(named));
 }
 

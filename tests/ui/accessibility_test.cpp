@@ -3,12 +3,12 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolTip>
+#include <QToolButton>
 
 #include "app/texts.h"
+#include "ui/UpDown.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -16,12 +16,15 @@ namespace {
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
-TEST(Accessibility, TheMainWindowIsAFrameWithItsTitle) {
+TEST(Accessibility, TheMainWindowIsTheOnlyFrame) {
     Window w;
     QAccessibleInterface* window = accessible(&w.mainWindow);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), "TIRN Вектор06Ц");
+    EXPECT_EQ(window->text(QAccessible::Name), design::kWindowTitle);
+    // The bars are a panel and a status bar, not windows of their own.
+    EXPECT_EQ(accessible(w.get(Control::PortBar))->role(), QAccessible::Pane);
+    EXPECT_EQ(accessible(w.get(Control::StatusBar))->role(), QAccessible::StatusBar);
 }
 
 TEST(Accessibility, EveryInputAndTheProgressBarHasAName) {
@@ -32,11 +35,16 @@ TEST(Accessibility, EveryInputAndTheProgressBarHasAName) {
         EXPECT_EQ(control->accessibleName(), QString::fromUtf8(d.accessibleName)) << d.name;
         QAccessibleInterface* a = accessible(control);
         ASSERT_NE(a, nullptr) << d.name;
-        // An editable combo box on X11 reports its text as its name and is named through its label.
-        if (!qobject_cast<QComboBox*>(control)) {
-            EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(d.accessibleName)) << d.name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(d.accessibleName)) << d.name;
+        // A list's field is heard on its own when it takes the focus.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            EXPECT_EQ(accessible(list->lineEdit())->text(QAccessible::Name), d.accessibleName) << d.name;
+            EXPECT_EQ(a->text(QAccessible::Value), list->currentText()) << d.name;
         }
     }
+    auto* upDown = w.get<UpDown>(Control::ComUpDown);
+    EXPECT_EQ(accessible(upDown->upButton())->text(QAccessible::Name), design::kComUpName);
+    EXPECT_EQ(accessible(upDown->downButton())->text(QAccessible::Name), design::kComDownName);
     for (auto [label, named] : design::kLabels) {
         bool labelled = false;
         for (const auto& [other, relation] : accessible(w.get(named))->relations(QAccessible::Label))

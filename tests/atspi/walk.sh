@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the window on a virtual display of its own with a session bus and the
+# accessibility bus, as a desktop with a screen reader has them, and walks
+# what the screen reader would hear (walk.py).
+# Usage: walk.sh TIRN_BINARY
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tirn=$1
+work=$(mktemp -d /tmp/tirn-atspi-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "walk.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+chmod 700 "$work"
+export XDG_RUNTIME_DIR=$work
+eval "$(dbus-launch --sh-syntax)"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+unset QT_ACCESSIBILITY_OFF
+"$tirn" >"$work/tirn.log" 2>&1 &
+pids+=($!)
+status=0
+/usr/bin/python3 "$here/walk.py" TIRN || status=$?
+if ((status != 0)); then sed 's/^/tirn: /' "$work/tirn.log" >&2; fi
+exit $status
