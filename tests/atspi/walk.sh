@@ -4,6 +4,7 @@
 # what the screen reader would hear (walk.py).
 # Usage: walk.sh TIRN_BINARY
 set -euo pipefail
+unset DISPLAY
 here=$(cd "$(dirname "$0")" && pwd)
 tirn=$1
 work=$(mktemp -d /tmp/tirn-atspi-XXXXXX)
@@ -16,14 +17,26 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
+# A display of its own: a number picked at random, tried until a server of
+# ours answers on it (another machine's Xvfb may share the socket names).
+for _ in $(seq 20); do
+  n=$((RANDOM % 800 + 200))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    pids+=("$xvfb")
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
 done
-[ -s "$work/display" ] || { echo "walk.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+[ -n "${DISPLAY:-}" ] || { echo "walk.sh: no virtual display would start" >&2; exit 1; }
 
 chmod 700 "$work"
 export XDG_RUNTIME_DIR=$work
