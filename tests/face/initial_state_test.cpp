@@ -59,6 +59,18 @@ TEST(InitialState, TheWindowAndItsStatusBar) {
     EXPECT_FALSE(face->statusTimerRunning());
 }
 
+// Named as designed, and otherwise by its own text, as a screen reader asks.
+TEST(InitialState, EveryInputAndStateIsNamed) {
+    auto face = makeFace();
+    for (const auto& d : design::kControls) {
+        if (*d.accessibleName) {
+            EXPECT_EQ(face->accessibleName(d.id), d.accessibleName) << d.name;
+        } else if (d.kind == Kind::Button) {
+            EXPECT_EQ(face->accessibleName(d.id), d.text) << d.name;
+        }
+    }
+}
+
 TEST(InitialState, KeyboardOrderAsDesigned) {
     auto face = makeFace();
     // Grey buttons are skipped; the send button is made usable to see its place.

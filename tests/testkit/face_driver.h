@@ -61,6 +61,8 @@ public:
     // --- what a user sees ---
     // A control's text: a caption, a label, a field's or list's text, a page's tab.
     virtual std::string text(Control c) const = 0;
+    // What a screen reader calls the control, asked as it asks.
+    virtual std::string accessibleName(Control c) const = 0;
     // The hint as it is shown when the mouse rests on the control.
     virtual std::string hint(Control c) const = 0;
     virtual bool enabled(Control c) const = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -153,6 +154,11 @@ std::string Window::text(Control c) const {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
     return {};
+}
+
+std::string Window::accessibleName(Control c) const {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(get(c));
+    return a ? a->text(QAccessible::Name).toStdString() : "";
 }
 
 std::string Window::hint(Control c) const {

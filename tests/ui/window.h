@@ -45,6 +45,7 @@ struct Window : tirn::test::FaceDriver {
     tirn::test::AboutBoxSeen showAbout() override;
     std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
     std::string text(Control c) const override;
+    std::string accessibleName(Control c) const override;
     std::string hint(Control c) const override;
     bool enabled(Control c) const override { return get(c)->isEnabled(); }
     design::Place place(Control c) const override;

@@ -89,6 +89,13 @@ TEST(AboutBox, GoesWhereTheSystemSuggestsForANewDpi) {
     EXPECT_EQ(client.bottom, 327);
 }
 
+// A list's field is heard on its own when it takes the focus: it has the list's name.
+TEST(Accessibility, TheListsFieldsAreNamedAsTheirLists) {
+    Window w;
+    for (C list : {C::SpeedBox, C::StartAddressBox})
+        EXPECT_EQ(accessibleNameOf(w.field(list)), design::control(list).accessibleName) << design::control(list).name;
+}
+
 // Long enough to break at the line's end rather than be cut.
 TEST(ComNumberHint, BreaksAtTheLinesEnd) {
     Window w;

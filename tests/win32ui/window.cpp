@@ -1,7 +1,10 @@
 #include "window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
@@ -192,6 +195,28 @@ std::string Window::text(C c) const {
     if (d.kind == design::Kind::UpDown) return "";
     return textOf(get(c));
 }
+
+std::string accessibleNameOf(HWND window) {
+    IAccessible* object = nullptr;
+    const HRESULT found =
+        AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    if (FAILED(found)) {
+        char why[64];
+        std::snprintf(why, sizeof why, "(no accessible object: 0x%08lx)", static_cast<unsigned long>(found));
+        return why;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string result;
+    if (SUCCEEDED(object->get_accName(self, &name)) && name) result = win32::narrow(name);
+    SysFreeString(name);
+    object->Release();
+    return result;
+}
+
+std::string Window::accessibleName(C c) const { return accessibleNameOf(get(c)); }
 
 std::string Window::hint(C c) const { return hintOf(*this, get(c)); }
 

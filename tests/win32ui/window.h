@@ -44,6 +44,7 @@ struct Window : tirn::test::FaceDriver {
     tirn::test::AboutBoxSeen showAbout() override;
     std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
     std::string text(C c) const override;
+    std::string accessibleName(C c) const override;
     std::string hint(C c) const override;
     bool enabled(C c) const override { return IsWindowEnabled(get(c)) != FALSE; }
     design::Place place(C c) const override;
@@ -75,6 +76,8 @@ struct Window : tirn::test::FaceDriver {
     HolderWindow holder;
 };
 
+// What a screen reader calls a window, asked through its accessible object.
+std::string accessibleNameOf(HWND window);
 // What the tooltip shows for a control, asked of it as it asks the window for a hint made when shown.
 std::string hintOf(const Window& w, HWND control);
 // Handles the thread's messages as the program's loop does, for ms milliseconds.

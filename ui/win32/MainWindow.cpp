@@ -8,6 +8,7 @@
 
 #include "app/texts.h"
 #include "ui/win32/AboutBox.h"
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/HolderWindow.h"
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
@@ -197,6 +198,17 @@ void MainWindow::createControls() {
     SendMessageW(upDown, UDM_SETBUDDY, WPARAM(control(C::ComNumberEdit)), 0);
     SendMessageW(upDown, UDM_SETRANGE32, design::kComFirst, design::kComLast);
     SendMessageW(upDown, UDM_SETPOS32, 0, design::kComFirst);
+
+    // Names for screen readers where Windows finds none in a label before the control,
+    // and for a list's field, which is heard on its own when it takes the focus.
+    for (const auto& d : design::kControls) {
+        if (!*d.accessibleName) continue;
+        const std::wstring name = win32::widen(d.accessibleName);
+        setAccessibleName(control(d.id), name);
+        COMBOBOXINFO field{};
+        field.cbSize = sizeof field;
+        if (d.kind == Kind::TypedCombo && GetComboBoxInfo(control(d.id), &field)) setAccessibleName(field.hwndItem, name);
+    }
 
     SendMessageW(control(C::ProgressBar), PBM_SETRANGE32, 0, 100);
     // The themed status bar ignores a background colour; the plain one shows the signal.
