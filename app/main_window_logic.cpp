@@ -139,14 +139,11 @@ private:
 }  // namespace
 
 void MainWindowLogic::openFileClicked() {
-    // Neither a running transfer nor a load in progress may see the image change.
-    if (transfer_.active() || loading_) return;
-    image_ = {};
-    fileLoaded_ = false;
-    loading_ = true;
-    view_.setEnabled(Button::OpenFile, false);
-    view_.setEnabled(Button::Send, false);
-    loadFile();
+    loadFile([this] { return view_.chooseFile(); });
+}
+
+void MainWindowLogic::openFile(const std::string& path) {
+    loadFile([&path] { return std::optional(path); });
 }
 
 namespace {
@@ -162,8 +159,15 @@ const char* refusalNote(LoadFailure failure) {
 
 }  // namespace
 
-void MainWindowLogic::loadFile() {
-    const auto chosen = view_.chooseFile();
+void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose) {
+    // Neither a running transfer nor a load in progress may see the image change.
+    if (transfer_.active() || loading_) return;
+    image_ = {};
+    fileLoaded_ = false;
+    loading_ = true;
+    view_.setEnabled(Button::OpenFile, false);
+    view_.setEnabled(Button::Send, false);
+    const auto chosen = choose();
     LoadResult result;
     if (chosen) {
         ProgressOnView progress(view_);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/speeds.h"
@@ -33,6 +34,9 @@ public:
     // --- what the window's controls do; a failure ends in the error box ---
     void portButtonClicked();
     void openFileClicked();
+    // Loads path as "Открыть файл" loads a file chosen in its dialog (a file
+    // named on the command line).
+    void openFile(const std::string& path);
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
@@ -68,7 +72,7 @@ private:
 
     void openPort();
     void closePort();
-    void loadFile();
+    void loadFile(const std::function<std::optional<std::string>()>& choose);
     void portFailed(const SerialError& error);
     void showError(const std::string& message);
     void showError(const SerialError& error);

@@ -2,8 +2,10 @@
 # Builds the Debian package from a configured and built folder (default: build)
 # and checks it as a user would get it: lintian finds no error; the programs,
 # their manual pages, the desktop entry's icon and the Debian documents are in
-# it; each page renders cleanly and is about its own program; the programs are
-# stripped; the dependencies were computed; the changelog names this version.
+# it; the desktop entry opens the files the program sends, whose kinds the mime
+# package names by their endings; each page renders cleanly and is about its own
+# program; the programs are stripped; the dependencies were computed; the
+# changelog names this version.
 # Prints each fault and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +34,7 @@ for p in "${programs[@]}"; do
   has "usr/bin/$p" || fail "no usr/bin/$p"
   has "usr/share/man/man1/$p.1.gz" || fail "no manual page for $p"
 done
-for f in usr/share/applications/tirn.desktop usr/share/doc/tirn/copyright \
+for f in usr/share/applications/tirn.desktop usr/share/mime/packages/tirn.xml usr/share/doc/tirn/copyright \
          usr/share/doc/tirn/changelog.Debian.gz; do
   has "$f" || fail "no $f"
 done
@@ -46,6 +48,32 @@ if [ -z "$icon" ]; then
   fail "the desktop entry names no icon"
 elif ! compgen -G "$tree/usr/share/icons/hicolor/*/apps/$icon.*" >/dev/null; then
   fail "the desktop entry names icon '$icon', which the package does not hold"
+fi
+
+# The file manager's "Open with": the entry takes the file, and lists the
+# package's own kinds by the names a database made from the package gives
+# them, plus the octet stream that .bin and .com stay.
+entry=$tree/usr/share/applications/tirn.desktop
+grep -qx 'Exec=tirn %f' "$entry" 2>/dev/null || fail "the desktop entry does not run 'tirn %f'"
+listed=$(sed -n 's/^MimeType=//p' "$entry" 2>/dev/null | tr ';' '\n')
+grep -qx 'application/octet-stream' <<<"$listed" || fail "the desktop entry does not list application/octet-stream"
+if [ -f "$tree/usr/share/mime/packages/tirn.xml" ]; then
+  mime=$(mktemp -d)
+  mkdir "$mime/packages"
+  cp "$tree/usr/share/mime/packages/tirn.xml" "$mime/packages/"
+  update-mime-database "$mime" >/dev/null 2>&1 || fail "update-mime-database refuses usr/share/mime/packages/tirn.xml"
+  for ending in rom r0m edd; do
+    type=$(awk -F: -v g="*.$ending" '$3 == g {print $2}' "$mime/globs2" 2>/dev/null)
+    if [ -z "$type" ]; then fail "the mime package does not know *.$ending"; continue; fi
+    grep -qx "$type" <<<"$listed" || fail "the desktop entry does not list $type (*.$ending)"
+    for lang in '' ' xml:lang="ru"'; do
+      grep -q "<comment$lang>" "$mime/$type.xml" 2>/dev/null || fail "$type has no comment${lang:+ in ru}"
+    done
+  done
+  for ending in bin com; do
+    [ -z "$(awk -F: -v g="*.$ending" '$3 == g' "$mime/globs2")" ] || fail "the mime package claims *.$ending"
+  done
+  rm -rf "$mime"
 fi
 
 for p in "${programs[@]}"; do
@@ -79,5 +107,5 @@ newest=$(zcat "$tree/usr/share/doc/tirn/changelog.Debian.gz" 2>/dev/null | sed -
 [ "$newest" = "$version" ] ||
   fail "the package is $version but packaging/changelog's newest entry is '$newest': add an entry"
 
-if ((status == 0)); then echo "package: lintian clean of errors, pages, icon, stripped programs, depends and changelog in order"; fi
+if ((status == 0)); then echo "package: lintian clean of errors, pages, icon, file kinds, stripped programs, depends and changelog in order"; fi
 exit $status

@@ -1,6 +1,7 @@
-// Start-up of the window program: title, the three windows in their order, the
-// message loop. Two options serve demonstrations: --demo runs against the
-// controller simulator, --screenshot FILE saves the window as a picture.
+// Start-up of the window program: title, the three windows in their order, a
+// file named on the command line, the message loop. Two options serve
+// demonstrations: --demo runs against the controller simulator,
+// --screenshot FILE saves the window as a picture.
 #include <sys/prctl.h>
 
 #include <QApplication>
@@ -13,9 +14,10 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "app/texts.h"
+#include "app/window_arguments.h"
 #include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
@@ -25,8 +27,9 @@
 
 namespace {
 
-// Starts tirn-sim from beside this program and makes its pseudo-terminal COM1.
-std::unique_ptr<QProcess> startSimulator() {
+// Starts tirn-sim from beside this program and makes its pseudo-terminal COM1;
+// sample is where it puts a file to send.
+std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     // A folder of this run's own: fixed names in /tmp would collide with another user's.
     QTemporaryDir folder(QDir::temp().filePath("tirn-demo-XXXXXX"));
     if (!folder.isValid()) {
@@ -52,44 +55,36 @@ std::unique_ptr<QProcess> startSimulator() {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
     // Something to send for those who have no Вектор06Ц file at hand.
-    const QString sample = QDir(folder.path()).filePath("tirn-demo.rom");
-    QFile file(sample);
+    const QString samplePath = QDir(folder.path()).filePath("sample.rom");
+    sample = QFile::encodeName(samplePath).toStdString();
+    QFile file(samplePath);
     if (file.open(QIODevice::WriteOnly)) {
         QByteArray bytes(16384, Qt::Uninitialized);
         for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 37 + i / 256) & 0xFF);
         file.write(bytes);
     }
     QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
-                        << " as COM1; open COM1 at any speed, load a file (for example " << sample
-                        << ") and press \"" << tirn::texts::kSend << "\".\n"
+                        << " as COM1; the window has loaded a sample, " << samplePath
+                        << ": open COM1 at any speed and press \"" << tirn::texts::kSend << "\".\n"
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
     return sim;
 }
 
-const char* kUsage =
-    "Usage: tirn [--demo] [--screenshot FILE.png]\n"
-    "The window that sends a file to the TIRN controller of a Вектор06Ц.\n"
-    "\n"
-    "  --demo             start the controller simulator as COM1 beside the window\n"
-    "  --screenshot FILE  save a picture of the window and end\n"
-    "  -h, --help         this text\n"
-    "      --version      the program's version\n"
-    "\n"
-    "Without a display, tirn-send sends from the command line.\n";
+constexpr tirn::WindowOptions kOffered{.demo = true};
 
 // Answered before Qt starts: they need no display, and without one Qt would
 // abort the program with a core dump.
-std::optional<int> answerWithoutWindow(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("tirn %s\n", TIRN_VERSION);
-            return 0;
-        }
+std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args) {
+    switch (args.action) {
+    case tirn::WindowArguments::Action::Help:
+        std::printf("%s\nWithout a display, tirn-send sends from the command line.\n",
+                    tirn::windowHelp(kOffered).c_str());
+        return 0;
+    case tirn::WindowArguments::Action::Version: std::printf("tirn %s\n", TIRN_VERSION); return 0;
+    case tirn::WindowArguments::Action::Refuse:
+        std::fprintf(stderr, "tirn: %s\n%s\n", args.complaint.c_str(), tirn::windowUsageLine(kOffered).c_str());
+        return 2;
+    case tirn::WindowArguments::Action::ShowWindow: break;
     }
     const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -102,17 +97,17 @@ std::optional<int> answerWithoutWindow(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (const auto status = answerWithoutWindow(argc, argv)) return *status;
+    const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered);
+    if (const auto status = answerWithoutWindow(args)) return *status;
     QApplication app(argc, argv);
     tirn::ui::initApplication();
 
-    const QStringList args = app.arguments();
+    std::optional<std::string> file = args.file;
     std::unique_ptr<QProcess> sim;
-    if (args.contains("--demo") && !(sim = startSimulator())) return 1;
-    const qsizetype shot = args.indexOf("--screenshot");
-    if (shot >= 0 && shot + 1 >= args.size()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    if (args.demo) {
+        std::string sample;
+        if (!(sim = startSimulator(sample))) return 1;
+        if (!file) file = sample;
     }
 
     tirn::ui::QtDispatcher dispatcher;
@@ -124,11 +119,12 @@ int main(int argc, char* argv[]) {
     tirn::ui::HolderWindow holder;
     mainWindow.attach(aboutBox, holder);
     mainWindow.show();
+    if (file) mainWindow.logic().openFile(*file);
 
-    if (shot >= 0) {
+    if (!args.screenshot.empty()) {
         QCoreApplication::processEvents();
-        if (!mainWindow.grab().save(args.at(shot + 1))) {
-            std::fprintf(stderr, "tirn: cannot write %s\n", qPrintable(args.at(shot + 1)));
+        if (!mainWindow.grab().save(QFile::decodeName(args.screenshot.c_str()))) {
+            std::fprintf(stderr, "tirn: cannot write %s\n", args.screenshot.c_str());
             return 1;
         }
         return 0;

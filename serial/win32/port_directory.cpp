@@ -1,22 +1,25 @@
 // COM numbers on Windows: the system names its ports itself and keeps each
 // adapter's number; Device Manager changes it. The present ones are listed
-// under HARDWARE\DEVICEMAP\SERIALCOMM, kernel device name to "COMn".
+// under HARDWARE\DEVICEMAP\SERIALCOMM, kernel device name to "COMn"; the
+// Ports class of the device installer says what adapter each one is.
 #include "serial/port_directory.h"
 
 #include <windows.h>
+#include <setupapi.h>
 
 #include <map>
+#include <set>
 
+#include "serial/friendly_name.h"
 #include "win32/text.h"
 
 namespace tirn {
 
 namespace {
 
-// COM number to the kernel's name for the device behind it (\Device\VCP0 for
-// a USB adapter, \Device\Serial0 for a UART).
-std::map<int, std::string> presentPorts() {
-    std::map<int, std::string> ports;
+// The COM numbers with a device behind them now.
+std::set<int> presentPorts() {
+    std::set<int> ports;
     HKEY key = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return ports;
@@ -32,17 +35,55 @@ std::map<int, std::string> presentPorts() {
         const std::wstring trimmed = port.substr(0, port.find(L'\0'));
         if (trimmed.size() < 4 || _wcsnicmp(trimmed.c_str(), L"COM", 3) != 0) continue;
         const int number = _wtoi(trimmed.c_str() + 3);
-        if (number > 0) ports[number] = win32::narrow(std::wstring_view(name, nameLength));
+        if (number > 0) ports.insert(number);
     }
     ::RegCloseKey(key);
     return ports;
 }
 
+struct Adapter {
+    std::string friendlyName;  // "USB Serial Port (COM3)"
+    std::string hardwareId;    // "FTDIBUS\COMPORT&VID_0403&PID_6001"
+};
+
+// GUID_DEVCLASS_PORTS, the class of serial and parallel ports.
+constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+// A text property of a device; the first of a list.
+std::string deviceText(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+    wchar_t text[512] = {};
+    if (!::SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr, reinterpret_cast<BYTE*>(text),
+                                             sizeof text - sizeof(wchar_t), nullptr))
+        return {};
+    return win32::narrow(text);
+}
+
+// The adapters the device installer knows by their COM numbers; none where it
+// knows none (Wine's ports).
+std::map<int, Adapter> adapters() {
+    std::map<int, Adapter> found;
+    const HDEVINFO set = ::SetupDiGetClassDevsW(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE) return found;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0; ::SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        Adapter adapter{deviceText(set, device, SPDRP_FRIENDLYNAME), deviceText(set, device, SPDRP_HARDWAREID)};
+        if (const auto number = comNumberInFriendlyName(adapter.friendlyName)) found[*number] = std::move(adapter);
+    }
+    ::SetupDiDestroyDeviceInfoList(set);
+    return found;
+}
+
 // Any user may open a COM port. Whether another program holds it shows only
 // by opening it, which a listing must not do: opening raises DTR, and some
 // devices restart on that.
-PortInfo infoFor(int comNumber, const std::string& kernelName, const std::string& device) {
-    return PortInfo{comNumber, device, {}, kernelName, true, {}};
+PortInfo infoFor(int comNumber, const std::string& device, const std::map<int, Adapter>& known) {
+    PortInfo info{comNumber, device, {}, {}, true, {}};
+    if (const auto it = known.find(comNumber); it != known.end()) {
+        info.stableName = it->second.hardwareId;
+        info.description = it->second.friendlyName;
+    }
+    return info;
 }
 
 }  // namespace
@@ -55,15 +96,14 @@ std::string PortDirectory::devicePath(int comNumber) const {
 }
 
 PortInfo PortDirectory::describe(int comNumber) const {
-    const auto ports = presentPorts();
-    if (const auto it = ports.find(comNumber); it != ports.end())
-        return infoFor(comNumber, it->second, devicePath(comNumber));
+    if (presentPorts().contains(comNumber)) return infoFor(comNumber, devicePath(comNumber), adapters());
     return PortInfo{comNumber, {}, {}, {}, false, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
     std::vector<PortInfo> all;
-    for (const auto& [number, kernelName] : presentPorts()) all.push_back(infoFor(number, kernelName, devicePath(number)));
+    const auto known = adapters();
+    for (const int number : presentPorts()) all.push_back(infoFor(number, devicePath(number), known));
     return all;
 }
 

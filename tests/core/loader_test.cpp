@@ -91,6 +91,30 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
     }
 }
 
+// A file named on the command line goes the dialog's way, texts and refusals alike.
+TEST(Loading, ANamedFileLoadsAsTheDialogsChoice) {
+    TempDir dir;
+    const std::string files[] = {
+        dir.write("prog.rom", patternBytes(1000)), dir.write("disk.edd", patternBytes(kMaxFileSize)),
+        dir.write("empty.rom", {}), dir.write("long.bin", patternBytes(70000)), dir.path() + "/none.rom", dir.path()};
+    for (const auto& file : files) {
+        Rig chosen, named;
+        chosen.view.chosen = file;
+        chosen.logic->openFileClicked();
+        named.view.chosen = std::nullopt;  // the dialog stays shut
+        named.logic->openFile(file);
+        EXPECT_EQ(named.logic->fileLoaded(), chosen.logic->fileLoaded()) << file;
+        EXPECT_EQ(named.logic->loadedImage().bytes, chosen.logic->loadedImage().bytes) << file;
+        EXPECT_EQ(named.view.panels, chosen.view.panels) << file;
+        EXPECT_EQ(named.view.texts, chosen.view.texts) << file;
+        EXPECT_EQ(named.view.enabled, chosen.view.enabled) << file;
+        EXPECT_EQ(named.view.colours, chosen.view.colours) << file;
+        EXPECT_EQ(named.view.errors, chosen.view.errors) << file;
+        EXPECT_EQ(named.view.progressMax, chosen.view.progressMax) << file;
+        EXPECT_EQ(named.view.processEventsCalls, chosen.view.processEventsCalls) << file;
+    }
+}
+
 TEST(Loading, ReadOnlyFileLoads) {
     TempDir dir;
     const std::string p = dir.write("ro.bin", patternBytes(10));
@@ -121,6 +145,7 @@ TEST(Loading, RefusedWhileATransferRuns) {
     TempDir dir;
     rig.view.chosen = dir.write("other.rom", Bytes(256, 0));
     rig.logic->openFileClicked();
+    rig.logic->openFile(*rig.view.chosen);
     EXPECT_EQ(rig.logic->dataSize(), 512);
     EXPECT_EQ(rig.logic->loadedImage().bytes[0], patternBytes(512)[0]);
     rig.logic->sendButtonClicked();  // stop
@@ -141,6 +166,7 @@ TEST(Loading, NothingElseStartsWhileReading) {
         if (nested++ == 0) {
             rig.view.chosen = dir.write("small.rom", Bytes(10, 0));
             rig.logic->openFileClicked();
+            rig.logic->openFile(*rig.view.chosen);
             rig.logic->sendButtonClicked();
             rig.view.chosen = big;
         }

@@ -1,10 +1,11 @@
-// The window program from outside: what it does before any window, and the
-// demo's files.
+// The window program from outside: what it does before any window, a file
+// named on its command line, and the demo's files.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "testkit/process.h"
 #include "testkit/tempfile.h"
+#include "window.h"
 
 namespace tirn::test {
 namespace {
@@ -34,6 +36,59 @@ TEST(WindowProgram, AnswersHelpAndVersionWithoutADisplay) {
     }
 }
 
+TEST(WindowProgram, RefusesASecondFileOrAnUnknownOptionBeforeAnyWindow) {
+    const std::vector<std::string> cases[] = {{"a.rom", "b.rom"}, {"--bogus"}, {"a.rom", "-x"}, {"--screenshot"}};
+    for (const auto& args : cases) {
+        std::vector<std::string> argv = {binPath("tirn")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // Without a display a window would have ended in 1.
+        Process p(argv, kNoDisplay);
+        EXPECT_EQ(p.wait(20s), 2) << args.back() << p.err();
+        EXPECT_TRUE(p.err().ends_with("\nUsage: tirn [--demo] [--screenshot FILE.png] [FILE]\n")) << p.err();
+        EXPECT_EQ(p.out(), "");
+    }
+}
+
+// What a load leaves on the window: the file's name and the status bar, whose
+// colour also tells a load from a refusal.
+QImage loadMarks(const QImage& picture, const ui::MainWindow& window) {
+    QImage marks(picture.size(), QImage::Format_RGB32);
+    marks.fill(Qt::black);
+    // The edit's frame shows focus, which the two windows need not share.
+    for (auto [name, inset] : {std::pair{"fileNameEdit", 3}, {"statusBar", 0}}) {
+        const auto* widget = window.findChild<QWidget*>(name);
+        const QRect place = QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()).adjusted(inset, inset, -inset, -inset);
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x) marks.setPixel(x, y, picture.pixel(x, y));
+    }
+    return marks;
+}
+
+// The program's picture of its start, against a window of this process that
+// loaded file through its open button.
+void expectShowsTheLoadOf(const std::string& shot, const std::string& file) {
+    const QImage started(QString::fromStdString(shot));
+    ASSERT_FALSE(started.isNull()) << shot;
+    ui::test::Window w;
+    w.pickFile(file);
+    const QImage chosen = w.mainWindow.grab().toImage();
+    ASSERT_EQ(started.size(), chosen.size());
+    EXPECT_TRUE(loadMarks(started, w.mainWindow) == loadMarks(chosen, w.mainWindow)) << file;
+}
+
+TEST(WindowProgram, LoadsTheFileItIsGivenAsTheOpenDialogWould) {
+    TempDir dir;
+    const std::string shot = dir.path() + "/w.png";
+    // A file that loads, and two refusals with their own words.
+    for (const auto& file : {dir.write("prog.rom", patternBytes(5000)), dir.write("empty.rom", {}),
+                             dir.write("long.bin", patternBytes(70000))}) {
+        SCOPED_TRACE(file);
+        Process p({binPath("tirn"), "--screenshot", shot, file}, {"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(p.wait(30s), 0) << p.err();
+        expectShowsTheLoadOf(shot, file);
+    }
+}
+
 TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     Process p({binPath("tirn")}, kNoDisplay);
     EXPECT_EQ(p.wait(20s), 1);  // not an abort with a core
@@ -41,14 +96,14 @@ TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     EXPECT_EQ(std::count(p.err().begin(), p.err().end(), '\n'), 1) << p.err();
 }
 
-TEST(WindowProgram, TheDemoKeepsItsFilesInAFolderOfItsOwn) {
+TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     TempDir dir;
     const std::string shot = dir.path() + "/w.png";
     Process p({binPath("tirn"), "--demo", "--screenshot", shot}, {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_EQ(p.wait(30s), 0) << p.err();
     std::smatch m;
     const std::string err = p.err();
-    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(for example (\S+)/tirn-demo\.rom)"))) << err;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) << err;
     const std::string folder = m[1];
     EXPECT_NE(folder, "/tmp");
     struct stat st {};
@@ -56,7 +111,8 @@ TEST(WindowProgram, TheDemoKeepsItsFilesInAFolderOfItsOwn) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "others must not reach it";
     EXPECT_EQ(st.st_uid, ::getuid());
-    EXPECT_EQ(::access((folder + "/tirn-demo.rom").c_str(), R_OK), 0);
+    EXPECT_EQ(::access((folder + "/sample.rom").c_str(), R_OK), 0);
+    expectShowsTheLoadOf(shot, folder + "/sample.rom");
     std::filesystem::remove_all(folder);
 }
 
@@ -89,7 +145,7 @@ TEST(WindowProgram, TheDemosSimulatorEndsWithTheWindowEvenWhenItIsKilled) {
     EXPECT_TRUE(gone) << "tirn-sim " << sims[0] << " outlived the window";
     std::smatch m;
     const std::string err = p.err();
-    if (std::regex_search(err, m, std::regex(R"(for example (\S+)/tirn-demo\.rom)"))) std::filesystem::remove_all(m[1].str());
+    if (std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) std::filesystem::remove_all(m[1].str());
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // tirn.exe as a user runs it: started on its own, with tirn-sim's
-// pseudo-terminal as COM1, a file chosen in the system's open dialog and sent.
+// pseudo-terminal as COM1, a file chosen in the system's open dialog or named
+// on the command line, and sent.
 #include <windows.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/texts.h"
 #include "files.h"
@@ -24,18 +30,56 @@ HWND waitForWindow(const std::function<HWND()>& find, int limitMs = 20000) {
 }
 
 struct Program {
-    explicit Program(const std::string& exe) {
+    // Arguments go quoted, as a shell passes a file's name with its spaces.
+    // Started as the desktop starts it, the program has no console and no
+    // standard handles; else what it prints goes to pipes.
+    explicit Program(const std::string& exe, const std::vector<std::string>& args = {}, bool fromDesktop = false) {
         std::wstring command = L"\"" + win32::widen(exe) + L"\"";
+        for (const auto& arg : args) command += L" \"" + win32::widen(arg) + L"\"";
+        if (fromDesktop) {
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                     nullptr, &startup, &process) != FALSE;
+            return;
+        }
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        HANDLE outWrite = nullptr, errWrite = nullptr;
+        CreatePipe(&out, &outWrite, &inherited, 1 << 16);
+        CreatePipe(&err, &errWrite, &inherited, 1 << 16);
+        SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(err, HANDLE_FLAG_INHERIT, 0);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = outWrite;
+        startup.hStdError = errWrite;
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                  &process) != FALSE;
+        CloseHandle(outWrite);
+        CloseHandle(errWrite);
     }
     ~Program() {
+        if (out) CloseHandle(out);
+        if (err) CloseHandle(err);
         if (!started) return;
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
+    }
+    // The exit code, once it has ended within the limit.
+    std::optional<DWORD> exitCode(DWORD limitMs = 20000) const {
+        if (WaitForSingleObject(process.hProcess, limitMs) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        return code;
+    }
+    // All it wrote to a pipe; only once it has ended.
+    static std::string drain(HANDLE pipe) {
+        std::string text;
+        char buffer[4096];
+        for (DWORD n = 0; ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0;) text.append(buffer, n);
+        return text;
     }
     // One of the program's top-level windows of a class, shown.
     HWND window(const wchar_t* windowClass) const {
@@ -60,6 +104,7 @@ struct Program {
     }
     bool started = false;
     PROCESS_INFORMATION process{};
+    HANDLE out = nullptr, err = nullptr;
 };
 
 // Another program's controls are read and written by message: the window
@@ -72,6 +117,43 @@ std::string text(HWND w) {
 
 HWND control(HWND mainWindow, MainWindow::Control container, MainWindow::Control c) {
     return GetDlgItem(GetDlgItem(mainWindow, MainWindow::controlId(container)), MainWindow::controlId(c));
+}
+
+// A status bar part of another program: its text is copied into memory of
+// that program, which the message does not carry across by itself.
+std::string panel(const Program& program, HWND mainWindow, int part) {
+    HWND bar = GetDlgItem(mainWindow, MainWindow::controlId(C::StatusBar));
+    constexpr SIZE_T kBytes = 512 * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(program.process.hProcess, nullptr, kBytes, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return "(no memory in the program)";
+    const LRESULT length = SendMessageW(bar, SB_GETTEXTW, WPARAM(part), LPARAM(remote));
+    wchar_t text[512] = {};
+    ReadProcessMemory(program.process.hProcess, remote, text, kBytes - sizeof(wchar_t), nullptr);
+    VirtualFreeEx(program.process.hProcess, remote, 0, MEM_RELEASE);
+    return win32::narrow(std::wstring_view(text, std::min<std::size_t>(LOWORD(length), 511)));
+}
+
+// Opens COM1 in the program's window, sends what it has loaded, and checks
+// that the controller received content; then closes the window.
+void sendLoadedFile(Program& tirn, HWND main, Sim& sim, const std::string& received,
+                    const std::vector<std::uint8_t>& content) {
+    // Another program's controls take clicks as messages.
+    SendMessageW(control(main, C::PortBar, C::PortButton), BM_CLICK, 0, 0);
+    EXPECT_EQ(text(control(main, C::PortBar, C::PortButton)), texts::kClose);
+    HWND send = control(main, C::LoaderPage, C::SendButton);
+    ASSERT_TRUE(waitForWindow([&] { return IsWindowEnabled(send) ? send : nullptr; }));
+    PostMessageW(send, BM_CLICK, 0, 0);
+
+    const auto summary = sim.summary(std::chrono::seconds(60));
+    EXPECT_EQ(summary.count("blocks") ? summary.at("blocks") : "", std::to_string(padded(content).size() / 256))
+        << sim.errors();
+    EXPECT_EQ(readFile(received), padded(content));
+    // The window says so too, once its last delivery is handled.
+    EXPECT_TRUE(waitForWindow([&] { return text(send) == texts::kSend ? send : nullptr; }));
+
+    // Closing the window ends the program.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tirn.exitCode(10000), std::optional<DWORD>(0));
 }
 
 TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
@@ -88,10 +170,7 @@ TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(text(main), "TIRN Вектор06Ц");
 
-    // Another program's controls take clicks as messages; a modal dialog's
-    // opening must not hold this one, so those go by post.
-    SendMessageW(control(main, C::PortBar, C::PortButton), BM_CLICK, 0, 0);
-    EXPECT_EQ(text(control(main, C::PortBar, C::PortButton)), texts::kClose);
+    // A modal dialog's opening must not hold this program: the click goes by post.
     PostMessageW(control(main, C::LoaderPage, C::OpenFileButton), BM_CLICK, 0, 0);
     HWND dialog = waitForWindow([&] { return tirn.window(L"#32770"); });
     ASSERT_NE(dialog, nullptr) << "the open dialog did not come up";
@@ -100,23 +179,79 @@ TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
                  LPARAM(typed.c_str()));
     PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 
-    HWND send = control(main, C::LoaderPage, C::SendButton);
-    ASSERT_TRUE(waitForWindow([&] { return IsWindowEnabled(send) ? send : nullptr; }));
+    const std::string loaded = texts::kFileRead;
+    ASSERT_TRUE(waitForWindow([&] { return panel(tirn, main, 1) == loaded ? main : nullptr; }));
     EXPECT_EQ(text(control(main, C::LoaderPage, C::FileNameEdit)), "прог.rom");
-    PostMessageW(send, BM_CLICK, 0, 0);
+    sendLoadedFile(tirn, main, sim, dir.path() + "\\received.bin", content);
+}
 
-    const auto summary = sim.summary(std::chrono::seconds(60));
-    EXPECT_EQ(summary.count("blocks") ? summary.at("blocks") : "", "20") << sim.errors();
-    EXPECT_EQ(readFile(dir.path() + "\\received.bin"), padded(content));
-    // The window says so too, once its last delivery is handled.
-    EXPECT_TRUE(waitForWindow([&] { return text(send) == texts::kSend ? send : nullptr; }));
+// tirn.exe FILE: the window, once up, shows what the dialog's choice of FILE
+// shows in a window of this test; a file that loads then goes out as usual.
+TEST(Program, LoadsTheFileItIsNamedWithAsTheOpenDialogWould) {
+    SKIP_WITHOUT_SIM();
+    TempDir dir("папка с пробелом");
+    const std::vector<std::uint8_t> content = patternBytes(5000);
+    const std::string files[] = {dir.write("пуст.rom", {}), dir.write("long.bin", patternBytes(70000)),
+                                 dir.write("прог.rom", content)};
+    Sim sim(1, {"--once", "-o", dir.unixPath() + "/received.bin"});
+    ASSERT_TRUE(sim.running()) << sim.errors();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        Window chosen;
+        chosen.pickFile(file);
 
-    // Closing the window ends the program.
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(tirn.process.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(tirn.process.hProcess, &code);
-    EXPECT_EQ(code, 0u);
+        Program tirn(std::string("Z:") + TIRN_EXE, {file});
+        ASSERT_TRUE(tirn.started);
+        HWND main = waitForWindow([&] { return tirn.window(L"TIRN.MainWindow"); });
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(waitForWindow([&] { return panel(tirn, main, 1) == chosen.panel(StatusPanel::Outcome) ? main : nullptr; }))
+            << panel(tirn, main, 1);
+        for (int part : {1, 2}) EXPECT_EQ(panel(tirn, main, part), chosen.panel(StatusPanel(part))) << part;
+        for (C field : {C::FileNameEdit, C::BlockCountEdit})
+            EXPECT_EQ(text(control(main, C::LoaderPage, field)), chosen.text(field));
+        if (file == files[std::size(files) - 1])
+            sendLoadedFile(tirn, main, sim, dir.path() + "\\received.bin", content);
+    }
+}
+
+// Nothing but a word on the console, and no window, when the command line is wrong.
+TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
+    const struct {
+        std::vector<std::string> args;
+        DWORD code;
+        bool onError;
+        const char* ends;
+    } cases[] = {
+        {{"a.rom", "b.rom"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
+        {{"--bogus"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
+        // The simulator is Linux's: no demo here.
+        {{"--demo"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
+        {{"--version"}, 0, false, "tirn " TIRN_VERSION "\n"},
+        {{"--help"}, 0, false, "      --version      the program's version\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Program tirn(std::string("Z:") + TIRN_EXE, c.args);
+        ASSERT_TRUE(tirn.started);
+        EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(c.code));
+        const std::string out = Program::drain(tirn.out), err = Program::drain(tirn.err);
+        EXPECT_TRUE((c.onError ? err : out).ends_with(c.ends)) << "out: " << out << "err: " << err;
+        EXPECT_EQ(c.onError ? out : err, "");
+    }
+}
+
+// From the desktop ("Send to" with two files), with no console to write to, it says so in a box.
+TEST(Program, WithoutAConsoleRefusesInABox) {
+    Program tirn(std::string("Z:") + TIRN_EXE, {"a.rom", "b.rom"}, true);
+    ASSERT_TRUE(tirn.started);
+    HWND box = waitForWindow([&] { return tirn.window(L"#32770"); });
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(text(box), "TIRN");
+    std::string said;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) said += text(child) + "|";
+    EXPECT_NE(said.find("tirn: one file at a time: a.rom and b.rom\nUsage: tirn"), std::string::npos) << said;
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(2));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Start-up of the window program: the title, the three windows in their
-// order, the message loop. `--screenshot FILE.png` saves the window as a
-// picture and ends, for the documentation.
+// order, a file named on the command line, the message loop.
+// `--screenshot FILE.png` saves the window as a picture and ends, for the
+// documentation.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/window_arguments.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "ui/win32/AboutBox.h"
@@ -16,6 +19,43 @@
 #include "ui/win32/MainWindow.h"
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WindowDispatcher.h"
+#include "win32/text.h"
+
+namespace {
+
+// A window program has no console of its own: it writes to the handles it was
+// given, or else to the console of the program that started it. Started from
+// the desktop (a shortcut, "Send to" with several files) it has neither, and
+// says it in a box.
+void tell(DWORD stream, const std::string& text) {
+    HANDLE out = GetStdHandle(stream);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        AttachConsole(ATTACH_PARENT_PROCESS);
+        out = GetStdHandle(stream);
+    }
+    DWORD mode = 0, written = 0;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        MessageBoxW(nullptr, tirn::win32::widen(text).c_str(), tirn::win32::widen(tirn::design::kAppTitle).c_str(),
+                    stream == STD_ERROR_HANDLE ? MB_ICONSTOP : MB_ICONINFORMATION);
+    } else if (GetConsoleMode(out, &mode)) {
+        const std::wstring wide = tirn::win32::widen(text);
+        WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
+    } else {
+        WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
+    }
+}
+
+// The arguments as the core reads them, in UTF-8.
+std::vector<std::string> commandLine() {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(tirn::win32::narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
@@ -24,10 +64,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // Screen readers fetch the controls' names as COM objects.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    const std::wstring screenshot = argc == 3 && std::wstring(argv[1]) == L"--screenshot" ? argv[2] : L"";
-    LocalFree(argv);
+    const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {});
+    switch (args.action) {
+    case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp({})); return 0;
+    case tirn::WindowArguments::Action::Version: tell(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
+    case tirn::WindowArguments::Action::Refuse:
+        tell(STD_ERROR_HANDLE, "tirn: " + args.complaint + "\n" + tirn::windowUsageLine({}) + "\n");
+        return 2;
+    case tirn::WindowArguments::Action::ShowWindow: break;
+    }
 
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
@@ -39,10 +84,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     holder.serve(dispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.onClosed = [] { PostQuitMessage(0); };
-    ShowWindow(mainWindow.hwnd(), screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
+    ShowWindow(mainWindow.hwnd(), args.screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
     UpdateWindow(mainWindow.hwnd());
+    if (args.file) mainWindow.logic().openFile(*args.file);
 
-    if (!screenshot.empty()) return tirn::win32ui::saveScreenshot(mainWindow.hwnd(), screenshot) ? 0 : 1;
+    if (!args.screenshot.empty())
+        return tirn::win32ui::saveScreenshot(mainWindow.hwnd(), tirn::win32::widen(args.screenshot)) ? 0 : 1;
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

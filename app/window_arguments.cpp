@@ -1,0 +1,68 @@
+#include "app/window_arguments.h"
+
+#include <algorithm>
+
+namespace tirn {
+
+namespace {
+
+// An answer that shows no window.
+WindowArguments answer(WindowArguments::Action action, std::string complaint = {}) {
+    WindowArguments a;
+    a.action = action;
+    a.complaint = std::move(complaint);
+    return a;
+}
+
+}  // namespace
+
+WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered) {
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    // Asked for help, a user gets it whatever else the line holds.
+    for (auto it = args.begin(); it != optionsEnd; ++it) {
+        if (*it == "-h" || *it == "--help") return answer(WindowArguments::Action::Help);
+        if (*it == "--version") return answer(WindowArguments::Action::Version);
+    }
+    const auto refuse = [](std::string complaint) { return answer(WindowArguments::Action::Refuse, std::move(complaint)); };
+    WindowArguments result;
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (it == optionsEnd) continue;
+        const std::string& arg = *it;
+        const bool option = it < optionsEnd && arg.size() > 1 && arg[0] == '-';
+        if (!option) {
+            if (result.file) return refuse("one file at a time: " + *result.file + " and " + arg);
+            result.file = arg;
+        } else if (arg == "--demo" && offered.demo) {
+            result.demo = true;
+        } else if (arg == "--screenshot") {
+            if (++it == optionsEnd) return refuse("--screenshot needs the name of a picture file");
+            result.screenshot = *it;
+        } else {
+            return refuse("unknown option " + arg);
+        }
+    }
+    return result;
+}
+
+std::string windowUsageLine(WindowOptions offered) {
+    return std::string("Usage: tirn ") + (offered.demo ? "[--demo] " : "") + "[--screenshot FILE.png] [FILE]";
+}
+
+std::string windowHelp(WindowOptions offered) {
+    std::string help = windowUsageLine(offered) +
+                       "\n"
+                       "The window that sends a file to the TIRN controller of a Вектор06Ц.\n"
+                       "FILE, when given, is loaded as \"Открыть файл\" loads a file chosen in its dialog.\n"
+                       "\n";
+    if (offered.demo)
+        help +=
+            "  --demo             start the controller simulator as COM1 beside the window,\n"
+            "                     with a sample file loaded\n";
+    help +=
+        "  --screenshot FILE  save a picture of the window and end\n"
+        "  -h, --help         this text\n"
+        "      --version      the program's version\n";
+    return help;
+}
+
+}  // namespace tirn

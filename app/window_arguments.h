@@ -1,0 +1,32 @@
+#pragma once
+// The window program's command line, read the same way by both faces: a file
+// to load once the window is up, and the few options that serve help and
+// demonstrations.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tirn {
+
+struct WindowArguments {
+    enum class Action { ShowWindow, Help, Version, Refuse };
+    Action action = Action::ShowWindow;
+    std::optional<std::string> file;  // loaded as "Открыть файл" loads a chosen file
+    bool demo = false;
+    std::string screenshot;  // save a picture of the window here and end; empty: none
+    std::string complaint;   // why the command line is refused
+};
+
+// What a build of the window offers: the demo needs the simulator, which is Linux's.
+struct WindowOptions {
+    bool demo = false;
+};
+
+// args: the command line without the program's name.
+WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered);
+
+// The first line of the help, which a refusal repeats under its complaint.
+std::string windowUsageLine(WindowOptions offered);
+std::string windowHelp(WindowOptions offered);
+
+}  // namespace tirn

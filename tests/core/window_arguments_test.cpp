@@ -1,0 +1,64 @@
+// The window program's command line, as both faces read it.
+#include <gtest/gtest.h>
+
+#include "app/window_arguments.h"
+
+namespace tirn::test {
+namespace {
+
+using Action = WindowArguments::Action;
+
+TEST(WindowArguments, FileOptionsAndRefusals) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        std::optional<std::string> file = std::nullopt;
+        std::string screenshot = "";
+        bool demo = false;
+    };
+    const Case cases[] = {
+        {{}, Action::ShowWindow},
+        {{"game.rom"}, Action::ShowWindow, "game.rom"},
+        {{"--demo", "game.rom"}, Action::ShowWindow, "game.rom", "", true},
+        {{"--screenshot", "w.png", "--demo"}, Action::ShowWindow, std::nullopt, "w.png", true},
+        {{"game.rom", "--screenshot", "w.png"}, Action::ShowWindow, "game.rom", "w.png"},
+        // After "--" a name that looks like an option is a file; a lone "-" is one anyway.
+        {{"--", "-x.rom"}, Action::ShowWindow, "-x.rom"},
+        {{"-"}, Action::ShowWindow, "-"},
+        {{"--", "--help"}, Action::ShowWindow, "--help"},
+        // Help wins over whatever else the line holds.
+        {{"a.rom", "b.rom", "--help"}, Action::Help},
+        {{"--bogus", "-h"}, Action::Help},
+        {{"--version", "a.rom"}, Action::Version},
+        {{"a.rom", "b.rom"}, Action::Refuse},
+        {{"a.rom", "--", "b.rom"}, Action::Refuse},
+        {{"--bogus"}, Action::Refuse},
+        {{"-d"}, Action::Refuse},
+        {{"--screenshot"}, Action::Refuse},
+        {{"--screenshot", "--", "w.png"}, Action::Refuse},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        const WindowArguments parsed = parseWindowArguments(c.args, {.demo = true});
+        EXPECT_EQ(parsed.action, c.action) << line;
+        if (c.action == Action::Refuse) {
+            EXPECT_FALSE(parsed.complaint.empty()) << line;
+            continue;
+        }
+        EXPECT_EQ(parsed.file, c.file) << line;
+        EXPECT_EQ(parsed.screenshot, c.screenshot) << line;
+        EXPECT_EQ(parsed.demo, c.demo) << line;
+    }
+}
+
+// The Windows build has no simulator to start.
+TEST(WindowArguments, TheDemoOnlyWhereItIsOffered) {
+    EXPECT_EQ(parseWindowArguments({"--demo"}, {.demo = false}).action, Action::Refuse);
+    EXPECT_EQ(windowHelp({.demo = false}).find("--demo"), std::string::npos);
+    EXPECT_NE(windowHelp({.demo = true}).find("--demo"), std::string::npos);
+    EXPECT_EQ(windowHelp({}).rfind(windowUsageLine({}) + "\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tirn::test
