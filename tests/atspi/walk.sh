@@ -45,6 +45,9 @@ eval "$(dbus-launch --sh-syntax)"
 pids+=($!)
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 unset QT_ACCESSIBILITY_OFF
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
+# without a NUL, which strict string checks take for an overflow.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 "$tirn" >"$work/tirn.log" 2>&1 &
 pids+=($!)
 status=0
