@@ -3,6 +3,7 @@
 // demonstrations: --demo runs against the controller simulator,
 // --screenshot FILE saves the window as a picture.
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -40,8 +41,17 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     auto sim = std::make_unique<QProcess>();
     const QString received = QDir(folder.path()).filePath("received.bin");
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Ends with the window however the window ends, a kill included.
-    sim->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Ends with the window however the window ends, a kill included. A window
+    // gone before the signal was asked for would never send it, so the child
+    // checks that its parent is still the window. Tests widen that moment
+    // with TIRN_TEST_DEMO_START_PAUSE_MS.
+    const pid_t window = ::getpid();
+    const int pauseMs = qEnvironmentVariableIntValue("TIRN_TEST_DEMO_START_PAUSE_MS");
+    sim->setChildProcessModifier([window, pauseMs] {
+        if (pauseMs > 0) ::usleep(useconds_t(pauseMs) * 1000);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != window) ::_exit(1);
+    });
     // Timed as a real line would be, so that the progress bar can be watched.
     sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
     if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {

@@ -172,6 +172,26 @@ TEST(Sender, ArgumentsAreCheckedBeforeTheyAreNarrowed) {
     }
 }
 
+// Every option is checked, wherever it stands and whatever else is asked.
+TEST(Sender, BadArgumentsAreRefusedWhereverTheyStand) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--device", "", "f.rom"}, "the device path is empty"},
+        {{"--list-ports", "-p", "99"}, "the port is a number from 1 to 20"},
+        {{"-p", "99", "--list-ports"}, "the port is a number from 1 to 20"},
+        {{"--help", "--speed", "300"}, "Скорость не из списка!"},
+        {{"--list-ports", "--port", "2", "-d", "/dev/ttyUSB0"}, "either --port or --device"},
+        {{"-p", "2", "--device", "/dev/ttyUSB0", "f.rom"}, "either --port or --device"},
+        {{"--device=/dev/ttyUSB0", "--port=2", "f.rom"}, "either --port or --device"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = runSend(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+    }
+}
+
 TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
@@ -195,14 +215,38 @@ TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {
     EXPECT_EQ(controller.read(1, 300ms), Bytes{}) << "the outcome line went to the controller";
 }
 
+// Before the sync burst, or in mid-transfer when the controller's ENQ asks for
+// a frame: the same report, with the system's reason on a second line.
 TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
+    for (const int framesFirst : {0, 3}) {
+        SCOPED_TRACE(framesFirst);
+        HandMadeController controller;
+        Process send({binPath("tirn-send"), "--device", controller.path, file});
+        if (framesFirst > 0) {
+            controller.answer(framesFirst);
+            controller.stopOutput();  // as a line held by flow control
+            controller.reply(0x05);
+        } else {
+            controller.stopOutput();
+        }
+        EXPECT_EQ(send.wait(20s), 3) << send.err();
+        EXPECT_TRUE(contains(send.err(), "Error writing port " + controller.path + "\n" + controller.path + ": "))
+            << send.err();
+    }
+}
+
+// The outcome line meets a pipe whose reader has gone: the status is still the transfer's.
+TEST(Sender, AReaderThatLeftChangesNotTheExitStatus) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
     HandMadeController controller;
-    controller.stopOutput();  // as a line held by flow control
-    const auto r = runSend({"--device", controller.path, file}, {}, 20s);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(contains(r.err, "Error writing port " + controller.path)) << r.err;
+    Process send({"/bin/bash", "-c", "\"$0\" --device \"$1\" \"$2\" | { exec <&-; echo reader gone; }; exit ${PIPESTATUS[0]}",
+                  binPath("tirn-send"), controller.path, file});
+    ASSERT_EQ(send.readLine(), "reader gone");
+    controller.answerOneBlock();
+    EXPECT_EQ(send.wait(10s), 0) << send.err();
 }
 
 // A terminal's settings as a value: its flags, special characters and speeds.
@@ -277,11 +321,15 @@ TEST(Sender, ControllerVanishingEndsWithTheReadError) {
     EXPECT_TRUE(contains(t.send.err(), "port " + t.controller.path)) << t.send.err();
 }
 
+// Ctrl-C and SIGTERM: the status a shell expects of a program the signal ended.
 TEST(Sender, InterruptStopsLikeTheStopButton) {
-    MidTransfer t;
-    t.send.signal(SIGINT);
-    EXPECT_EQ(t.send.wait(5s), 130);
-    EXPECT_TRUE(contains(t.send.out(), "Отправка Остановлена!")) << t.send.out();
+    for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig);
+        MidTransfer t;
+        t.send.signal(sig);
+        EXPECT_EQ(t.send.wait(5s), status);
+        EXPECT_TRUE(contains(t.send.out(), "Отправка Остановлена!")) << t.send.out();
+    }
 }
 
 }  // namespace

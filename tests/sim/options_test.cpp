@@ -74,7 +74,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--bad-reply", "256", "--bad-reply-at", "sync"}, Args{"--bad-reply", "1"},
                       Args{"--bad-reply-at", "data"}, Args{"--bad-reply", "1", "--bad-reply-at", "anywhere"},
                       Args{"--once=yes"}, Args{"--device", ""}, Args{"--colour"}, Args{"file.bin"},
-                      Args{"--merge-replies=yes"}, Args{"--merge-replies", "--reply-gap-us", "0"}));
+                      Args{"--merge-replies=yes"}, Args{"--merge-replies", "--reply-gap-us", "0"},
+                      Args{"--bad-reply", "0x", "--bad-reply-at", "sync"},
+                      Args{"--bad-reply", "0x100", "--bad-reply-at", "sync"},
+                      Args{"--bad-reply", "0x-1", "--bad-reply-at", "sync"}, Args{"--speed", "0x2580"},
+                      Args{"--speed", "+9600"}, Args{"--pause-ms", "5"}));
+
+// Decimal, or hexadecimal after 0x; a leading zero makes no octal.
+struct ByteText {
+    const char* text;
+    int value;
+};
+
+void PrintTo(const ByteText& b, std::ostream* os) { *os << b.text; }
+
+class BadReplyByte : public ::testing::TestWithParam<ByteText> {};
+
+TEST_P(BadReplyByte, IsReadAsTheHelpSays) {
+    EXPECT_EQ(parseOptions({"--bad-reply", GetParam().text, "--bad-reply-at", "sync"}).faults.badReply,
+              GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadReplyByte,
+                         ::testing::Values(ByteText{"010", 10}, ByteText{"08", 8}, ByteText{"255", 255},
+                                           ByteText{"0xF4", 0xF4}, ByteText{"0X0a", 0x0A}, ByteText{"0", 0}));
+
+TEST(SimOptions, PauseMsGoesWithPauseAfterFramesInEitherOrder) {
+    const Options o = parseOptions({"--pause-ms=5", "--pause-after-frames", "2"});
+    EXPECT_EQ(o.faults.pauseAfterFrames, 2u);
+    EXPECT_EQ(o.faults.pauseMs, 5u);
+}
 
 TEST(SimSummary, OneLineForRamAndForTheImage) {
     Transfer ram;

@@ -214,16 +214,26 @@ TEST(SimProgram, ASyncBurstDropsTheRepliesToWhatCameBeforeIt) {
         << sim.out();
 }
 
-// --- A PC killed in mid-transfer --------------------------------------------------
+// --- A PC that left in mid-transfer ----------------------------------------------
 
-// Takes the line as the sender does, starts a transfer, tells `ready` once the
-// answer to its first frame is waiting unread, and waits to be killed.
-[[noreturn]] void doomedPc(const char* path, const Bytes& frame, int ready) {
-    const int fd = open(path, O_RDWR | O_NOCTTY);
+// Takes the line as the sender does.
+int takeLine(const char* path, int flags) {
+    const int fd = open(path, O_RDWR | O_NOCTTY | flags);
     termios t{};
-    if (fd < 0 || tcgetattr(fd, &t) != 0) _exit(1);
+    if (fd < 0 || tcgetattr(fd, &t) != 0) return -1;
     cfmakeraw(&t);
-    if (tcsetattr(fd, TCSANOW, &t) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+    if (tcsetattr(fd, TCSANOW, &t) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Starts a transfer, tells `ready` once the answer to its first frame is
+// waiting unread, and waits to be killed.
+[[noreturn]] void doomedPc(const char* path, const Bytes& frame, int ready) {
+    const int fd = takeLine(path, 0);
+    if (fd < 0) _exit(1);
     std::uint8_t enq = 0;
     pollfd p{fd, POLLIN, 0};
     if (write(fd, kSyncBurst.data(), 3) != 3 || read(fd, &enq, 1) != 1 || enq != ENQ) _exit(1);
@@ -231,6 +241,57 @@ TEST(SimProgram, ASyncBurstDropsTheRepliesToWhatCameBeforeIt) {
     if (write(ready, "r", 1) != 1) _exit(1);
     for (;;) pause();
 }
+
+void killedMidTransfer(const std::string& path) {
+    TestPc pc(patternBytes(512, 7), 0x01);
+    const Bytes frame = pc.onReply(ENQ);
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) doomedPc(path.c_str(), frame, ready[1]);
+    close(ready[1]);
+    pollfd w{ready[0], POLLIN, 0};
+    char c = 0;
+    const bool started = poll(&w, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(started) << "the PC could not start its transfer";
+}
+
+// Sends a frame with a wrong checksum over and over and reads nothing, until
+// the 0xF4 and ENQ replies it leaves unread fill the line and the simulator's
+// writes wait for room; then it closes the line.
+void leftWithoutReading(const std::string& path) {
+    Bytes frame(36, 0x01);
+    frame[0] = 0xE6;
+    const int fd = takeLine(path.c_str(), O_NONBLOCK);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(write(fd, kSyncBurst.data(), 3), 3);
+    // A pause between frames lets most be read one by one and answered, rather
+    // than dropped as answers nobody waits for; without it a simulator that
+    // falls behind drops them all and never has to wait for room.
+    const auto giveUp = Clock::now() + 30s;
+    auto lastTaken = Clock::now();
+    for (std::size_t at = 0; Clock::now() - lastTaken < 300ms;) {
+        ASSERT_LT(Clock::now(), giveUp) << "the line never filled";
+        const ssize_t n = write(fd, frame.data() + at, frame.size() - at);
+        if (n > 0) {
+            at = (at + std::size_t(n)) % frame.size();
+            lastTaken = Clock::now();
+        }
+        std::this_thread::sleep_for(50us);
+    }
+    close(fd);
+}
+
+struct Departure {
+    const char* label;
+    void (*leave)(const std::string& path);
+};
+
+void PrintTo(const Departure& d, std::ostream* os) { *os << d.label; }
 
 unsigned long contextSwitches(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -240,33 +301,19 @@ unsigned long contextSwitches(int pid) {
     return total;
 }
 
-class SimAfterADeadPc : public ::testing::Test {
+class SimAfterADeadPc : public ::testing::TestWithParam<Departure> {
 protected:
     void SetUp() override {
         const auto p = sim.readLine();
         ASSERT_TRUE(p);
         path = *p;
-        TestPc pc(patternBytes(512, 7), 0x01);
-        const Bytes frame = pc.onReply(ENQ);
-
-        int ready[2];
-        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) doomedPc(path.c_str(), frame, ready[1]);
-        close(ready[1]);
-        pollfd w{ready[0], POLLIN, 0};
-        char c = 0;
-        const bool started = poll(&w, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
-        close(ready[0]);
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        ASSERT_TRUE(started) << "the PC could not start its transfer";
+        ASSERT_NO_FATAL_FAILURE(GetParam().leave(path));
 
         const auto until = Clock::now() + 10s;
         while (sim.err().find("the PC closed the line") == std::string::npos && Clock::now() < until)
             sim.readLine(20ms);
-        EXPECT_NE(sim.err().find("the PC closed the line"), std::string::npos) << sim.err();
+        // Else the line may still be full, and the next PC's first write would wait for ever.
+        ASSERT_NE(sim.err().find("the PC closed the line"), std::string::npos) << sim.err();
     }
 
     TempDir dir;
@@ -275,7 +322,7 @@ protected:
     std::string path;
 };
 
-TEST_F(SimAfterADeadPc, TheNextPcGetsNoStaleReply) {
+TEST_P(SimAfterADeadPc, TheNextPcGetsNoStaleReply) {
     SimLine line(path);
     ASSERT_TRUE(line.ok()) << std::strerror(errno);
     const Bytes image = patternBytes(256, 9);
@@ -294,7 +341,7 @@ TEST_F(SimAfterADeadPc, TheNextPcGetsNoStaleReply) {
     EXPECT_EQ(readFile(out), image);
 }
 
-TEST_F(SimAfterADeadPc, ItsExclusiveUseIsReleased) {
+TEST_P(SimAfterADeadPc, ItsExclusiveUseIsReleased) {
 #ifdef TIOCGEXCL
     // As an ordinary user this open is refused while the flag stays; root gets
     // through regardless, so the flag itself is asked.
@@ -312,11 +359,16 @@ TEST_F(SimAfterADeadPc, ItsExclusiveUseIsReleased) {
 }
 
 // Waiting for the next PC takes no wake-ups: nothing to look at until it comes.
-TEST_F(SimAfterADeadPc, SleepsUntilTheNextPcComes) {
+TEST_P(SimAfterADeadPc, SleepsUntilTheNextPcComes) {
     const unsigned long before = contextSwitches(sim.pid());
     std::this_thread::sleep_for(300ms);
     EXPECT_LE(contextSwitches(sim.pid()) - before, 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Departures, SimAfterADeadPc,
+                         ::testing::Values(Departure{"KilledMidTransfer", killedMidTransfer},
+                                           Departure{"LeftWithoutReading", leftWithoutReading}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SimProgram, VanishesMidFrameAndTheLineEnds) {
     Process sim({binPath("tirn-sim"), "--vanish-after-bytes", "21"});

@@ -116,7 +116,7 @@ TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     std::filesystem::remove_all(folder);
 }
 
-// The processes pid has started, as the kernel lists them.
+// The processes pid has started, as the kernel lists them, from the fork on.
 std::vector<int> childrenOf(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     std::vector<int> children;
@@ -124,28 +124,39 @@ std::vector<int> childrenOf(int pid) {
     return children;
 }
 
+// Gone, or a zombie that only waits for its reaper.
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field, name, state;
+    return !(stat >> field >> name >> state) || state == "Z";
+}
+
+// Killed as it runs, or while its simulator is still starting: the simulator
+// inherits the window's stderr, so a survivor would also hold the test's
+// pipe open, and the window would seem to outlive its kill.
 TEST(WindowProgram, TheDemosSimulatorEndsWithTheWindowEvenWhenItIsKilled) {
-    Process p({binPath("tirn"), "--demo"}, {"QT_QPA_PLATFORM=offscreen"});
-    std::vector<int> sims;
-    for (int i = 0; i < 300 && sims.empty(); ++i) {
-        std::this_thread::sleep_for(20ms);
-        sims = childrenOf(p.pid());
+    for (const char* pauseMs : {"0", "1000"}) {
+        SCOPED_TRACE(std::string("simulator's start paused for ") + pauseMs + " ms");
+        TempDir dir;  // the demo's folder goes here
+        Process p({binPath("tirn"), "--demo"},
+                  {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir.path(), std::string("TIRN_TEST_DEMO_START_PAUSE_MS=") + pauseMs});
+        std::vector<int> sims;
+        for (const auto until = std::chrono::steady_clock::now() + 20s;
+             sims.empty() && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(1ms))
+            sims = childrenOf(p.pid());
+        ASSERT_EQ(sims.size(), 1u) << "no simulator started";
+        p.signal(SIGKILL);
+        bool gone = false;
+        for (const auto until = std::chrono::steady_clock::now() + 20s;
+             !(gone = ended(sims[0])) && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(20ms);
+        if (!gone) {
+            ADD_FAILURE() << "tirn-sim " << sims[0] << " outlived the window";
+            ::kill(sims[0], SIGKILL);
+        }
+        EXPECT_EQ(p.wait(20s), 128 + SIGKILL);
     }
-    ASSERT_EQ(sims.size(), 1u) << "no simulator started";
-    p.signal(SIGKILL);
-    EXPECT_EQ(p.wait(20s), 128 + SIGKILL);
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        // Gone, or a zombie that only waits for its reaper.
-        std::ifstream stat("/proc/" + std::to_string(sims[0]) + "/stat");
-        std::string pid, name, state;
-        gone = !(stat >> pid >> name >> state) || state == "Z";
-        if (!gone) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(gone) << "tirn-sim " << sims[0] << " outlived the window";
-    std::smatch m;
-    const std::string err = p.err();
-    if (std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) std::filesystem::remove_all(m[1].str());
 }
 
 }  // namespace

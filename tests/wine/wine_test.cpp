@@ -279,6 +279,23 @@ TEST_F(WineSend, MissingPortIsNamedAsTheUserKnowsIt) {
     }
 }
 
+// Every option is checked, wherever it stands; an empty device is no COM1.
+TEST_F(WineSend, BadArgumentsAreRefusedWhereverTheyStand) {
+    const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--device", "", file}, "the device path is empty"},
+        {{"--list-ports", "-p", "99"}, "the port is a number from 1 to 20"},
+        {{"-p", "2", "--device", "COM12", file}, "either --port or --device"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = send(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+    }
+}
+
 // A device name or a file that is no serial port is told so, whatever the
 // system's own word for it.
 TEST_F(WineSend, WhatIsNoSerialPortIsToldSo) {

@@ -25,9 +25,11 @@ private:
 // The command line in UTF-8, program name first.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// From now on an interrupt (Ctrl-C) calls onInterrupt instead of ending the
-// program. It may run in a signal handler or on a thread of its own.
-void catchInterrupts(void (*onInterrupt)() noexcept);
+// From now on an interrupt (Ctrl-C, or SIGTERM where there are signals) calls
+// onInterrupt with the exit status a shell expects of a program it ended
+// (128 + the signal's number) instead of ending the program. It may run in a
+// signal handler or on a thread of its own.
+void catchInterrupts(void (*onInterrupt)(int exitStatus) noexcept);
 
 bool stderrIsTerminal();
 

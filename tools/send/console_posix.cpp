@@ -12,10 +12,12 @@ namespace tirn::send::console {
 struct Session::Saved {};
 
 // A standard stream that was closed must not lend its number to the serial
-// device: the outcome line would go down the line to the controller.
+// device: the outcome line would go down the line to the controller. A reader
+// that has gone (tirn-send | head) must not change the exit status either.
 Session::Session() {
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) (void)::open("/dev/null", O_RDWR);  // takes the lowest free number
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 Session::~Session() = default;
@@ -23,11 +25,11 @@ Session::~Session() = default;
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 namespace {
-void (*gOnInterrupt)() noexcept = nullptr;
-extern "C" void onSignal(int) { gOnInterrupt(); }
+void (*gOnInterrupt)(int) noexcept = nullptr;
+extern "C" void onSignal(int signal) { gOnInterrupt(128 + signal); }
 }  // namespace
 
-void catchInterrupts(void (*onInterrupt)() noexcept) {
+void catchInterrupts(void (*onInterrupt)(int) noexcept) {
     gOnInterrupt = onInterrupt;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 
 #include "tools/send/console.h"
@@ -65,19 +66,19 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 namespace {
 
-std::atomic<void (*)() noexcept> gOnInterrupt{nullptr};
+std::atomic<void (*)(int) noexcept> gOnInterrupt{nullptr};
 
 // Runs on a thread of its own, which the system starts for the event. Closing
 // the console window ends the program as before.
 BOOL WINAPI onControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    if (const auto onInterrupt = gOnInterrupt.load()) onInterrupt();
+    if (const auto onInterrupt = gOnInterrupt.load()) onInterrupt(128 + SIGINT);
     return TRUE;
 }
 
 }  // namespace
 
-void catchInterrupts(void (*onInterrupt)() noexcept) {
+void catchInterrupts(void (*onInterrupt)(int) noexcept) {
     gOnInterrupt = onInterrupt;
     ::SetConsoleCtrlHandler(onControl, TRUE);
 }

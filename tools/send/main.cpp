@@ -30,11 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
-std::atomic<bool> gInterrupted{false};
+// The exit status the interrupt asks for; 0 until one comes.
+std::atomic<int> gInterruptStatus{0};
 // A write waiting for a line that takes nothing must not outlast Ctrl-C.
 std::atomic<SerialPort*> gPort{nullptr};
-void onInterrupt() noexcept {
-    gInterrupted = true;
+void onInterrupt(int exitStatus) noexcept {
+    gInterruptStatus = exitStatus;
     if (SerialPort* port = gPort.load()) port->interruptWrites();
 }
 
@@ -43,7 +44,7 @@ const char* kUsageText =
     "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
     "\n"
     "  -p, --port N       COM port 1..20 (default 1), as --list-ports shows them\n"
-    "  -d, --device PATH  serial device to use instead of a COM number\n"
+    "  -d, --device PATH  serial device to use instead of a COM number (not with -p)\n"
     "  -s, --speed BAUD   1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n"
     "                     (default 115200)\n"
     "  -a, --start TEXT   start address in RAM, a page as XX00h (default 0100h);\n"
@@ -56,7 +57,8 @@ const char* kUsageText =
     "      --version      the program's version\n"
     "\n"
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
-    "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted.\n";
+    "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
+    "(143 when ended by SIGTERM).\n";
 
 // What tirn-send sends: the loaded file under its short name, from the start address given.
 struct FileSource final : TransferSource {
@@ -130,6 +132,8 @@ int run(std::vector<std::string> args) {
     int item = kDefaultSpeedItem;
     double timeout = 0;
     bool quiet = false;
+    // What only runs once every option has been checked, wherever it stands.
+    bool portGiven = false, deviceGiven = false, help = false, version = false, listing = false;
 
     const option longOpts[] = {{"port", required_argument, nullptr, 'p'},    {"device", required_argument, nullptr, 'd'},
                                {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
@@ -149,9 +153,18 @@ int run(std::vector<std::string> args) {
                 return kUsage;
             }
             port = int(n);
+            portGiven = true;
             break;
         }
-        case 'd': device = optarg; break;
+        case 'd':
+            // An empty value is a script's unset variable, not "no device".
+            if (!*optarg) {
+                std::fprintf(stderr, "tirn-send: the device path is empty\n");
+                return kUsage;
+            }
+            device = optarg;
+            deviceGiven = true;
+            break;
         case 's':
             item = speedItem(optarg);
             if (item < 0) {
@@ -168,12 +181,25 @@ int run(std::vector<std::string> args) {
             }
             break;
         case 'q': quiet = true; break;
-        case 'h': std::fputs(kUsageText, stdout); return kDone;
-        case 'V': std::printf("tirn-send %s\n", TIRN_VERSION); return kDone;
-        case 'L': return listPorts(PortDirectory());
+        case 'h': help = true; break;
+        case 'V': version = true; break;
+        case 'L': listing = true; break;
         default: std::fputs(kUsageText, stderr); return kUsage;
         }
     }
+    if (portGiven && deviceGiven) {
+        std::fprintf(stderr, "tirn-send: give either --port or --device, not both\n");
+        return kUsage;
+    }
+    if (help) {
+        std::fputs(kUsageText, stdout);
+        return kDone;
+    }
+    if (version) {
+        std::printf("tirn-send %s\n", TIRN_VERSION);
+        return kDone;
+    }
+    if (listing) return listPorts(PortDirectory());
     if (optind != argc - 1) {
         std::fputs(kUsageText, stderr);
         return kUsage;
@@ -210,6 +236,14 @@ int run(std::vector<std::string> args) {
     } forgetPort;  // before the port goes
     Transfer transfer(source, link, progress);
     std::optional<SerialError> receiverError;
+    // The system's reason and the fix on a second line, wherever the link failed.
+    auto reportLinkError = [&](const SerialError& e) {
+        progress.clearBar();
+        std::fprintf(stderr, "%s\n", e.what());
+        if (const std::string why = explainSerialError(e, device.empty()); !why.empty())
+            std::fprintf(stderr, "%s\n", why.c_str());
+        return kLinkError;
+    };
     auto outcome = [&](TransferOutcome result) {
         progress.clearBar();
         if (!quiet) std::printf("%s КС: %d\n", texts::outcomeText(result), transfer.checksumErrors());
@@ -238,7 +272,7 @@ int run(std::vector<std::string> args) {
         });
         transfer.start();
         while (transfer.active() && !receiverError) {
-            if (gInterrupted) {
+            if (gInterruptStatus) {
                 transfer.stop();
                 break;
             }
@@ -252,22 +286,14 @@ int run(std::vector<std::string> args) {
             dispatcher.waitAndRun(Clock::now() + std::chrono::milliseconds(100));
         }
     } catch (const SerialError& e) {
-        progress.clearBar();
-        std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = explainSerialError(e, device.empty()); !why.empty())
-            std::fprintf(stderr, "%s\n", why.c_str());
-        return kLinkError;
+        return reportLinkError(e);
     }
-    if (receiverError) {
-        progress.clearBar();
-        std::fprintf(stderr, "%s\n", receiverError->what());
-        return kLinkError;
-    }
+    if (receiverError) return reportLinkError(*receiverError);
     const TransferOutcome result = progress.outcome.value_or(TransferOutcome::Stopped);
     outcome(result);
     switch (result) {
     case TransferOutcome::Sent: return kDone;
-    case TransferOutcome::Stopped: return kInterrupted;
+    case TransferOutcome::Stopped: return gInterruptStatus ? gInterruptStatus.load() : kInterrupted;
     case TransferOutcome::UnexpectedReply: return kTransferError;
     case TransferOutcome::LinkFailed: return kLinkError;
     }

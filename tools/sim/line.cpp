@@ -136,8 +136,14 @@ Line::Sent Line::writeReplies(std::span<const std::uint8_t> bytes) {
         if (n > 0) {
             done += std::size_t(n);
         } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+            // A PC that never reads leaves no room; once it has gone, the rest
+            // would only greet the next one.
+            pollfd p[2] = {{fd_, POLLOUT, 0}, {watch_, POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+            if (p[1].revents & POLLIN) {
+                watchPc();
+                if (hungUp_) return Sent::NoPc;
+            }
         } else if (!(n < 0 && errno == EINTR)) {
             fail("cannot write " + path_);
         }

@@ -37,7 +37,7 @@ public:
     enum class Sent {
         Yes,
         Moot,  // the PC sent more before reading what was already sent: dropped
-        NoPc,  // no PC has the line open: dropped, or the next PC would get it
+        NoPc,  // no PC has the line open, or it left while the write waited: dropped, or the next PC would get it
     };
     // Writes the bytes in one write call, without waiting for the PC to read.
     Sent writeReplies(std::span<const std::uint8_t> bytes);

@@ -1,5 +1,7 @@
 #include "tools/sim/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -8,12 +10,16 @@ namespace tirn::sim {
 
 namespace {
 
+// Decimal digits only, or hexadecimal after 0x where hex is allowed: no sign,
+// no spaces, and a leading 0 is no octal.
 std::uint64_t number(const std::string& opt, const std::string& text, std::uint64_t min, std::uint64_t max,
-                     int base = 10) {
-    char* end = nullptr;
+                     bool hex = false) {
+    const bool isHex = hex && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0);
+    const std::string digits = isHex ? text.substr(2) : text;
+    const auto isDigit = [isHex](unsigned char c) { return isHex ? std::isxdigit(c) : std::isdigit(c); };
     errno = 0;
-    const unsigned long long v = text.empty() || text[0] == '-' ? 0 : std::strtoull(text.c_str(), &end, base);
-    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || v < min || v > max)
+    const unsigned long long v = std::strtoull(digits.c_str(), nullptr, isHex ? 16 : 10);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit) || errno != 0 || v < min || v > max)
         throw UsageError(opt + ": expected a whole number from " + std::to_string(min) + " to " +
                          std::to_string(max) + ", got '" + text + "'");
     return v;
@@ -48,6 +54,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     bool haveBadReply = false;
     bool haveGap = false;
+    bool havePause = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -102,7 +109,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--fail-first") {
             o.faults.failFirst = unsigned(number(name, takeValue(), 0, 1000000));
         } else if (name == "--bad-reply") {
-            o.faults.badReply = std::uint8_t(number(name, takeValue(), 0, 255, 0));
+            o.faults.badReply = std::uint8_t(number(name, takeValue(), 0, 255, true));
             haveBadReply = true;
         } else if (name == "--bad-reply-at") {
             o.faults.badReplyAt = faultPoint(takeValue());
@@ -114,6 +121,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.faults.pauseAfterFrames = number(name, takeValue(), 1, UINT64_MAX);
         } else if (name == "--pause-ms") {
             o.faults.pauseMs = unsigned(number(name, takeValue(), 0, 600000));
+            havePause = true;
         } else if (name == "--reply-gap-us") {
             o.replyGapUs = unsigned(number(name, takeValue(), 0, 10000000));
             haveGap = true;
@@ -125,6 +133,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (haveBadReply != (o.faults.badReplyAt != FaultPoint::None))
         throw UsageError("--bad-reply and --bad-reply-at go together");
+    if (havePause && !o.faults.pauseAfterFrames)
+        throw UsageError("--pause-ms sets how long --pause-after-frames holds, which is not given");
     if (o.mergeReplies && haveGap) throw UsageError("--merge-replies leaves no gap to set with --reply-gap-us");
     // A PC behind a real line reads in its own time; the gap keeps the pair apart for it.
     if (!haveGap && !o.mergeReplies && !o.device.empty()) o.replyGapUs = 2000;
