@@ -15,7 +15,7 @@ INPUT_ROLES = {
 }
 
 
-def find_app(name, limit_s=20):
+def find_app(name, limit_s=60):
     end = time.monotonic() + limit_s
     while time.monotonic() < end:
         desktop = pyatspi.Registry.getDesktop(0)

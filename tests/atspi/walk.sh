@@ -43,6 +43,11 @@ export XDG_RUNTIME_DIR=$work
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
+# Qt asks for the accessibility bus once, as it starts: it must be there by then.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+  sleep 0.1
+done
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 unset QT_ACCESSIBILITY_OFF
 # Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end

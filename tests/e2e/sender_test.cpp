@@ -225,7 +225,7 @@ TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
         HandMadeController controller;
         Process send({binPath("tirn-send"), "--device", controller.path, file});
         if (framesFirst > 0) {
-            controller.answer(framesFirst);
+            controller.answer(framesFirst, 5ms);
             controller.stopOutput();  // as a line held by flow control
             controller.reply(0x05);
         } else {
