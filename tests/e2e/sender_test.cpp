@@ -223,13 +223,13 @@ TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
     for (const int framesFirst : {0, 3}) {
         SCOPED_TRACE(framesFirst);
         HandMadeController controller;
+        // As a line held by flow control; before the sender starts, or its burst could slip through first.
+        if (framesFirst == 0) controller.stopOutput();
         Process send({binPath("tirn-send"), "--device", controller.path, file});
         if (framesFirst > 0) {
             controller.answer(framesFirst, 5ms);
-            controller.stopOutput();  // as a line held by flow control
-            controller.reply(0x05);
-        } else {
             controller.stopOutput();
+            controller.reply(0x05);
         }
         EXPECT_EQ(send.wait(20s), 3) << send.err();
         EXPECT_TRUE(contains(send.err(), "Error writing port " + controller.path + "\n" + controller.path + ": "))
