@@ -64,7 +64,7 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
-    // Something to send for those who have no Вектор06Ц file at hand.
+    // Something to send for those who have no Vector-06C file at hand.
     const QString samplePath = QDir(folder.path()).filePath("sample.rom");
     sample = QFile::encodeName(samplePath).toStdString();
     QFile file(samplePath);
