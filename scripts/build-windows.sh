@@ -26,8 +26,9 @@ zip=$(ls "$dir"/tirn-*-win64.zip)
 
 # What every Windows 10 and 11 has (the programs ask for no older one);
 # anything else would have to ship beside the .exe.
-# The window adds drawing, the common controls and dialogs, and visual styles.
-system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|setupapi|ntdll|gdi32|comctl32|comdlg32|uxtheme|api-ms-win-.*)\.dll$'
+# The window adds drawing, the common controls and dialogs, visual styles and
+# the names it gives screen readers.
+system='^(kernel32|msvcrt|shell32|user32|advapi32|ws2_32|ole32|oleaut32|oleacc|setupapi|ntdll|gdi32|comctl32|comdlg32|uxtheme|api-ms-win-.*)\.dll$'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/window_design.h"
+
 namespace tirn::ui {
 
 void initApplication() {
-    QCoreApplication::setApplicationName(kAppTitle);
+    QCoreApplication::setApplicationName(design::kAppTitle);
     // Ties the windows to the installed tirn.desktop entry (task bar icon and name).
     QGuiApplication::setDesktopFileName("tirn");
 }

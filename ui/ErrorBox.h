@@ -9,8 +9,6 @@ class QWidget;
 
 namespace tirn::ui {
 
-inline constexpr const char* kAppTitle = "TIRN";
-
 // Names the program "TIRN" (task bar, error boxes). Only the name is set: a
 // display name would be appended to every window title on X11.
 void initApplication();

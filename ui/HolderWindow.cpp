@@ -6,12 +6,13 @@
 #include <QTimer>
 
 #include "app/view.h"
+#include "app/window_design.h"
 
 namespace tirn::ui {
 
 HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::make_unique<QFileDialog>()), statusTimer(new QTimer(this)) {
     setObjectName("holderWindow");
-    setWindowTitle("Form2");
+    setWindowTitle(design::kHolderTitle);
 
     openDialog->setObjectName("openDialog");
     // Qt's own dialog behaves the same on every desktop and can be driven by tests.
@@ -20,9 +21,15 @@ HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::m
     openDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file comes back; loading rejects it.
     openDialog->setFileMode(QFileDialog::AnyFile);
-    // The labels keep their patterns in view; "*" is "every file" here, as "*.*" is on Windows.
-    openDialog->setNameFilters({"All (*.*) (*)", "rom, com (*.rom *.com)", "r0m, bin (*.r0m *.bin)", "EDD (*.edd)"});
-    lastFilter_ = openDialog->nameFilters().at(1);
+    QStringList filters;
+    for (const auto& [label, patterns] : design::fileFilters()) {
+        QStringList shown;
+        // "*" is "every file" here, as "*.*" is on Windows.
+        for (const char* pattern : patterns) shown << (pattern == std::string_view("*.*") ? "*" : pattern);
+        filters << QString("%1 (%2)").arg(label, shown.join(' '));
+    }
+    openDialog->setNameFilters(filters);
+    lastFilter_ = filters.at(design::kFirstFilter);
 
     statusTimer->setObjectName("statusTimer");
     statusTimer->setInterval(kStatusSignalMs);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -14,66 +15,78 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 
 #include "app/texts.h"
 #include "ui/AboutBox.h"
 #include "ui/HolderWindow.h"
-#include "ui/Layout.h"
 #include "ui/UpDown.h"
 
 namespace tirn::ui {
 
+using design::Control;
+using design::Kind;
+
 namespace {
-
-QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text,
-                        const QString& hint) {
-    auto* e = place(new QLineEdit(text, parent), name, x, y, w, h);
-    e->setReadOnly(true);
-    e->setToolTip(hint);
-    return e;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption,
-                        const QString& hint = {}) {
-    auto* b = place(new QPushButton(caption, parent), name, x, y, w, h);
-    b->setToolTip(hint);
-    return b;
-}
-
-QComboBox* typedCombo(QWidget* parent, const char* name, int x, int y, int w, int h, const QStringList& items,
-                      int selected) {
-    auto* c = place(new QComboBox(parent), name, x, y, w, h);
-    c->setEditable(true);
-    c->addItems(items);
-    c->setCurrentIndex(selected);
-    // Typed texts are values, never new items.
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-}  // namespace
+// A list that takes typing, named for what it holds: Qt's own would name it
+// by the item it shows on Linux, where a label was meant to name it instead.
+class NamedList : public QAccessibleWidget {
+public:
+    explicit NamedList(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return box()->accessibleName();
+        if (t == QAccessible::Value) return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    // The list of items, then the field, as Qt's own has them.
+    int childCount() const override { return 2; }
+    QAccessibleInterface* child(int index) const override {
+        QObject* part = index == 0 ? static_cast<QObject*>(box()->view()) : index == 1 ? box()->lineEdit() : nullptr;
+        return part ? QAccessible::queryAccessibleInterface(part) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        if (child->object() == box()->view()) return 0;
+        return child->object() == box()->lineEdit() ? 1 : -1;
+    }
 
-namespace {
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
 
-// A screen reader looks for an application's frame; a bare top-level widget
-// would report itself as filler.
-QAccessibleInterface* mainWindowAccessible(const QString&, QObject* object) {
-    auto* window = qobject_cast<MainWindow*>(object);
-    return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
+// What a screen reader is told the window and its controls are: the window is
+// the application's one frame (a bare top-level widget would be filler), the
+// port bar a panel, the status bar a status bar, and the lists named.
+QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (auto* window = qobject_cast<MainWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window, window->windowTitle());
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w || !qobject_cast<MainWindow*>(w->window())) return nullptr;
+    for (const auto& d : design::kControls) {
+        if (w->objectName() != QLatin1String(d.name)) continue;
+        if (d.role == design::Role::Panel) return new QAccessibleWidget(w, QAccessible::Pane);
+        if (d.role == design::Role::StatusBar) return new QAccessibleWidget(w, QAccessible::StatusBar);
+        if (d.kind == Kind::TypedCombo) return new NamedList(static_cast<QComboBox*>(w));
+    }
+    return nullptr;
 }
+
+QColor colour(design::Rgb c) { return QColor(c.red, c.green, c.blue); }
 
 }  // namespace
 
 MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort,
                        QWidget* parent)
     : QWidget(parent), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
-    static const bool factoryInstalled = (QAccessible::installFactory(mainWindowAccessible), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
     createControls();
+    fillControls();
     nameForScreenReaders();
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
 }
@@ -90,103 +103,126 @@ MainWindow::~MainWindow() { logic_.reset(); }
 
 void MainWindow::createControls() {
     setObjectName("mainWindow");
-    setWindowTitle("TIRN Вектор06Ц");
+    setWindowTitle(design::kWindowTitle);
     // The frame belongs to the window manager; the client area is what is fixed.
-    setFixedSize(482, 230);
+    setFixedSize(design::kClientWidth, design::kClientHeight);
     QFont f = font();
-    f.setPixelSize(12);
+    f.setPixelSize(design::kFontPixels);
     setFont(f);
+    // Qt's focus chain follows creation, and the design lists the controls in keyboard order.
+    for (const auto& d : design::kControls) {
+        QWidget* w = createControl(d);
+        w->setObjectName(d.name);
+        if (d.place.width > 0)
+            w->setGeometry(d.place.x, d.place.y, d.place.width, d.place.height);
+        else if (d.kind != Kind::Page) {
+            w->move(d.place.x, d.place.y);
+            w->adjustSize();
+        }
+        w->setToolTip(d.hint);
+        w->setEnabled(d.enabled);
+        controls_[std::size_t(d.id)] = w;
+    }
+}
 
-    // Created before the port bar, so that it comes first in the keyboard order;
-    // the pages are in place before their controls are made.
-    pages_ = place(new QTabWidget(this), "pages", 0, 32, 481, 180);
-    loaderPage_ = new QWidget;
-    loaderPage_->setObjectName("loaderPage");
-    tirnPage_ = new QWidget;
-    tirnPage_->setObjectName("tirnPage");
-    pages_->addTab(loaderPage_, "Загрузчик");
-    pages_->addTab(tirnPage_, "TIRN");
-    pages_->setCurrentIndex(0);
+QWidget* MainWindow::createControl(const design::ControlDesign& d) {
+    QWidget* parent = d.parent == design::kWindow ? this : control(d.parent);
+    switch (d.kind) {
+    case Kind::Pages: return new QTabWidget(parent);
+    case Kind::Page: {
+        auto* page = new QWidget;
+        static_cast<QTabWidget*>(parent)->addTab(page, d.text);
+        return page;
+    }
+    case Kind::Bar: {
+        auto* bar = new QFrame(parent);
+        bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        return bar;
+    }
+    case Kind::Label: return new QLabel(d.text, parent);
+    case Kind::ReadOnlyEdit: {
+        auto* edit = new QLineEdit(d.text, parent);
+        edit->setReadOnly(true);
+        return edit;
+    }
+    case Kind::Button: return new QPushButton(d.text, parent);
+    case Kind::TypedCombo: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        // Typed texts are values, never new items.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        return combo;
+    }
+    case Kind::UpDown: return new UpDown(parent);
+    case Kind::ProgressBar: return new QProgressBar(parent);
+    case Kind::GroupBox: return new QGroupBox(d.text, parent);
+    case Kind::StatusBar: {
+        auto* bar = new QFrame(parent);
+        bar->setAutoFillBackground(true);
+        QFont small = font();
+        small.setPixelSize(design::kStatusFontPixels);
+        bar->setFont(small);
+        int x = 0;
+        for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
+            auto* panel = new QLabel(bar);
+            panel->setObjectName(design::kPanelNames[i]);
+            panel->setGeometry(x, 0, design::kStatusPanelWidths[i], d.place.height);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            panel->setIndent(2);
+            x += design::kStatusPanelWidths[i];
+            statusPanels_[i] = panel;
+        }
+        return bar;
+    }
+    }
+    return nullptr;
+}
 
-    // Each container's controls are created in keyboard order: Qt's focus chain follows creation.
-    openFileButton_ = pushButton(loaderPage_, "openFileButton", 200, 16, 129, 25, texts::kOpenFile,
-                                 "Выбрать файл для  выгрузки в TIRN");
-    fileNameEdit_ = readOnlyEdit(loaderPage_, "fileNameEdit", 24, 16, 169, 24, "", "Имя файла");
-    sendButton_ = pushButton(loaderPage_, "sendButton", 352, 8, 113, 41, texts::kSend, "Выгрузить файл в TIRN");
-    sendButton_->setEnabled(false);
-    startAddressLabel_ = label(loaderPage_, "startAddressLabel", 24, 59, "Начальный Адрес в ОЗУ:");
-    startAddressBox_ = typedCombo(loaderPage_, "startAddressBox", 200, 56, 73, 24, {"0000h", "0100h"}, 1);
-    startAddressBox_->lineEdit()->setMaxLength(5);
-    // Every keystroke is checked as it stands; completing would hide the warning.
-    startAddressBox_->setCompleter(nullptr);
-    blockCountLabel_ = label(loaderPage_, "blockCountLabel", 56, 94, "Количество Блоков:");
-    blockCountEdit_ = readOnlyEdit(loaderPage_, "blockCountEdit", 200, 88, 49, 24, "0", "Количество выгружаемых Блоков");
-    progressBar_ = place(new QProgressBar(loaderPage_), "progressBar", 8, 120, 457, 17);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
-    errorsGroup_ = place(new QGroupBox("Ошибки передачи", loaderPage_), "errorsGroup", 320, 64, 145, 49);
-    checksumLabel_ = label(errorsGroup_, "checksumLabel", 32, 20, "КС :");
-    checksumErrorsEdit_ = readOnlyEdit(errorsGroup_, "checksumErrorsEdit", 72, 16, 41, 24, "0",
-                                       "Кол-во несовпадений контр. суммы за сеанс");
-    reservedLabel_ = label(tirnPage_, "reservedLabel", 160, 64, "Зарезервировано :)");
+// What each kind of control holds beyond its text.
+void MainWindow::fillControls() {
+    comNumberEdit_ = static_cast<QLineEdit*>(control(Control::ComNumberEdit));
+    comUpDown_ = static_cast<UpDown*>(control(Control::ComUpDown));
+    speedBox_ = static_cast<QComboBox*>(control(Control::SpeedBox));
+    startAddressBox_ = static_cast<QComboBox*>(control(Control::StartAddressBox));
+    progressBar_ = static_cast<QProgressBar*>(control(Control::ProgressBar));
+    statusBar_ = control(Control::StatusBar);
 
-    portBar_ = place(new QFrame(this), "portBar", 0, 0, 481, 25);
-    portBar_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    comLabel_ = label(portBar_, "comLabel", 53, 3, "COM");
-    comNumberEdit_ = readOnlyEdit(portBar_, "comNumberEdit", 88, 0, 25, 24, "1", texts::kComNumberHint);
     comNumberEdit_->installEventFilter(this);
-    comUpDown_ = place(new UpDown(portBar_), "comUpDown", 113, 0, 24, 24);
-    comUpDown_->setRange(1, 20);
-    comUpDown_->setPosition(1);
-    comUpDown_->setToolTip("Изменить номер СОМ-порта");
-    portButton_ = pushButton(portBar_, "portButton", 272, 0, 81, 25, texts::kOpen, "Открыть/Закрыть СОМ-порт");
-    aboutButton_ = pushButton(portBar_, "aboutButton", 456, 0, 25, 25, "?");
-    speedBox_ = typedCombo(portBar_, "speedBox", 152, 0, 105, 24,
-                           {"br1200", "br2400", "br4800", "br9600", "br14400", "br19200", "br38400", "br56000",
-                            "br57600", "br115200"},
-                           kDefaultSpeedItem);
-    speedBox_->setMaxVisibleItems(10);
+    comUpDown_->setRange(design::kComFirst, design::kComLast);
+    comUpDown_->setPosition(design::kComFirst);
+
+    for (const std::string& item : design::speedItems()) speedBox_->addItem(q(item));
+    speedBox_->setCurrentIndex(kDefaultSpeedItem);
+    speedBox_->setMaxVisibleItems(design::kSpeedRowsShown);
     auto* completer = new QCompleter(speedBox_->model(), speedBox_);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     speedBox_->setCompleter(completer);
 
-    statusBar_ = place(new QFrame(this), "statusBar", 0, 211, 482, 19);
-    statusBar_->setAutoFillBackground(true);
-    // A size smaller than the window's lets the longest outcome fit its 150 pixels.
-    QFont small = font();
-    small.setPixelSize(11);
-    statusBar_->setFont(small);
+    for (const char* item : design::kStartItems) startAddressBox_->addItem(item);
+    startAddressBox_->setCurrentIndex(design::kDefaultStartItem);
+    startAddressBox_->lineEdit()->setMaxLength(design::kStartAddressLength);
+    // Every keystroke is checked as it stands; completing would hide the warning.
+    startAddressBox_->setCompleter(nullptr);
+
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
     normalStatus_ = statusBar_->palette();
-    const std::array<std::pair<int, int>, 3> spans = {{{0, 200}, {200, 150}, {350, 100}}};
-    const std::array<const char*, 3> names = {"portPanel", "outcomePanel", "sizePanel"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(statusBar_);
-        panel->setObjectName(names[i]);
-        panel->setGeometry(spans[i].first, 0, spans[i].second, 19);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setIndent(2);
-        statusPanels_[i] = panel;
-    }
     statusPanels_[0]->setText(texts::kPortClosed);
 }
 
-// Each control is named by its label, or by its hint where it has no label.
+// Each control is named by its label, or by the name the design gives it.
 void MainWindow::nameForScreenReaders() {
-    const std::pair<QLabel*, QWidget*> labelled[] = {{comLabel_, comNumberEdit_},
-                                                      {startAddressLabel_, startAddressBox_},
-                                                      {blockCountLabel_, blockCountEdit_},
-                                                      {checksumLabel_, checksumErrorsEdit_}};
-    for (auto [label, control] : labelled) {
-        label->setBuddy(control);
-        control->setAccessibleName(label->text().remove(':').trimmed());
+    for (const auto& d : design::kControls) {
+        if (!*d.accessibleName) continue;
+        control(d.id)->setAccessibleName(d.accessibleName);
+        // A list's field is heard on its own when it takes the focus.
+        if (d.kind == Kind::TypedCombo) static_cast<QComboBox*>(control(d.id))->lineEdit()->setAccessibleName(d.accessibleName);
     }
-    for (QWidget* hinted : std::initializer_list<QWidget*>{fileNameEdit_, comUpDown_})
-        hinted->setAccessibleName(hinted->toolTip());
-    speedBox_->setAccessibleName("Скорость");
-    progressBar_->setAccessibleName("Ход выгрузки");
-    statusBar_->setAccessibleName("Состояние");
+    comUpDown_->upButton()->setAccessibleName(design::kComUpName);
+    comUpDown_->downButton()->setAccessibleName(design::kComDownName);
+    for (auto [label, named] : design::kLabels) static_cast<QLabel*>(control(label))->setBuddy(control(named));
 }
 
 void MainWindow::attach(AboutBox& aboutBox, HolderWindow& holder) {
@@ -200,13 +236,14 @@ void MainWindow::connectActions() {
     auto on = [this](auto* sender, auto signal, void (MainWindowLogic::*handler)()) {
         connect(sender, signal, this, [this, handler] { (logic_.get()->*handler)(); });
     };
-    on(portButton_, &QPushButton::clicked, &MainWindowLogic::portButtonClicked);
-    on(openFileButton_, &QPushButton::clicked, &MainWindowLogic::openFileClicked);
-    on(sendButton_, &QPushButton::clicked, &MainWindowLogic::sendButtonClicked);
+    on(button(Button::Port), &QPushButton::clicked, &MainWindowLogic::portButtonClicked);
+    on(button(Button::OpenFile), &QPushButton::clicked, &MainWindowLogic::openFileClicked);
+    on(button(Button::Send), &QPushButton::clicked, &MainWindowLogic::sendButtonClicked);
     // Typed and picked alike; the logic's own writes are kept out (see setText).
     on(startAddressBox_, &QComboBox::editTextChanged, &MainWindowLogic::startAddressChanged);
     on(holder_->statusTimer, &QTimer::timeout, &MainWindowLogic::statusTimerElapsed);
-    connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(static_cast<QPushButton*>(control(Control::AboutButton)), &QPushButton::clicked, this,
+            &MainWindow::showAbout);
     connect(comUpDown_, &UpDown::positionChanged, comNumberEdit_,
             [this](int n) { comNumberEdit_->setText(QString::number(n)); });
 }
@@ -225,12 +262,9 @@ void MainWindow::TimerOnHolder::stop() {
 
 QPushButton* MainWindow::button(Button b) const {
     switch (b) {
-    case Button::Port:
-        return portButton_;
-    case Button::OpenFile:
-        return openFileButton_;
-    case Button::Send:
-        return sendButton_;
+    case Button::Port: return static_cast<QPushButton*>(control(Control::PortButton));
+    case Button::OpenFile: return static_cast<QPushButton*>(control(Control::OpenFileButton));
+    case Button::Send: return static_cast<QPushButton*>(control(Control::SendButton));
     }
     return nullptr;
 }
@@ -244,13 +278,11 @@ void MainWindow::setCaption(Button b, const std::string& caption) { button(b)->s
 void MainWindow::setEnabled(Button b, bool enabled) { button(b)->setEnabled(enabled); }
 
 void MainWindow::setText(Field f, const std::string& text) {
+    auto edit = [this](Control c) { return static_cast<QLineEdit*>(control(c)); };
     switch (f) {
-    case Field::FileName:
-        return fileNameEdit_->setText(q(text));
-    case Field::BlockCount:
-        return blockCountEdit_->setText(q(text));
-    case Field::ChecksumErrors:
-        return checksumErrorsEdit_->setText(q(text));
+    case Field::FileName: return edit(Control::FileNameEdit)->setText(q(text));
+    case Field::BlockCount: return edit(Control::BlockCountEdit)->setText(q(text));
+    case Field::ChecksumErrors: return edit(Control::ChecksumErrorsEdit)->setText(q(text));
     case Field::StartAddress: {
         // Only the user's changes are checked, not the program's own.
         const QSignalBlocker quiet(startAddressBox_);
@@ -273,7 +305,7 @@ void MainWindow::setProgressPos(int pos) {
 void MainWindow::setStatusColour(StatusColour c) {
     QPalette p = normalStatus_;
     if (c != StatusColour::Normal)
-        p.setColor(QPalette::Window, c == StatusColour::Green ? QColor(0, 128, 0) : QColor(255, 0, 0));
+        p.setColor(QPalette::Window, colour(c == StatusColour::Green ? design::kSignalGreen : design::kSignalRed));
     statusBar_->setPalette(p);
 }
 

@@ -8,11 +8,10 @@
 
 #include "app/main_window_logic.h"
 #include "app/view.h"
+#include "app/window_design.h"
 #include "ui/ErrorBox.h"
 
 class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -38,6 +37,8 @@ public:
     void attach(AboutBox& aboutBox, HolderWindow& holder);
     void setErrorBox(ErrorBoxHook hook) { errorBox_ = std::move(hook); }
     MainWindowLogic& logic() { return *logic_; }
+    QWidget* control(design::Control c) const { return controls_.at(std::size_t(c)); }
+    QLabel* statusPanel(StatusPanel p) const { return statusPanels_.at(std::size_t(p)); }
 
     void showAbout();
 
@@ -69,34 +70,21 @@ private:
     };
 
     void createControls();
+    QWidget* createControl(const design::ControlDesign& d);
+    void fillControls();
     void nameForScreenReaders();
     void connectActions();
     QPushButton* button(Button b) const;
 
-    QFrame* portBar_;
-    QLabel* comLabel_;
-    QLineEdit* comNumberEdit_;
-    UpDown* comUpDown_;
-    QComboBox* speedBox_;
-    QPushButton* portButton_;
-    QPushButton* aboutButton_;
-    QTabWidget* pages_;
-    QWidget* loaderPage_;
-    QLineEdit* fileNameEdit_;
-    QPushButton* openFileButton_;
-    QPushButton* sendButton_;
-    QLabel* startAddressLabel_;
-    QComboBox* startAddressBox_;
-    QLabel* blockCountLabel_;
-    QLineEdit* blockCountEdit_;
-    QGroupBox* errorsGroup_;
-    QLabel* checksumLabel_;
-    QLineEdit* checksumErrorsEdit_;
-    QProgressBar* progressBar_;
-    QWidget* tirnPage_;
-    QLabel* reservedLabel_;
-    QFrame* statusBar_;
-    std::array<QLabel*, 3> statusPanels_;
+    std::array<QWidget*, std::size_t(design::Control::Count)> controls_{};
+    // The controls this class reads or writes, as their own kinds.
+    QLineEdit* comNumberEdit_ = nullptr;
+    UpDown* comUpDown_ = nullptr;
+    QComboBox* speedBox_ = nullptr;
+    QComboBox* startAddressBox_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QWidget* statusBar_ = nullptr;
+    std::array<QLabel*, 3> statusPanels_{};
     QPalette normalStatus_;
 
     TimerOnHolder statusTimer_;

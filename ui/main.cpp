@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/texts.h"
 #include "app/window_arguments.h"
 #include "serial/serial_port.h"
 #include "ui/AboutBox.h"
@@ -63,7 +64,7 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
-    // Something to send for those who have no Вектор06Ц file at hand.
+    // Something to send for those who have no Vector-06C file at hand.
     const QString samplePath = QDir(folder.path()).filePath("sample.rom");
     sample = QFile::encodeName(samplePath).toStdString();
     QFile file(samplePath);
@@ -74,7 +75,7 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     }
     QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
                         << " as COM1; the window has loaded a sample, " << samplePath
-                        << ": open COM1 at any speed and press \"РС -> TIRN\".\n"
+                        << ": open COM1 at any speed and press \"" << tirn::texts::kSend << "\".\n"
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
     return sim;
 }

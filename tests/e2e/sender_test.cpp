@@ -1,7 +1,6 @@
 // tirn-send against tirn-sim over a pseudo-terminal.
 #include <fcntl.h>
 #include <signal.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -10,9 +9,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "e2e.h"
+#include "testkit/hand_made_controller.h"
 
 namespace tirn::test {
 namespace {
@@ -206,66 +205,6 @@ TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
     EXPECT_TRUE(contains(byNumber.err, "TIRN_COM")) << byNumber.err;
 }
 
-// A controller of the test's own on a fresh pseudo-terminal: it answers a
-// one-block transfer and then keeps listening.
-class HandMadeController {
-public:
-    HandMadeController() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[128] = {};
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
-            ADD_FAILURE() << "no pseudo-terminal";
-        path = name;
-        // Our own descriptor of the terminal side keeps its queue alive between openings.
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios t{};
-        ::tcgetattr(slave_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave_, TCSANOW, &t);
-    }
-    ~HandMadeController() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    // Up to n bytes, or fewer once the limit passes.
-    Bytes read(std::size_t n, std::chrono::milliseconds limit) {
-        Bytes got;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (got.size() < n) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{master_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
-            std::uint8_t buf[512];
-            const ssize_t r = ::read(master_, buf, std::min(sizeof buf, n - got.size()));
-            if (r <= 0) break;
-            got.insert(got.end(), buf, buf + r);
-        }
-        return got;
-    }
-    void reply(std::uint8_t b) { ASSERT_EQ(::write(master_, &b, 1), 1); }
-    // Our own descriptor of the terminal side, for its settings.
-    int terminal() const { return slave_; }
-    // Suspends the terminal side's output: nothing written to it goes anywhere.
-    void stopOutput() { ASSERT_EQ(::tcflow(slave_, TCOOFF), 0); }
-    // Sync burst, then the service frame and eight data frames of one block.
-    void answerOneBlock() { answerFrames(9); }
-    void answerFrames(int frames) {
-        ASSERT_EQ(read(3, 10s), Bytes(3, 0x55));
-        for (int frame = 0; frame < frames; ++frame) {
-            if (frame > 0) std::this_thread::sleep_for(5ms);  // the ACK and the ENQ apart, as a slow controller sends them
-            reply(0x05);
-            ASSERT_EQ(read(36, 10s).size(), 36u) << "frame " << frame;
-            reply(0x06);
-        }
-    }
-
-    std::string path;
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
 TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
@@ -285,13 +224,13 @@ TEST(Sender, AWriteTheLineNeverTakesEndsAsALinkError) {
     for (const int framesFirst : {0, 3}) {
         SCOPED_TRACE(framesFirst);
         HandMadeController controller;
+        // As a line held by flow control; before the sender starts, or its burst could slip through first.
+        if (framesFirst == 0) controller.stopOutput();
         Process send({binPath("tirn-send"), "--device", controller.path, file});
         if (framesFirst > 0) {
-            controller.answerFrames(framesFirst);
-            controller.stopOutput();  // as a line held by flow control
-            controller.reply(0x05);
-        } else {
+            controller.answer(framesFirst, 5ms);
             controller.stopOutput();
+            controller.reply(0x05);
         }
         EXPECT_EQ(send.wait(20s), 3) << send.err();
         EXPECT_TRUE(contains(send.err(), "Error writing port " + controller.path + "\n" + controller.path + ": "))
@@ -367,13 +306,13 @@ TEST(Sender, BusyPortIsRefused) {
     ::close(holder);
 }
 
-// A 32 KB transfer paced as a 9600-baud line, so that it is still running when
-// the test steps in.
-struct SlowTransfer {
+// A transfer the controller has taken three frames of: the sender waits for
+// the next ENQ when the test steps in.
+struct MidTransfer {
+    MidTransfer() { controller.answer(3); }
     TempDir dir;
-    Sim sim{{"--line-rate", "--speed", "9600"}};
-    Process send{{binPath("tirn-send"), "--device", sim.device, "--speed", "9600",
-                  dir.write("slow.rom", patternBytes(32768))}};
+    HandMadeController controller;
+    Process send{{binPath("tirn-send"), "--device", controller.path, dir.write("f.rom", patternBytes(4096))}};
 };
 
 // The threads of a running process, as the kernel counts them.
@@ -384,9 +323,10 @@ int threadsOf(int pid) {
     return 0;
 }
 
-TEST(Sender, RunsTheWholeTransferOnOneThread) {
-    SlowTransfer t;
-    // Sampled while the transfer runs: waits, reads and writes all on one.
+TEST(Sender, RunsTheTransferOnOneThread) {
+    MidTransfer t;
+    // Sampled while it waits for the controller: the line, the stop signal
+    // and the time-out are all waited on by the one thread that writes.
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(25ms);
         ASSERT_EQ(threadsOf(t.send.pid()), 1) << "sample " << i;
@@ -396,19 +336,17 @@ TEST(Sender, RunsTheWholeTransferOnOneThread) {
 }
 
 TEST(Sender, ControllerVanishingEndsWithTheReadError) {
-    SlowTransfer t;
-    std::this_thread::sleep_for(500ms);
-    t.sim.proc.signal(SIGKILL);
+    MidTransfer t;
+    t.controller.vanish();
     EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
-    EXPECT_TRUE(contains(t.send.err(), "port " + t.sim.device)) << t.send.err();
+    EXPECT_TRUE(contains(t.send.err(), "port " + t.controller.path)) << t.send.err();
 }
 
 // Ctrl-C and SIGTERM: the status a shell expects of a program the signal ended.
 TEST(Sender, InterruptStopsLikeTheStopButton) {
     for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(sig);
-        SlowTransfer t;
-        std::this_thread::sleep_for(300ms);
+        MidTransfer t;
         t.send.signal(sig);
         EXPECT_EQ(t.send.wait(5s), status);
         EXPECT_TRUE(contains(t.send.out(), "Отправка Остановлена!")) << t.send.out();

@@ -3,12 +3,12 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolTip>
+#include <QToolButton>
 
 #include "app/texts.h"
+#include "ui/UpDown.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -16,46 +16,40 @@ namespace {
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
-TEST(Accessibility, TheMainWindowIsAFrameWithItsTitle) {
+TEST(Accessibility, TheMainWindowIsTheOnlyFrame) {
     Window w;
     QAccessibleInterface* window = accessible(&w.mainWindow);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), "TIRN Вектор06Ц");
+    EXPECT_EQ(window->text(QAccessible::Name), design::kWindowTitle);
+    // The bars are a panel and a status bar, not windows of their own.
+    EXPECT_EQ(accessible(w.get(Control::PortBar))->role(), QAccessible::Pane);
+    EXPECT_EQ(accessible(w.get(Control::StatusBar))->role(), QAccessible::StatusBar);
 }
 
 TEST(Accessibility, EveryInputAndTheProgressBarHasAName) {
-    struct Named {
-        const char* control;
-        const char* name;
-        const char* label;  // the label a screen reader finds it by, if any
-    };
-    const Named named[] = {
-        {"comNumberEdit", "COM", "comLabel"},
-        {"comUpDown", "Изменить номер СОМ-порта", nullptr},
-        {"speedBox", "Скорость", nullptr},
-        {"fileNameEdit", "Имя файла", nullptr},
-        {"startAddressBox", "Начальный Адрес в ОЗУ", "startAddressLabel"},
-        {"blockCountEdit", "Количество Блоков", "blockCountLabel"},
-        {"checksumErrorsEdit", "КС", "checksumLabel"},
-        {"progressBar", "Ход выгрузки", nullptr},
-    };
     Window w;
-    for (const auto& n : named) {
-        QWidget* control = w.get(n.control);
-        ASSERT_NE(control, nullptr) << n.control;
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(n.name)) << n.control;
+    for (const auto& d : design::kControls) {
+        if (!*d.accessibleName) continue;
+        QWidget* control = w.get(d.id);
+        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(d.accessibleName)) << d.name;
         QAccessibleInterface* a = accessible(control);
-        ASSERT_NE(a, nullptr) << n.control;
-        // An editable combo box on X11 reports its text as its name and is named through its label.
-        if (!qobject_cast<QComboBox*>(control)) {
-            EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(n.name)) << n.control;
+        ASSERT_NE(a, nullptr) << d.name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(d.accessibleName)) << d.name;
+        // A list's field is heard on its own when it takes the focus.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            EXPECT_EQ(accessible(list->lineEdit())->text(QAccessible::Name), d.accessibleName) << d.name;
+            EXPECT_EQ(a->text(QAccessible::Value), list->currentText()) << d.name;
         }
-        if (!n.label) continue;
+    }
+    auto* upDown = w.get<UpDown>(Control::ComUpDown);
+    EXPECT_EQ(accessible(upDown->upButton())->text(QAccessible::Name), design::kComUpName);
+    EXPECT_EQ(accessible(upDown->downButton())->text(QAccessible::Name), design::kComDownName);
+    for (auto [label, named] : design::kLabels) {
         bool labelled = false;
-        for (const auto& [other, relation] : a->relations(QAccessible::Label))
-            labelled = labelled || other->object() == w.get(n.label);
-        EXPECT_TRUE(labelled) << n.control << " is not labelled by " << n.label;
+        for (const auto& [other, relation] : accessible(w.get(named))->relations(QAccessible::Label))
+            labelled = labelled || other->object() == w.get(label);
+        EXPECT_TRUE(labelled) << design::control(named).name << " is not labelled by " << design::control(label).name;
     }
 }
 
@@ -65,34 +59,10 @@ TEST(Accessibility, TheStatusBarsThreeTextsCanBeRead) {
     w.mainWindow.setStatusText(StatusPanel::Size, "1024 Байт.");
     const char* shown[] = {texts::kPortClosed, texts::kFileRead, "1024 Байт."};
     for (int i = 0; i < 3; ++i) {
-        QAccessibleInterface* a = accessible(w.get<QLabel>(kPanelNames[i]));
+        QAccessibleInterface* a = accessible(w.mainWindow.statusPanel(StatusPanel(i)));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(shown[i])) << i;
     }
-}
-
-TEST(ComNumberHint, AddsTheDeviceTheNumberOpensNow) {
-    Window w;
-    w.describePort = [](int n) {
-        PortInfo p;
-        p.comNumber = n;
-        if (n == 1) {
-            p.device = "/dev/ttyUSB0";
-            p.description = "FT232R USB UART";
-        }
-        return p;
-    };
-    auto* edit = w.get<QLineEdit>("comNumberEdit");
-    auto hintShown = [&] {
-        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
-        QCoreApplication::sendEvent(edit, &help);
-        return edit->toolTip();
-    };
-    EXPECT_EQ(hintShown(), "Номер СОМ-порта\n/dev/ttyUSB0 — FT232R USB UART");
-    QTest::keyClick(w.get("comUpDown"), Qt::Key_Up);
-    EXPECT_EQ(edit->text(), "2");
-    EXPECT_EQ(hintShown(), "Номер СОМ-порта\nno device");
-    QToolTip::hideText();
 }
 
 }  // namespace

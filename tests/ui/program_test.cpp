@@ -70,7 +70,7 @@ void expectShowsTheLoadOf(const std::string& shot, const std::string& file) {
     const QImage started(QString::fromStdString(shot));
     ASSERT_FALSE(started.isNull()) << shot;
     ui::test::Window w;
-    w.load(file);
+    w.pickFile(file);
     const QImage chosen = w.mainWindow.grab().toImage();
     ASSERT_EQ(started.size(), chosen.size());
     EXPECT_TRUE(loadMarks(started, w.mainWindow) == loadMarks(chosen, w.mainWindow)) << file;

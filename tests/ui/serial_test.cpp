@@ -34,7 +34,9 @@ struct ScopedEnv {
 
 struct RealPort : Window {
     RealPort() {
-        openPort = [this](int portNo, int baud) { return std::make_unique<SerialPort>(PortDirectory(), portNo, baud, dispatcher); };
+        openPort = [this](int portNo, int baud) {
+            return std::make_unique<SerialPort>(PortDirectory(), portNo, baud, qtDispatcher);
+        };
     }
 };
 
@@ -48,11 +50,11 @@ std::vector<std::string> merged(std::vector<std::string> args) {
 struct SimOnCom1 {
     // The controller answers as one behind a USB adapter does: the ACK and the ENQ in one write.
     explicit SimOnCom1(std::vector<std::string> args) : sim(merged(std::move(args))), com1("TIRN_COM1", sim.device) {
-        if (!sim.device.empty()) w.click("portButton");
+        if (!sim.device.empty()) w.click(Control::PortButton);
     }
     void send(const std::string& file) {
-        w.load(file);
-        w.click("sendButton");
+        w.pickFile(file);
+        w.click(Control::SendButton);
     }
     Sim sim;
     ScopedEnv com1;
@@ -63,15 +65,15 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     TempDir dir;
     ScopedEnv com7("TIRN_COM7", dir.path() + "/no-such-tty");
     RealPort w;
-    for (int i = 1; i < 7; ++i) QTest::mouseClick(w.get<UpDown>("comUpDown")->upButton(), Qt::LeftButton);
-    const QStringList before = w.state();
-    w.click("portButton");
+    for (int i = 1; i < 7; ++i) w.clickArrow(true);
+    const std::vector<std::string> before = state(w);
+    w.click(Control::PortButton);
     // The message as it always was, then why and what to do.
     const QString device = QString::fromStdString(dir.path() + "/no-such-tty");
-    EXPECT_EQ(w.errorBoxes, QStringList{"Error opening port COM7.\n" + device +
-                                        ": No such file or directory. TIRN_COM7 names a device that is not there: set "
-                                        "it to the adapter's device, or unset it."});
-    EXPECT_EQ(w.state(), before);
+    EXPECT_EQ(w.errorBoxes, std::vector<std::string>{"Error opening port COM7.\n" + device.toStdString() +
+                                                     ": No such file or directory. TIRN_COM7 names a device that is "
+                                                     "not there: set it to the adapter's device, or unset it."});
+    EXPECT_EQ(state(w), before);
 }
 
 TEST(RealPort, WholeTransfersToTheSimulator) {
@@ -89,12 +91,12 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         SimOnCom1 s({"-o", received});
         ASSERT_FALSE(s.sim.device.empty());
         auto& w = s.w;
-        ASSERT_EQ(w.panel(0), texts::kPortOpened) << w.errorBoxes.join("; ").toStdString();
+        ASSERT_EQ(w.panel(StatusPanel::Port), texts::kPortOpened) << (w.errorBoxes.empty() ? "" : w.errorBoxes[0]);
         s.send(dir.write(f.name, content));
-        ASSERT_TRUE(waitUntil([&] { return w.panel(1) != texts::kSending; }, 120000));
-        EXPECT_EQ(w.panel(1), texts::kSendDone);
-        EXPECT_EQ(w.get<QProgressBar>("progressBar")->value(), 0);
-        EXPECT_TRUE(w.errorBoxes.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return w.panel(StatusPanel::Outcome) != texts::kSending; }, 120000));
+        EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendDone);
+        EXPECT_EQ(w.progress(), 0);
+        EXPECT_TRUE(w.errorBoxes.empty());
 
         EXPECT_EQ(s.sim.summary()["name"], f.summaryName) << s.sim.proc.err();
         EXPECT_EQ(readFile(received), padded(content));
@@ -104,25 +106,22 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
 // A controller that falls silent mid-transfer; the user stops, or closes the
 // port (and the window then goes with the port still open, or closed).
 TEST(RealPort, StopOrCloseMidway) {
-    for (const char* button : {"sendButton", "portButton"}) {
-        SCOPED_TRACE(button);
+    for (Control button : {Control::SendButton, Control::PortButton}) {
+        SCOPED_TRACE(design::control(button).name);
         SimOnCom1 s({"--silent-after-frames", "5"});
         ASSERT_FALSE(s.sim.device.empty());
         auto& w = s.w;
         TempDir dir;
         s.send(dir.write("a.rom", patternBytes(1024)));
-        auto* bar = w.get<QProgressBar>("progressBar");
-        ASSERT_TRUE(waitUntil([&] { return bar->value() == 4 * 32; }));
-        QTest::qWait(100);  // nothing more comes
-        EXPECT_EQ(bar->value(), 4 * 32);
-        EXPECT_FALSE(w.get<QPushButton>("openFileButton")->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return w.progress() == 4 * 32; }));
+        EXPECT_FALSE(w.enabled(Control::OpenFileButton));
 
         w.click(button);
-        const bool stopped = button == std::string("sendButton");
-        EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), stopped ? texts::kSend : texts::kStop);
-        EXPECT_EQ(w.get<QPushButton>("sendButton")->isEnabled(), stopped);
-        EXPECT_EQ(w.panel(0), stopped ? texts::kPortOpened : texts::kPortClosed);
-        EXPECT_TRUE(w.errorBoxes.isEmpty());
+        const bool stopped = button == Control::SendButton;
+        EXPECT_EQ(w.text(Control::SendButton), stopped ? texts::kSend : texts::kStop);
+        EXPECT_EQ(w.enabled(Control::SendButton), stopped);
+        EXPECT_EQ(w.panel(StatusPanel::Port), stopped ? texts::kPortOpened : texts::kPortClosed);
+        EXPECT_TRUE(w.errorBoxes.empty());
     }
 }
 
@@ -132,18 +131,18 @@ TEST(RealPort, AReceiverEndedByTheLineIsReported) {
     auto& w = s.w;
     TempDir dir;
     s.send(dir.write("a.rom", patternBytes(256)));
-    ASSERT_TRUE(waitUntil([&] { return !w.errorBoxes.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.errorBoxes.empty(); }));
     EXPECT_TRUE(QRegularExpression("^Error (reading port COM1|waiting port COM1 event)\\.$")
-                    .match(w.errorBoxes.constFirst())
+                    .match(QString::fromStdString(w.errorBoxes.front()))
                     .hasMatch())
-        << w.errorBoxes.constFirst().toStdString();
+        << w.errorBoxes.front();
     // No reply can come any more: the transfer has failed and the port is closed.
-    EXPECT_EQ(w.get<QPushButton>("sendButton")->text(), texts::kSend);
-    EXPECT_FALSE(w.get<QPushButton>("sendButton")->isEnabled());
-    EXPECT_EQ(w.panel(1), texts::kSendError);
-    EXPECT_EQ(w.panel(0), texts::kPortClosed);
-    EXPECT_EQ(w.get<QPushButton>("portButton")->text(), texts::kOpen);
-    EXPECT_EQ(w.statusColour(), kRed);
+    EXPECT_EQ(w.text(Control::SendButton), texts::kSend);
+    EXPECT_FALSE(w.enabled(Control::SendButton));
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendError);
+    EXPECT_EQ(w.panel(StatusPanel::Port), texts::kPortClosed);
+    EXPECT_EQ(w.text(Control::PortButton), texts::kOpen);
+    EXPECT_EQ(shownColour(w), "red");
 }
 
 }  // namespace

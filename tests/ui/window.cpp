@@ -3,73 +3,225 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 
+#include "ui/UpDown.h"
+
+namespace tirn::test {
+std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<ui::test::Window>(); }
+}  // namespace tirn::test
 
 namespace tirn::ui::test {
 
+namespace {
+
+design::Rgb rgb(QColor c) { return {c.red(), c.green(), c.blue()}; }
+
+}  // namespace
+
 Window::Window()
-    : mainWindow([this](int portNo, int baud) -> std::unique_ptr<Port> {
-          opened.emplace_back(portNo, baud);
-          if (openPort) return openPort(portNo, baud);
-          return std::make_unique<ControllerPort>(dispatcher, &port);
-      },
-                 [this](int comNumber) {
-                     PortInfo nothing;
-                     nothing.comNumber = comNumber;
-                     return describePort ? describePort(comNumber) : nothing;
-                 }) {
+    : mainWindow(
+          [this](int comNumber, int baud) -> std::unique_ptr<Port> {
+              opened.emplace_back(comNumber, baud);
+              if (openPort) return openPort(comNumber, baud);
+              return std::make_unique<ControllerPort>(qtDispatcher, &port);
+          },
+          [this](int comNumber) {
+              PortInfo nothing;
+              nothing.comNumber = comNumber;
+              return describePort ? describePort(comNumber) : nothing;
+          }) {
     mainWindow.attach(aboutBox, holder);
-    mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
+    mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
     mainWindow.show();
     mainWindow.activateWindow();
     if (!QTest::qWaitForWindowActive(&mainWindow)) ADD_FAILURE() << "the window never became active";
 }
 
-QString Window::panel(int i) const { return get<QLabel>(qPrintable(kPanelNames[std::size_t(i)]))->text(); }
+void Window::click(Control c) {
+    QTest::mouseClick(get(c), Qt::LeftButton);
+}
 
-QStringList Window::state() const {
-    QStringList s;
-    for (int i = 0; i < 3; ++i) s << panel(i);
-    for (auto* name : {"portButton", "openFileButton", "sendButton"}) {
-        auto* b = get<QAbstractButton>(name);
-        s << b->text() << (b->isEnabled() ? "enabled" : "disabled");
+void Window::clickArrow(bool up) {
+    auto* upDown = get<UpDown>(Control::ComUpDown);
+    QTest::mouseClick(up ? upDown->upButton() : upDown->downButton(), Qt::LeftButton);
+}
+
+void Window::arrowKey(Control c, bool up) {
+    QWidget* target = get(c);
+    target->setFocus();
+    QTest::keyClick(target, up ? Qt::Key_Up : Qt::Key_Down);
+}
+
+void Window::type(Control combo, const std::string& text) {
+    auto* edit = get<QComboBox>(combo)->lineEdit();
+    edit->setFocus();
+    for (QChar ch : QString::fromStdString(text)) {
+        if (ch == '\b')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, QString(ch));
     }
-    s << statusColour().name() << (holder.statusTimer->isActive() ? "timing" : "still");
-    return s;
 }
 
-QColor Window::statusColour() const {
-    auto* bar = get("statusBar");
-    // Right of the last panel, where nothing but the bar's own face shows.
-    return bar->grab().toImage().pixelColor(bar->width() - 10, bar->height() / 2);
-}
-
-void Window::click(const char* button) { QTest::mouseClick(get<QAbstractButton>(button), Qt::LeftButton); }
-
-void Window::retype(const char* combo, const QString& text) {
+void Window::retype(Control combo, const std::string& text) {
     auto* edit = get<QComboBox>(combo)->lineEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    type(combo, text);
 }
 
-void Window::load(const std::string& path) {
-    holder.setChooser([path] { return std::optional(path); });
-    click("openFileButton");
+void Window::focusFirst() {
+    for (const auto& d : design::kControls)
+        if (d.tabStop) return get(d.id)->setFocus();
 }
 
-bool waitUntil(const std::function<bool()>& done, int limit_ms) {
+void Window::pressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+
+void Window::pickFile(std::optional<std::string> path) {
+    holder.setChooser([path] { return path; });
+    click(Control::OpenFileButton);
+}
+
+tirn::test::AboutBoxSeen Window::showAbout() {
+    tirn::test::AboutBoxSeen seen;
+    whenModal([&](QWidget* modal) {
+        if (modal != &aboutBox) return;
+        seen.title = modal->windowTitle().toStdString();
+        seen.width = modal->width();
+        seen.height = modal->height();
+        for (const auto& part : design::kAboutParts) {
+            QWidget* w = modal->findChild<QWidget*>(part.name);
+            auto* label = qobject_cast<QLabel*>(w);
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            seen.texts.push_back(label ? label->text().toStdString() : button ? button->text().toStdString() : "");
+        }
+        seen.ownerDisabled = modal->isModal() && QApplication::activeModalWidget() == modal;
+        seen.okFocused = QApplication::focusWidget() == aboutBox.okButton;
+        seen.okDefault = aboutBox.okButton->isDefault();
+        const QPoint centre = modal->screen()->availableGeometry().center();
+        seen.centred = (modal->frameGeometry().center() - centre).manhattanLength() <= 1;
+        QTest::keyClick(modal, Qt::Key_Return);  // the default button closes it
+        seen.closedByEnter = !modal->isVisible();
+    });
+    click(Control::AboutButton);
+    seen.closedByEnter = seen.closedByEnter && aboutBox.result() == QDialog::Accepted;
+    return seen;
+}
+
+std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::function<void()>& action) {
+    std::optional<tirn::test::ErrorBoxSeen> seen;
+    mainWindow.setErrorBox([this](const QString& text) { execErrorBox(&mainWindow, text); });
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        seen.emplace();
+        seen->caption = box->windowTitle().toStdString();
+        seen->text = box->text().toStdString();
+        for (QAbstractButton* b : box->buttons()) seen->buttons.push_back(b->text().remove('&').toStdString());
+        seen->stopIcon = box->icon() == QMessageBox::Critical;
+    });
+    action();
+    mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
+    return seen;
+}
+
+std::string Window::text(Control c) const {
+    QWidget* w = get(c);
+    if (design::control(c).kind == design::Kind::Page) {
+        auto* pages = get<QTabWidget>(design::control(c).parent);
+        return pages->tabText(pages->indexOf(w)).toStdString();
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* b = qobject_cast<QComboBox*>(w)) return b->currentText().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+    return {};
+}
+
+std::string Window::accessibleName(Control c) const {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(get(c));
+    return a ? a->text(QAccessible::Name).toStdString() : "";
+}
+
+std::string Window::hint(Control c) const {
+    QWidget* w = get(c);
+    // As the mouse resting on it would ask for it.
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(w, &help);
+    QToolTip::hideText();
+    return w->toolTip().toStdString();
+}
+
+design::Place Window::place(Control c) const {
+    const QRect r = get(c)->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::vector<std::string> Window::items(Control combo) const {
+    std::vector<std::string> items;
+    auto* box = get<QComboBox>(combo);
+    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+    return items;
+}
+
+Control Window::focused() const {
+    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+        for (const auto& d : design::kControls)
+            if (get(d.id) == f) return d.id;
+    return Control::Count;
+}
+
+std::string Window::panel(StatusPanel p) const { return mainWindow.statusPanel(p)->text().toStdString(); }
+
+std::pair<int, int> Window::panelSpan(StatusPanel p) const {
+    const QRect r = mainWindow.statusPanel(p)->geometry();
+    return {r.x(), r.width()};
+}
+
+int Window::progress() const { return get<QProgressBar>(Control::ProgressBar)->value(); }
+
+design::Rgb Window::statusPixel() const {
+    QWidget* bar = get(Control::StatusBar);
+    // Right of the last panel, where nothing but the bar's own face shows.
+    return rgb(bar->grab().toImage().pixelColor(bar->width() - 10, bar->height() / 2));
+}
+
+design::Rgb Window::restingFace() const { return rgb(mainWindow.palette().color(QPalette::Window)); }
+
+bool Window::statusTimerRunning() const { return holder.statusTimer->isActive(); }
+
+int Window::statusTimerInterval() const { return holder.statusTimer->interval(); }
+
+void Window::tickStatusTimer() {
+    QTimerEvent tick(holder.statusTimer->timerId());
+    QCoreApplication::sendEvent(holder.statusTimer, &tick);
+}
+
+bool Window::waitUntil(const std::function<bool()>& done, int limitMs) { return test::waitUntil(done, limitMs); }
+
+bool waitUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > limit_ms) return false;
+        if (clock.elapsed() > limitMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;

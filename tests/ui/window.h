@@ -1,22 +1,19 @@
 #pragma once
-// The program's three windows on the offscreen platform, a controller at the far
-// end of a fake port, and small helpers to drive the real widgets.
+// The program's three Qt windows on the offscreen platform, a controller at the
+// far end of a fake port, driven through the real widgets: the Qt face's driver.
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <QTest>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "testkit/face_driver.h"
+#include "testkit/tempfile.h"
 #include "ui/AboutBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
-#include "testkit/controller_port.h"
 #include "ui/QtDispatcher.h"
 
 // Readable QStrings in test failures.
@@ -25,46 +22,65 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace tirn::ui::test {
 
 using tirn::test::ControllerPort;
+using design::Control;
 
-struct Window {
+struct Window : tirn::test::FaceDriver {
     Window();
 
     template <class T = QWidget>
-    T* get(const char* name) const {
-        return mainWindow.findChild<T*>(name);
+    T* get(Control c) const {
+        return static_cast<T*>(mainWindow.control(c));
     }
-    QString panel(int i) const;
-    // Panels, buttons and the status signal, to see that an action changed none of them.
-    QStringList state() const;
-    // The colour the status bar shows, read from its pixels.
-    QColor statusColour() const;
-    void click(const char* button);
-    // Empties the combo box's text and types text into it, one key at a time.
-    void retype(const char* combo, const QString& text);
-    // Loads a file through the open-file button with the dialog replaced.
-    void load(const std::string& path);
+    QString panelText(StatusPanel p) const { return QString::fromStdString(panel(p)); }
 
-    QtDispatcher dispatcher;
-    QStringList errorBoxes;
-    std::vector<std::pair<int, int>> opened;  // port number, baud
-    ControllerPort* port = nullptr;           // the open one; owned by the logic
-    // Replaces the controller port (tests of failing opens).
-    std::function<std::unique_ptr<Port>(int portNo, int baud)> openPort;
-    // What the COM number's hint shows; no device unless a test says otherwise.
-    std::function<PortInfo(int comNumber)> describePort;
+    // FaceDriver
+    void click(Control c) override;
+    void clickArrow(bool up) override;
+    void arrowKey(Control c, bool up) override;
+    void type(Control combo, const std::string& text) override;
+    void retype(Control combo, const std::string& text) override;
+    void focusFirst() override;
+    void pressTab() override;
+    void pickFile(std::optional<std::string> path) override;
+    tirn::test::AboutBoxSeen showAbout() override;
+    std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
+    std::string text(Control c) const override;
+    std::string accessibleName(Control c) const override;
+    std::string hint(Control c) const override;
+    bool enabled(Control c) const override { return get(c)->isEnabled(); }
+    design::Place place(Control c) const override;
+    std::vector<std::string> items(Control combo) const override;
+    Control focused() const override;
+    std::string panel(StatusPanel p) const override;
+    std::pair<int, int> panelSpan(StatusPanel p) const override;
+    int progress() const override;
+    std::string windowTitle() const override { return mainWindow.windowTitle().toStdString(); }
+    std::pair<int, int> clientSize() const override { return {mainWindow.width(), mainWindow.height()}; }
+    design::Rgb statusPixel() const override;
+    design::Rgb restingFace() const override;
+    bool statusTimerRunning() const override;
+    int statusTimerInterval() const override;
+    void tickStatusTimer() override;
+    void letEventsRun() override { QCoreApplication::processEvents(); }
+    bool waitUntil(const std::function<bool()>& done, int limitMs = 10000) override;
+    std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& content) override {
+        return folder.write(name, content);
+    }
+    Dispatcher& dispatcher() override { return qtDispatcher; }
+    View& view() override { return mainWindow; }
+    MainWindowLogic& logic() override { return mainWindow.logic(); }
+
+    QtDispatcher qtDispatcher;
+    tirn::test::TempDir folder;
     ui::MainWindow mainWindow;
     ui::AboutBox aboutBox;
     ui::HolderWindow holder;
 };
 
 // Runs the event loop until done() holds or a generous limit passes.
-bool waitUntil(const std::function<bool()>& done, int limit_ms = 10000);
+bool waitUntil(const std::function<bool()>& done, int limitMs = 10000);
 
-// Runs check once the given kind of modal window is up, then closes it.
+// Runs check once a modal window is up, then closes it.
 void whenModal(const std::function<void(QWidget* modal)>& check);
-
-inline const QColor kGreen{0, 128, 0};
-inline const char* const kPanelNames[3] = {"portPanel", "outcomePanel", "sizePanel"};
-inline const QColor kRed{255, 0, 0};
 
 }  // namespace tirn::ui::test

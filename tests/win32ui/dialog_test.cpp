@@ -8,7 +8,7 @@
 
 #include "app/texts.h"
 #include "files.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
@@ -19,7 +19,7 @@ std::vector<std::string> comboItems(HWND combo) {
     for (int i = 0; i < int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
         std::wstring item(std::size_t(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
         item.resize(std::size_t(SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(item.data()))));
-        items.push_back(narrow(item));
+        items.push_back(win32::narrow(item));
     }
     return items;
 }
@@ -53,7 +53,7 @@ struct OpenDialog : ::testing::Test {
                 SendMessageW(dialog, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(dialog, IDCANCEL)));
                 return;
             }
-            SetWindowTextW(name, wide(c.name).c_str());
+            SetWindowTextW(name, win32::widen(c.name).c_str());
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         });
         w.click(C::OpenFileButton);
@@ -68,17 +68,17 @@ struct OpenDialog : ::testing::Test {
 TEST_F(OpenDialog, FiltersTypedNamesAndWidePaths) {
     const std::string game = dir.write("game.edd", patternBytes(300));
     if (!choose({1, 3, game})) GTEST_SKIP() << "Wine showed no open dialog to drive";
-    EXPECT_EQ(w.panel(1), texts::kFileRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
     EXPECT_EQ(w.mainWindow.logic().dataSize(), 512);
     EXPECT_EQ(w.holder.filterIndex(), 4u);
 
     // Cancelled: the filter stays as it was when a file was last chosen.
     ASSERT_TRUE(choose({3, 0, ""}));
-    EXPECT_EQ(w.panel(1), texts::kFileNotRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
 
     ASSERT_TRUE(choose({3, 0, dir.path() + "\\missing.rom"}));
-    EXPECT_EQ(w.panel(1), texts::kFileNotRead);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
     EXPECT_EQ(w.holder.filterIndex(), 1u);
 }

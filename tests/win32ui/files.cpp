@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui::test {
 
@@ -15,7 +15,7 @@ TempDir::TempDir(const std::string& name) {
         const std::string leaf = name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
                                  std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(attempt);
         const std::string candidate = "Z:\\tmp\\" + leaf;
-        if (CreateDirectoryW(wide(candidate).c_str(), nullptr)) {
+        if (CreateDirectoryW(win32::widen(candidate).c_str(), nullptr)) {
             path_ = candidate;
             unixPath_ = "/tmp/" + leaf;
             return;
@@ -26,12 +26,12 @@ TempDir::TempDir(const std::string& name) {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(wide(path_)), ec);
+    std::filesystem::remove_all(std::filesystem::path(win32::widen(path_)), ec);
 }
 
 std::string TempDir::write(const std::string& name, const std::vector<std::uint8_t>& content) const {
     const std::string p = path_ + "\\" + name;
-    std::ofstream out(std::filesystem::path(wide(p)), std::ios::binary);
+    std::ofstream out(std::filesystem::path(win32::widen(p)), std::ios::binary);
     out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
     if (!out) throw std::runtime_error("cannot write " + p);
     return p;

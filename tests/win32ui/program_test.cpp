@@ -14,7 +14,7 @@
 #include "files.h"
 #include "sim.h"
 #include "ui/win32/MainWindow.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
@@ -34,8 +34,8 @@ struct Program {
     // Started as the desktop starts it, the program has no console and no
     // standard handles; else what it prints goes to pipes.
     explicit Program(const std::string& exe, const std::vector<std::string>& args = {}, bool fromDesktop = false) {
-        std::wstring command = L"\"" + wide(exe) + L"\"";
-        for (const auto& arg : args) command += L" \"" + wide(arg) + L"\"";
+        std::wstring command = L"\"" + win32::widen(exe) + L"\"";
+        for (const auto& arg : args) command += L" \"" + win32::widen(arg) + L"\"";
         if (fromDesktop) {
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
@@ -112,7 +112,7 @@ struct Program {
 std::string text(HWND w) {
     wchar_t buffer[512] = {};
     SendMessageW(w, WM_GETTEXT, std::size(buffer), LPARAM(buffer));
-    return narrow(buffer);
+    return win32::narrow(buffer);
 }
 
 HWND control(HWND mainWindow, MainWindow::Control container, MainWindow::Control c) {
@@ -130,7 +130,7 @@ std::string panel(const Program& program, HWND mainWindow, int part) {
     wchar_t text[512] = {};
     ReadProcessMemory(program.process.hProcess, remote, text, kBytes - sizeof(wchar_t), nullptr);
     VirtualFreeEx(program.process.hProcess, remote, 0, MEM_RELEASE);
-    return narrow(std::wstring_view(text, std::min<std::size_t>(LOWORD(length), 511)));
+    return win32::narrow(std::wstring_view(text, std::min<std::size_t>(LOWORD(length), 511)));
 }
 
 // Opens COM1 in the program's window, sends what it has loaded, and checks
@@ -174,7 +174,7 @@ TEST(Program, SendsAFileChosenInItsWindowToTheSimulatorOnCom1) {
     PostMessageW(control(main, C::LoaderPage, C::OpenFileButton), BM_CLICK, 0, 0);
     HWND dialog = waitForWindow([&] { return tirn.window(L"#32770"); });
     ASSERT_NE(dialog, nullptr) << "the open dialog did not come up";
-    const std::wstring typed = wide(file);
+    const std::wstring typed = win32::widen(file);
     SendMessageW(GetDlgItem(dialog, edt1) ? GetDlgItem(dialog, edt1) : GetDlgItem(dialog, cmb13), WM_SETTEXT, 0,
                  LPARAM(typed.c_str()));
     PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -198,15 +198,15 @@ TEST(Program, LoadsTheFileItIsNamedWithAsTheOpenDialogWould) {
     for (const auto& file : files) {
         SCOPED_TRACE(file);
         Window chosen;
-        chosen.load(file);
+        chosen.pickFile(file);
 
         Program tirn(std::string("Z:") + TIRN_EXE, {file});
         ASSERT_TRUE(tirn.started);
         HWND main = waitForWindow([&] { return tirn.window(L"TIRN.MainWindow"); });
         ASSERT_NE(main, nullptr);
-        EXPECT_TRUE(waitForWindow([&] { return panel(tirn, main, 1) == chosen.panel(1) ? main : nullptr; }))
+        EXPECT_TRUE(waitForWindow([&] { return panel(tirn, main, 1) == chosen.panel(StatusPanel::Outcome) ? main : nullptr; }))
             << panel(tirn, main, 1);
-        for (int part : {1, 2}) EXPECT_EQ(panel(tirn, main, part), chosen.panel(part)) << part;
+        for (int part : {1, 2}) EXPECT_EQ(panel(tirn, main, part), chosen.panel(StatusPanel(part))) << part;
         for (C field : {C::FileNameEdit, C::BlockCountEdit})
             EXPECT_EQ(text(control(main, C::LoaderPage, field)), chosen.text(field));
         if (file == files[std::size(files) - 1])

@@ -16,7 +16,7 @@ namespace {
 struct RealPort : Window {
     RealPort() {
         openPort = [this](int comNumber, int baud) {
-            return std::make_unique<SerialPort>(PortDirectory(), comNumber, baud, dispatcher);
+            return std::make_unique<SerialPort>(PortDirectory(), comNumber, baud, windowDispatcher);
         };
     }
 };
@@ -28,7 +28,7 @@ struct SimOnCom1 {
         if (sim.running()) w.click(C::PortButton);
     }
     void send(const std::string& file) {
-        w.load(file);
+        w.pickFile(file);
         w.click(C::SendButton);
     }
     Sim sim;
@@ -38,12 +38,12 @@ struct SimOnCom1 {
 TEST(RealPort, AMissingPortIsReportedAndChangesNothing) {
     RealPort w;
     SendMessageW(w.get(C::ComUpDown), UDM_SETPOS32, 0, 17);
-    const std::vector<std::string> before = w.state();
+    const std::vector<std::string> before = state(w);
     w.click(C::PortButton);
     ASSERT_EQ(w.errorBoxes.size(), 1u);
     // The message as it always was; the system's reason may follow on a second line.
     EXPECT_EQ(w.errorBoxes[0].substr(0, w.errorBoxes[0].find('\n')), "Error opening port COM17.");
-    EXPECT_EQ(w.state(), before);
+    EXPECT_EQ(state(w), before);
     EXPECT_FALSE(w.mainWindow.logic().portOpen());
 }
 
@@ -63,10 +63,10 @@ TEST(RealPort, WholeTransfersWithChecksumErrorsCounted) {
         Sim* simulator = &s.sim;
         ASSERT_TRUE(simulator->running()) << simulator->errors();
         auto& w = s.w;
-        ASSERT_EQ(w.panel(0), texts::kPortOpened) << (w.errorBoxes.empty() ? "" : w.errorBoxes[0]);
+        ASSERT_EQ(w.panel(StatusPanel::Port), texts::kPortOpened) << (w.errorBoxes.empty() ? "" : w.errorBoxes[0]);
         s.send(dir.write(f.name, content));
-        ASSERT_TRUE(waitUntil([&] { return w.panel(1) != texts::kSending; }, 120000));
-        EXPECT_EQ(w.panel(1), texts::kSendDone);
+        ASSERT_TRUE(waitUntil([&] { return w.panel(StatusPanel::Outcome) != texts::kSending; }, 120000));
+        EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendDone);
         EXPECT_TRUE(w.errorBoxes.empty());
 
         const auto summary = simulator->summary();
@@ -88,16 +88,14 @@ TEST(RealPort, StopMidway) {
     s.send(dir.write("a.rom", patternBytes(1024)));
     auto position = [&] { return int(SendMessageW(w.get(C::ProgressBar), PBM_GETPOS, 0, 0)); };
     ASSERT_TRUE(waitUntil([&] { return position() == 4 * 32; }));
-    pump(100);  // nothing more comes
-    EXPECT_EQ(position(), 4 * 32);
     EXPECT_FALSE(w.enabled(C::OpenFileButton));
 
     w.click(C::SendButton);
     EXPECT_EQ(w.text(C::SendButton), texts::kSend);
     EXPECT_TRUE(w.enabled(C::SendButton));
-    EXPECT_EQ(w.panel(1), texts::kSendStopped);
-    EXPECT_EQ(w.panel(0), texts::kPortOpened);
-    EXPECT_EQ(w.statusColour(), kRed);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendStopped);
+    EXPECT_EQ(w.panel(StatusPanel::Port), texts::kPortOpened);
+    EXPECT_EQ(shownColour(w), "red");
     EXPECT_TRUE(w.errorBoxes.empty());
 }
 

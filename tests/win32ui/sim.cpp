@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui::test {
 
@@ -15,7 +15,7 @@ namespace {
 bool startLinux(const std::vector<std::string>& argv) {
     std::string line;
     for (const auto& arg : argv) line += (line.empty() ? "" : " ") + ("\"" + arg + "\"");
-    std::wstring command = wide(line);
+    std::wstring command = win32::widen(line);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -46,7 +46,7 @@ bool Sim::expected() { return !simProgram().empty(); }
 std::string Sim::unavailable() {
     const std::string program = simProgram();
     if (program.empty()) return "TIRN_SIM does not name tirn-sim of a Linux build";
-    if (GetFileAttributesW(wide("Z:" + program).c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(win32::widen("Z:" + program).c_str()) == INVALID_FILE_ATTRIBUTES)
         return "tirn-sim is not at " + program + "; build it on Linux first";
     return "";
 }
@@ -73,7 +73,7 @@ Sim::~Sim() {
     if (pid_.empty()) return;
     startLinux({"/bin/kill", pid_});
     // Gone before the folder is.
-    for (int waited = 0; waited < 5000 && GetFileAttributesW(wide("Z:\\proc\\" + pid_).c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (int waited = 0; waited < 5000 && GetFileAttributesW(win32::widen("Z:\\proc\\" + pid_).c_str()) != INVALID_FILE_ATTRIBUTES;
          waited += 20)
         Sleep(20);
 }

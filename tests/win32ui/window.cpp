@@ -1,20 +1,48 @@
 #include "window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 
-#include "ui/win32/Text.h"
+#include <cstdio>
+
+#include "ui/win32/Layout.h"
+#include "win32/text.h"
+
+namespace tirn::test {
+std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<win32ui::test::Window>(); }
+}  // namespace tirn::test
 
 namespace tirn::win32ui::test {
 
-std::string textOf(HWND window) { return narrow(windowText(window)); }
+namespace {
+
+design::Rgb rgb(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+void key(HWND target, UINT virtualKey) {
+    SendMessageW(target, WM_KEYDOWN, virtualKey, 1);
+    SendMessageW(target, WM_KEYUP, virtualKey, 0xC0000001);
+    pump();
+}
+
+// A window's rectangle in the client coordinates of another.
+RECT placeIn(HWND w, HWND reference) {
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, reference, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace
+
+std::string textOf(HWND window) { return win32::narrow(windowText(window)); }
 
 Window::Window()
     : mainWindow(
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
-              return std::make_unique<ControllerPort>(dispatcher, &port);
+              return std::make_unique<ControllerPort>(windowDispatcher, &port);
           },
           [this](int comNumber) {
               PortInfo nothing;
@@ -22,7 +50,7 @@ Window::Window()
               return describePort ? describePort(comNumber) : nothing;
           }),
       aboutBox(mainWindow.hwnd()) {
-    holder.serve(dispatcher);
+    holder.serve(windowDispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
     ShowWindow(mainWindow.hwnd(), SW_SHOW);
@@ -31,63 +59,234 @@ Window::Window()
     pump();
 }
 
-std::string Window::panel(int i) const {
-    HWND bar = get(C::StatusBar);
-    std::wstring text(std::size_t(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, WPARAM(i), 0))) + 1, L'\0');
-    text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, WPARAM(i), LPARAM(text.data()))));
-    return narrow(text);
+HWND Window::field(C combo) const {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(get(combo), &info);
+    return info.hwndItem;
 }
 
-std::vector<std::string> Window::state() const {
-    std::vector<std::string> s;
-    for (int i = 0; i < 3; ++i) s.push_back(panel(i));
-    for (C b : {C::PortButton, C::OpenFileButton, C::SendButton}) {
-        s.push_back(text(b));
-        s.push_back(enabled(b) ? "enabled" : "disabled");
+void Window::click(C c) {
+    if (!enabled(c)) return;
+    SendMessageW(get(c), BM_CLICK, 0, 0);
+}
+
+// Where the mouse would press on one of the up-down control's arrows.
+void Window::clickArrow(bool up) {
+    HWND upDown = get(C::ComUpDown);
+    RECT r;
+    GetClientRect(upDown, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    SendMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(upDown, WM_LBUTTONUP, 0, at);
+    pump();
+}
+
+void Window::arrowKey(C c, bool up) {
+    HWND target = design::control(c).kind == design::Kind::TypedCombo ? field(c) : get(c);
+    SetFocus(target);
+    key(target, up ? VK_UP : VK_DOWN);
+}
+
+void Window::type(C combo, const std::string& text) {
+    HWND edit = field(combo);
+    SetFocus(edit);
+    for (wchar_t ch : win32::widen(text)) SendMessageW(edit, WM_CHAR, WPARAM(ch == L'\b' ? VK_BACK : ch), 1);
+    pump();
+}
+
+void Window::retype(C combo, const std::string& text) {
+    SendMessageW(field(combo), EM_SETSEL, 0, -1);
+    SendMessageW(field(combo), WM_CHAR, VK_BACK, 1);
+    type(combo, text);
+}
+
+void Window::focusFirst() {
+    for (const auto& d : design::kControls)
+        if (d.tabStop) {
+            SetFocus(get(d.id));
+            return;
+        }
+}
+
+void Window::pressTab() {
+    // The key as the program's loop receives it.
+    MSG key{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    mainWindow.preTranslate(key);
+    pump();
+}
+
+void Window::pickFile(std::optional<std::string> path) {
+    holder.setChooser([path] { return path; });
+    // Even a click that reaches a grey button does nothing.
+    SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
+    pump();
+}
+
+tirn::test::AboutBoxSeen Window::showAbout() {
+    tirn::test::AboutBoxSeen seen;
+    whenModal(mainWindow.hwnd(), [&](HWND modal) {
+        if (modal != aboutBox.hwnd()) return;
+        seen.title = textOf(modal);
+        RECT client;
+        GetClientRect(modal, &client);
+        seen.width = client.right;
+        seen.height = client.bottom;
+        for (const auto& part : design::kAboutParts) seen.texts.push_back(textOf(aboutBox.part(part.id)));
+        seen.ownerDisabled = !IsWindowEnabled(mainWindow.hwnd());
+        seen.okFocused = GetFocus() == aboutBox.part(AboutBox::Part::Ok);
+        seen.okDefault = LOWORD(SendMessageW(modal, DM_GETDEFID, 0, 0)) == IDOK;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(modal, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame;
+        GetWindowRect(modal, &frame);
+        seen.centred = std::abs((frame.left + frame.right) - (monitor.rcWork.left + monitor.rcWork.right)) <= 2 &&
+                       std::abs((frame.top + frame.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)) <= 2;
+        // Enter presses the default button, through the box's own loop.
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    });
+    click(C::AboutButton);
+    seen.closedByEnter = !IsWindowVisible(aboutBox.hwnd()) && IsWindowEnabled(mainWindow.hwnd());
+    return seen;
+}
+
+std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::function<void()>& action) {
+    std::optional<tirn::test::ErrorBoxSeen> seen;
+    mainWindow.setErrorBox([this](const std::string& text) { showErrorBox(mainWindow.hwnd(), text); });
+    whenModal(mainWindow.hwnd(), [&](HWND box) {
+        seen.emplace();
+        // The message box's parts as the system builds them.
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t kind[32] = {};
+            GetClassNameW(child, kind, 32);
+            const LONG style = GetWindowLongW(child, GWL_STYLE);
+            if (lstrcmpiW(kind, L"Button") == 0) seen->buttons.push_back(textOf(child));
+            if (lstrcmpiW(kind, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
+                seen->stopIcon = HICON(SendMessageW(child, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_HAND);
+            else if (lstrcmpiW(kind, L"Static") == 0 && !textOf(child).empty())
+                seen->text = textOf(child);
+        }
+        seen->caption = textOf(box);
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    action();
+    mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
+    return seen;
+}
+
+std::string Window::text(C c) const {
+    const auto& d = design::control(c);
+    if (d.kind == design::Kind::Page) {
+        int index = 0;
+        for (const auto& other : design::kControls) {
+            if (other.id == c) break;
+            if (other.kind == design::Kind::Page) ++index;
+        }
+        wchar_t name[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = name;
+        item.cchTextMax = 64;
+        SendMessageW(get(d.parent), TCM_GETITEMW, WPARAM(index), LPARAM(&item));
+        return win32::narrow(name);
     }
-    s.push_back(std::to_string(statusColour()));
-    s.push_back(holder.timerRunning() ? "timing" : "still");
-    return s;
+    // The up-down control has no text of its own.
+    if (d.kind == design::Kind::UpDown) return "";
+    return textOf(get(c));
 }
 
-COLORREF Window::statusColour() const {
+std::string accessibleNameOf(HWND window) {
+    IAccessible* object = nullptr;
+    const HRESULT found =
+        AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    if (FAILED(found)) {
+        char why[64];
+        std::snprintf(why, sizeof why, "(no accessible object: 0x%08lx)", static_cast<unsigned long>(found));
+        return why;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string result;
+    if (SUCCEEDED(object->get_accName(self, &name)) && name) result = win32::narrow(name);
+    SysFreeString(name);
+    object->Release();
+    return result;
+}
+
+std::string Window::accessibleName(C c) const { return accessibleNameOf(get(c)); }
+
+std::string Window::hint(C c) const { return hintOf(*this, get(c)); }
+
+design::Place Window::place(C c) const {
+    const auto& d = design::control(c);
+    const RECT r = placeIn(get(c), d.parent == design::kWindow ? mainWindow.hwnd() : get(d.parent));
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::vector<std::string> Window::items(C combo) const {
+    std::vector<std::string> items;
+    HWND box = get(combo);
+    for (int i = 0; i < int(SendMessageW(box, CB_GETCOUNT, 0, 0)); ++i) {
+        std::wstring item(std::size_t(SendMessageW(box, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
+        item.resize(std::size_t(SendMessageW(box, CB_GETLBTEXT, WPARAM(i), LPARAM(item.data()))));
+        items.push_back(win32::narrow(item));
+    }
+    return items;
+}
+
+C Window::focused() const {
+    for (HWND f = GetFocus(); f; f = GetParent(f))
+        for (const auto& d : design::kControls)
+            if (get(d.id) == f) return d.id;
+    return C::Count;
+}
+
+std::string Window::panel(StatusPanel p) const {
+    HWND bar = get(C::StatusBar);
+    std::wstring text(std::size_t(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, WPARAM(p), 0))) + 1, L'\0');
+    text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, WPARAM(p), LPARAM(text.data()))));
+    return win32::narrow(text);
+}
+
+std::pair<int, int> Window::panelSpan(StatusPanel p) const {
+    int edges[3] = {};
+    SendMessageW(get(C::StatusBar), SB_GETPARTS, 3, LPARAM(edges));
+    const int i = int(p);
+    const int left = i == 0 ? 0 : edges[i - 1];
+    return {left, edges[i] - left};
+}
+
+int Window::progress() const { return int(SendMessageW(get(C::ProgressBar), PBM_GETPOS, 0, 0)); }
+
+std::pair<int, int> Window::clientSize() const {
+    RECT client;
+    GetClientRect(mainWindow.hwnd(), &client);
+    return {client.right, client.bottom};
+}
+
+design::Rgb Window::statusPixel() const {
     HWND bar = get(C::StatusBar);
     RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     RECT r;
     GetClientRect(bar, &r);
     HDC dc = GetDC(bar);
+    // Right of the last panel, where nothing but the bar's own face shows.
     const COLORREF c = GetPixel(dc, r.right - 10, r.bottom / 2);
     ReleaseDC(bar, dc);
-    return c;
+    return rgb(c);
 }
 
-void Window::click(C button) {
-    if (!enabled(button)) return;
-    SendMessageW(get(button), BM_CLICK, 0, 0);
-}
+design::Rgb Window::restingFace() const { return rgb(GetSysColor(COLOR_BTNFACE)); }
 
-void Window::type(C combo, const std::wstring& text) {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    GetComboBoxInfo(get(combo), &info);
-    SetFocus(info.hwndItem);
-    for (wchar_t ch : text) SendMessageW(info.hwndItem, WM_CHAR, WPARAM(ch), 1);
-    pump();
-}
+// As the system delivers the tick to the holder window.
+void Window::tickStatusTimer() { SendMessageW(holder.hwnd(), WM_TIMER, 1, 0); }
 
-void Window::retype(C combo, const std::wstring& text) {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    GetComboBoxInfo(get(combo), &info);
-    SendMessageW(info.hwndItem, EM_SETSEL, 0, -1);
-    SendMessageW(info.hwndItem, WM_CHAR, VK_BACK, 1);
-    type(combo, text);
-}
+void Window::letEventsRun() { pump(); }
 
-void Window::load(const std::string& path) {
-    holder.setChooser([path] { return std::optional(path); });
-    click(C::OpenFileButton);
-}
+bool Window::waitUntil(const std::function<bool()>& done, int limitMs) { return test::waitUntil(done, limitMs); }
 
 std::string hintOf(const Window& w, HWND control) {
     TTTOOLINFOW tool{};
@@ -97,7 +296,7 @@ std::string hintOf(const Window& w, HWND control) {
     std::wstring text(1024, L'\0');
     tool.lpszText = text.data();
     SendMessageW(w.mainWindow.tooltip(), TTM_GETTEXTW, text.size(), LPARAM(&tool));
-    return narrow(text.c_str());
+    return win32::narrow(text.c_str());
 }
 
 void pump(int ms) {
@@ -156,23 +355,6 @@ void whenModal(HWND owner, std::function<void(HWND modal)> check) {
     watch.owner = owner;
     watch.check = std::move(check);
     watch.timer = SetTimer(nullptr, 0, 20, &pollModal);
-}
-
-const char* controlName(C c) {
-    static const char* const names[] = {
-        "pages",         "loaderPage",    "openFileButton", "fileNameEdit",       "sendButton",   "startAddressLabel",
-        "startAddressBox", "blockCountLabel", "blockCountEdit", "progressBar",       "checksumLabel", "checksumErrorsEdit",
-        "errorsGroup",   "tirnPage",      "reservedLabel",  "portBar",            "comLabel",     "comNumberEdit",
-        "comUpDown",     "portButton",    "aboutButton",    "speedBox",           "statusBar"};
-    static_assert(std::size(names) == std::size_t(C::Count));
-    return names[std::size_t(c)];
-}
-
-std::string focusedName(const Window& w) {
-    for (HWND f = GetFocus(); f; f = GetParent(f))
-        for (std::size_t i = 0; i < std::size_t(C::Count); ++i)
-            if (w.get(C(i)) == f) return controlName(C(i));
-    return "(none)";
 }
 
 }  // namespace tirn::win32ui::test

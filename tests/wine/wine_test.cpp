@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
@@ -180,15 +180,15 @@ protected:
     TempDir dir;
 };
 
-// A 32 KB transfer paced as a 9600-baud line on COM1, still running when the test steps in.
-struct SlowTransfer {
-    // Wine takes a moment to start; the sender is then well into the file.
-    SlowTransfer() { std::this_thread::sleep_for(2s); }
+// A transfer on COM1 the controller has taken three frames of: the sender
+// waits for the next ENQ when the test steps in.
+struct MidTransfer {
+    MidTransfer() { controller.answer(3); }
 
-    Sim sim{{"--line-rate", "--speed", "9600"}};
-    bool plugged = (Wine::get().plug(1, sim.device), true);
+    HandMadeController controller;
+    bool plugged = (Wine::get().plug(1, controller.path), true);
     TempDir files;
-    Process send{Wine::get().command({"-p", "1", "-s", "9600", windowsPath(files.write("slow.rom", patternBytes(32768)))})};
+    Process send{Wine::get().command({"-p", "1", windowsPath(files.write("f.rom", patternBytes(4096)))})};
 };
 
 TEST_F(WineSend, FilesArriveIntact) {
@@ -355,7 +355,7 @@ TEST_F(WineSend, FileNotLoaded) {
 }
 
 TEST_F(WineSend, InterruptStopsLikeTheStopButton) {
-    SlowTransfer t;
+    MidTransfer t;
     // Wine turns SIGINT into the console's Ctrl-C event.
     t.send.signal(SIGINT);
     const auto r = finished(t.send, 10s);
@@ -364,8 +364,8 @@ TEST_F(WineSend, InterruptStopsLikeTheStopButton) {
 }
 
 TEST_F(WineSend, VanishedControllerEndsWithTheReadError) {
-    SlowTransfer t;
-    t.sim.proc.signal(SIGKILL);
+    MidTransfer t;
+    t.controller.vanish();
     if (const auto status = t.send.wait(5s)) {
         EXPECT_EQ(status, 3) << t.send.err();
         EXPECT_TRUE(contains(t.send.err(), "port COM1")) << t.send.err();
@@ -377,7 +377,7 @@ TEST_F(WineSend, VanishedControllerEndsWithTheReadError) {
 }
 
 TEST_F(WineSend, SecondOpenerIsRefused) {
-    SlowTransfer t;
+    MidTransfer t;
     const auto r = send({"-p", "1", "--timeout", "2", windowsPath(dir.write("f.rom", patternBytes(256)))});
     t.send.signal(SIGINT);
     if (r.err.rfind("Error opening port COM1\n", 0) == 0) {

@@ -1,37 +1,24 @@
 #include "ui/win32/AboutBox.h"
 
+#include <commctrl.h>
+
 #include "ui/win32/Layout.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui {
 
 namespace {
 
-constexpr int kClientWidth = 298, kClientHeight = 218;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-// The designed 11 pixels were of a narrow bitmap font; the system's face at
-// that height keeps the version line inside its panel.
-constexpr int kFontPixels = 11;
 
-struct PartDesign {
-    const wchar_t* windowClass;
-    const wchar_t* text;
-    DWORD style;
-    Place place;  // the panel's contents relative to the panel
-    bool inPanel;
-};
-
-const PartDesign kParts[] = {
-    {L"Static", L"", SS_SUNKEN, {8, 8, 281, 161}, false},
-    {L"Static", L"", SS_ICON | SS_CENTERIMAGE, {8, 8, 65, 57}, true},
-    {L"Static", L"Product Name: TIRN Вектор06Ц.", SS_NOPREFIX, {88, 16}, true},
-    {L"Static", L"Version: Загрузчик ОЗУ, КД (256КБ)", SS_NOPREFIX, {88, 40}, true},
-    {L"Static", L"Copyright", SS_NOPREFIX, {8, 80}, true},
-    {L"Static", L"Comments:", SS_NOPREFIX | SS_LEFT, {8, 104}, true},
-    {L"Static", L"Передача файла через СОМ-порт", SS_NOPREFIX, {80, 104}, true},
-    {L"Static", L"на Контроллер TIRN Вектора06Ц.", SS_NOPREFIX, {80, 120}, true},
-    {L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, {120, 178, 65, 33}, false},
-};
-static_assert(std::size(kParts) == std::size_t(AboutBox::Part::Count));
+DWORD styleOf(design::AboutPart part) {
+    switch (part) {
+    case design::AboutPart::Panel: return SS_SUNKEN;
+    case design::AboutPart::Icon: return SS_ICON | SS_CENTERIMAGE;
+    case design::AboutPart::Ok: return BS_DEFPUSHBUTTON | WS_TABSTOP;
+    default: return SS_NOPREFIX;
+    }
+}
 
 // An empty dialog: the parts are placed in pixels, not dialog units.
 struct EmptyTemplate {
@@ -46,7 +33,7 @@ AboutBox::AboutBox(HWND owner) {
     static const EmptyTemplate kTemplate = {{kStyle, 0, 0, 0, 0, 0, 0}, 0, 0, 0};
     hwnd_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &kTemplate.dialog, owner, &AboutBox::dialogProc,
                                        reinterpret_cast<LPARAM>(this));
-    SetWindowTextW(hwnd_, L"О прграмме");  // the original's own spelling, kept as it is
+    SetWindowTextW(hwnd_, win32::widen(design::kAboutTitle).c_str());
     dpi_ = GetDpiForWindow(hwnd_);
     createParts();
     placeParts(dpi_);
@@ -58,30 +45,32 @@ AboutBox::~AboutBox() {
 }
 
 void AboutBox::createParts() {
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const PartDesign& d = kParts[i];
-        const int id = Part(i) == Part::Ok ? IDOK : -1;  // -1: no id of its own, as a static in a dialog
-        parts_[i] = createControl(hwnd_, d.windowClass, d.text, d.style, id);
+    for (const auto& d : design::kAboutParts) {
+        const bool ok = d.id == Part::Ok;
+        const int id = ok ? IDOK : -1;  // -1: no id of its own, as a static in a dialog
+        parts_[std::size_t(d.id)] =
+            createControl(hwnd_, ok ? WC_BUTTONW : WC_STATICW, win32::widen(d.text), styleOf(d.id), id);
     }
 }
 
 void AboutBox::placeParts(UINT dpi) {
     dpi_ = dpi;
     HFONT old = font_;
-    font_ = dialogFont(dpi, kFontPixels);
+    // The system's face at the designed height keeps the version line inside its panel.
+    font_ = dialogFont(dpi, design::kAboutFontPixels);
     for (HWND part : parts_) SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     DeleteObject(old);
-    const Place& panel = kParts[std::size_t(Part::Panel)].place;
+    const Place& panel = design::aboutPart(Part::Panel).place;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        Place p = kParts[i].place;
-        if (kParts[i].inPanel) {
+        Place p = design::kAboutParts[i].place;
+        if (design::kAboutParts[i].inPanel) {
             p.x += panel.x;
             p.y += panel.y;
         }
         placeControl(parts_[i], p, dpi);
     }
     POINT frame;
-    fitClientArea(hwnd_, kClientWidth, kClientHeight, dpi, 0, 0, SWP_NOMOVE, frame);
+    fitClientArea(hwnd_, design::kAboutWidth, design::kAboutHeight, dpi, 0, 0, SWP_NOMOVE, frame);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

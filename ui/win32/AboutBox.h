@@ -5,11 +5,13 @@
 
 #include <array>
 
+#include "app/window_design.h"
+
 namespace tirn::win32ui {
 
 class AboutBox {
 public:
-    enum class Part { Panel, Icon, ProductName, Version, Placeholder, Comments, PurposeLine1, PurposeLine2, Ok, Count };
+    using Part = design::AboutPart;
 
     explicit AboutBox(HWND owner);
     ~AboutBox();

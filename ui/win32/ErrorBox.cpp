@@ -1,11 +1,12 @@
 #include "ui/win32/ErrorBox.h"
 
-#include "ui/win32/Text.h"
+#include "app/window_design.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui {
 
 void showErrorBox(HWND owner, const std::string& text) {
-    MessageBoxW(owner, wide(text).c_str(), kAppTitle, MB_OK | MB_ICONSTOP);
+    MessageBoxW(owner, win32::widen(text).c_str(), win32::widen(design::kAppTitle).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace tirn::win32ui

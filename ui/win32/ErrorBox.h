@@ -7,10 +7,7 @@
 
 namespace tirn::win32ui {
 
-// Names the program: the caption of every error box.
-inline constexpr wchar_t kAppTitle[] = L"TIRN";
-
-// Stop icon, one OK button, the application title as caption; the UTF-8 text as given.
+// Stop icon, one OK button, the program's name as caption; the UTF-8 text as given.
 void showErrorBox(HWND owner, const std::string& text);
 
 // Shows a text in the error box; tests replace it to see the text without a modal loop.

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/view.h"
-#include "ui/win32/Text.h"
+#include "app/window_design.h"
+#include "win32/text.h"
 #include "ui/win32/WindowDispatcher.h"
 
 namespace tirn::win32ui {
@@ -16,11 +17,19 @@ constexpr wchar_t kClassName[] = L"TIRN.Holder";
 constexpr UINT_PTR kStatusTimerId = 1;
 
 // Label and pattern pairs, each ended by a NUL, the list by a second one.
-constexpr wchar_t kFilters[] = L"All (*.*)\0*.*\0rom, com\0*.rom;*.com\0r0m, bin\0*.r0m;*.bin\0EDD\0*.edd\0";
+std::wstring filterList() {
+    std::wstring list;
+    for (const auto& [label, patterns] : design::fileFilters()) {
+        list += win32::widen(label) + L'\0';
+        for (std::size_t i = 0; i < patterns.size(); ++i) list += (i ? L";" : L"") + win32::widen(patterns[i]);
+        list += L'\0';
+    }
+    return list;
+}
 
 }  // namespace
 
-HolderWindow::HolderWindow() {
+HolderWindow::HolderWindow() : filterIndex_(DWORD(design::kFirstFilter + 1)) {
     static const ATOM registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -32,7 +41,7 @@ HolderWindow::HolderWindow() {
     (void)registered;
     // A top-level window that is never shown: a message-only window would not
     // be a window of the program in its own right.
-    hwnd_ = CreateWindowExW(0, kClassName, L"Form2", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+    hwnd_ = CreateWindowExW(0, kClassName, win32::widen(design::kHolderTitle).c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
@@ -62,7 +71,8 @@ LRESULT CALLBACK HolderWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam
 
 void HolderWindow::startTimer() {
     // The same id replaces the running timer, so the interval starts again.
-    SetTimer(hwnd_, kStatusTimerId, kStatusSignalMs, nullptr);
+    timerInterval_ = kStatusSignalMs;
+    SetTimer(hwnd_, kStatusTimerId, timerInterval_, nullptr);
     timerRunning_ = true;
 }
 
@@ -78,7 +88,8 @@ std::optional<std::string> HolderWindow::chooseFile(HWND owner) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilters;
+    static const std::wstring filters = filterList();
+    dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = filterIndex_;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = DWORD(name.size());
@@ -87,7 +98,7 @@ std::optional<std::string> HolderWindow::chooseFile(HWND owner) {
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     filterIndex_ = dialog.nFilterIndex;
-    return narrow(name.data());
+    return win32::narrow(name.data());
 }
 
 }  // namespace tirn::win32ui

@@ -27,6 +27,7 @@ public:
     void startTimer();
     void stopTimer();
     bool timerRunning() const { return timerRunning_; }
+    UINT timerInterval() const { return timerInterval_; }
     std::function<void()> onTimer;
 
     // Runs the open dialog over owner: the chosen path in UTF-8, or nothing when cancelled.
@@ -44,7 +45,8 @@ private:
     HWND hwnd_ = nullptr;
     WindowDispatcher* dispatcher_ = nullptr;
     bool timerRunning_ = false;
-    DWORD filterIndex_ = 2;  // "rom, com" at the first use
+    UINT timerInterval_ = 0;
+    DWORD filterIndex_;  // counted from 1
     Chooser chooser_;
 };
 

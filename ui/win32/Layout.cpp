@@ -1,7 +1,5 @@
 #include "ui/win32/Layout.h"
 
-#include "ui/win32/Text.h"
-
 namespace tirn::win32ui {
 
 HFONT dialogFont(UINT dpi, int pixelHeight) {
@@ -28,6 +26,12 @@ SIZE textExtent(HWND window, const std::wstring& text) {
     SelectObject(dc, old);
     ReleaseDC(window, dc);
     return size;
+}
+
+std::wstring windowText(HWND hwnd) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return text;
 }
 
 void placeControl(HWND control, const Place& place, UINT dpi) {

@@ -5,16 +5,15 @@
 
 #include <string>
 
+#include "app/window_design.h"
+
 namespace tirn::win32ui {
 
 inline constexpr UINT kDesignDpi = 96;
 
 inline int scaled(int pixels, UINT dpi) { return MulDiv(pixels, int(dpi), int(kDesignDpi)); }
 
-struct Place {
-    int x = 0, y = 0;
-    int width = 0, height = 0;  // 0: sized by the text
-};
+using design::Place;
 
 // The face of the system's dialog font at a given pixel height (at 96 DPI).
 HFONT dialogFont(UINT dpi, int pixelHeight);
@@ -32,6 +31,9 @@ void fitClientArea(HWND window, int width, int height, UINT dpi, int x, int y, U
 
 // The extent of a text in a window's font.
 SIZE textExtent(HWND window, const std::wstring& text);
+
+// A window's text, as GetWindowTextW gives it.
+std::wstring windowText(HWND hwnd);
 
 // Creates a child control with an id; its text is UTF-16.
 HWND createControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,

@@ -8,9 +8,10 @@
 
 #include "app/texts.h"
 #include "ui/win32/AboutBox.h"
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/HolderWindow.h"
 #include "ui/win32/Layout.h"
-#include "ui/win32/Text.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui {
 
@@ -18,83 +19,46 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"TIRN.MainWindow";
 constexpr wchar_t kContainerClass[] = L"TIRN.Container";
-constexpr int kClientWidth = 482, kClientHeight = 230;
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr int kFontPixels = 12;
-// A size smaller than the window's lets the longest outcome fit its 150 pixels.
-constexpr int kStatusFontPixels = 11;
-constexpr int kStatusPartEdges[3] = {200, 350, 450};
-constexpr COLORREF kGreen = RGB(0, 128, 0), kRed = RGB(255, 0, 0);
 
 using C = MainWindow::Control;
+using design::Kind;
 
-enum class Parent { Main, PortBar, LoaderPage, ErrorsGroup, TirnPage };
-
-struct Design {
+// The window class, styles and extended styles a kind of control is made of.
+struct Mapping {
     const wchar_t* windowClass;
-    std::wstring text;
     DWORD style;
     DWORD exStyle;
-    Parent parent;
-    Place place;  // in an error group's control: relative to the group
-    std::wstring hint;
 };
 
-constexpr DWORD kReadOnly = ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP;
-constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kTypedCombo = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD kLabel = SS_NOPREFIX;
-
-const Design& design(C c) {
-    static const Design kDesigns[] = {
-        /* Pages */ {WC_TABCONTROLW, L"", WS_TABSTOP, 0, Parent::Main, {0, 32, 481, 180}, L""},
-        /* LoaderPage */ {kContainerClass, L"", 0, WS_EX_CONTROLPARENT, Parent::Main, {}, L""},
-        /* OpenFileButton */
-        {WC_BUTTONW, wide(texts::kOpenFile), kPushButton, 0, Parent::LoaderPage, {200, 16, 129, 25},
-         L"Выбрать файл для  выгрузки в TIRN"},
-        /* FileNameEdit */
-        {WC_EDITW, L"", kReadOnly, WS_EX_CLIENTEDGE, Parent::LoaderPage, {24, 16, 169, 24}, L"Имя файла"},
-        /* SendButton */
-        {WC_BUTTONW, wide(texts::kSend), kPushButton | WS_DISABLED, 0, Parent::LoaderPage, {352, 8, 113, 41},
-         L"Выгрузить файл в TIRN"},
-        /* StartAddressLabel */ {WC_STATICW, L"Начальный Адрес в ОЗУ:", kLabel, 0, Parent::LoaderPage, {24, 59}, L""},
-        /* StartAddressBox */ {WC_COMBOBOXW, L"", kTypedCombo, 0, Parent::LoaderPage, {200, 56, 73, 24}, L""},
-        /* BlockCountLabel */ {WC_STATICW, L"Количество Блоков:", kLabel, 0, Parent::LoaderPage, {56, 94}, L""},
-        /* BlockCountEdit */
-        {WC_EDITW, L"0", kReadOnly, WS_EX_CLIENTEDGE, Parent::LoaderPage, {200, 88, 49, 24},
-         L"Количество выгружаемых Блоков"},
-        /* ProgressBar */ {PROGRESS_CLASSW, L"", 0, 0, Parent::LoaderPage, {8, 120, 457, 17}, L""},
-        /* ChecksumLabel */ {WC_STATICW, L"КС :", kLabel, 0, Parent::ErrorsGroup, {32, 20}, L""},
-        /* ChecksumErrorsEdit */
-        {WC_EDITW, L"0", kReadOnly, WS_EX_CLIENTEDGE, Parent::ErrorsGroup, {72, 16, 41, 24},
-         L"Кол-во несовпадений контр. суммы за сеанс"},
-        // Last on its page, so that it paints beneath the controls it frames.
-        /* ErrorsGroup */ {WC_BUTTONW, L"Ошибки передачи", BS_GROUPBOX, 0, Parent::LoaderPage, {320, 64, 145, 49}, L""},
-        /* TirnPage */ {kContainerClass, L"", 0, WS_EX_CONTROLPARENT, Parent::Main, {}, L""},
-        /* ReservedLabel */ {WC_STATICW, L"Зарезервировано :)", kLabel, 0, Parent::TirnPage, {160, 64}, L""},
-        /* PortBar */ {kContainerClass, L"", 0, WS_EX_CONTROLPARENT, Parent::Main, {0, 0, 481, 25}, L""},
-        /* ComLabel */ {WC_STATICW, L"COM", kLabel, 0, Parent::PortBar, {53, 3}, L""},
-        /* ComNumberEdit */
-        {WC_EDITW, L"1", kReadOnly, WS_EX_CLIENTEDGE, Parent::PortBar, {88, 0, 25, 24}, wide(texts::kComNumberHint)},
-        /* ComUpDown */
-        {UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS | WS_TABSTOP, 0, Parent::PortBar,
-         {113, 0, 24, 24}, L"Изменить номер СОМ-порта"},
-        /* PortButton */
-        {WC_BUTTONW, wide(texts::kOpen), kPushButton, 0, Parent::PortBar, {272, 0, 81, 25},
-         L"Открыть/Закрыть СОМ-порт"},
-        /* AboutButton */ {WC_BUTTONW, L"?", kPushButton, 0, Parent::PortBar, {456, 0, 25, 25}, L""},
-        /* SpeedBox */ {WC_COMBOBOXW, L"", kTypedCombo, 0, Parent::PortBar, {152, 0, 105, 24}, L""},
-        /* StatusBar */
-        {STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, Parent::Main, {0, 211, 482, 19},
-         L""},
-    };
-    static_assert(std::size(kDesigns) == std::size_t(C::Count));
-    return kDesigns[std::size_t(c)];
+Mapping mapping(Kind kind) {
+    switch (kind) {
+    case Kind::Pages: return {WC_TABCONTROLW, 0, 0};
+    case Kind::Page:
+    case Kind::Bar: return {kContainerClass, 0, WS_EX_CONTROLPARENT};
+    case Kind::Label: return {WC_STATICW, SS_NOPREFIX, 0};
+    case Kind::ReadOnlyEdit: return {WC_EDITW, ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case Kind::Button: return {WC_BUTTONW, BS_PUSHBUTTON, 0};
+    case Kind::TypedCombo: return {WC_COMBOBOXW, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0};
+    case Kind::UpDown: return {UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0};
+    case Kind::ProgressBar: return {PROGRESS_CLASSW, 0, 0};
+    case Kind::GroupBox: return {WC_BUTTONW, BS_GROUPBOX, 0};
+    case Kind::StatusBar: return {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0};
+    }
+    return {};
 }
 
-constexpr const wchar_t* kSpeedItems[] = {L"br1200",  L"br2400",  L"br4800",  L"br9600",  L"br14400",
-                                          L"br19200", L"br38400", L"br56000", L"br57600", L"br115200"};
-constexpr int kSpeedRowsShown = 10;
+COLORREF colour(design::Rgb c) { return RGB(c.red, c.green, c.blue); }
+
+// A group box's controls are the page's; their places are the group's plus their own.
+Place placeOnContainer(const design::ControlDesign& d) {
+    Place p = d.place;
+    if (d.parent != design::kWindow && design::control(d.parent).kind == Kind::GroupBox) {
+        p.x += design::control(d.parent).place.x;
+        p.y += design::control(d.parent).place.y;
+    }
+    return p;
+}
 
 RECT placeInParent(HWND control) {
     RECT r;
@@ -160,7 +124,7 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     }();
     (void)registered;
 
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, L"TIRN Вектор06Ц", kMainStyle, CW_USEDEFAULT,
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, win32::widen(design::kWindowTitle).c_str(), kMainStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     dpi_ = GetDpiForWindow(hwnd_);
     createControls();
@@ -182,50 +146,69 @@ MainWindow::~MainWindow() {
 // The client area is fixed; the frame around it is the system's. The frame
 // is measured as drawn, for a system that scales it otherwise than it says.
 void MainWindow::fitFrame(int x, int y, UINT flags) {
-    fitClientArea(hwnd_, kClientWidth, kClientHeight, dpi_, x, y, flags, frame_);
+    fitClientArea(hwnd_, design::kClientWidth, design::kClientHeight, dpi_, x, y, flags, frame_);
 }
 
 void MainWindow::createControls() {
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const Design& d = design(C(i));
-        HWND parent = hwnd_;
-        switch (d.parent) {
-        case Parent::Main: break;
-        case Parent::PortBar: parent = control(C::PortBar); break;
-        case Parent::LoaderPage:
-        case Parent::ErrorsGroup: parent = control(C::LoaderPage); break;
-        case Parent::TirnPage: parent = control(C::TirnPage); break;
-        }
-        controls_[i] = createControl(parent, d.windowClass, d.text, d.style, controlId(C(i)), d.exStyle);
+    for (const auto& d : design::kControls) {
+        // The pages lie on the window beside the tab control; a group box's controls on its page.
+        C container = d.parent;
+        while (container != design::kWindow &&
+               (design::control(container).kind == Kind::GroupBox || d.kind == Kind::Page))
+            container = design::control(container).parent;
+        HWND parent = container == design::kWindow ? hwnd_ : control(container);
+        const Mapping m = mapping(d.kind);
+        const DWORD style = m.style | (d.tabStop ? WS_TABSTOP : 0) | (d.enabled ? 0 : WS_DISABLED);
+        // A combo box's text comes from its list; a page's names its tab.
+        const bool ownText = d.kind != Kind::TypedCombo && d.kind != Kind::Page;
+        controls_[std::size_t(d.id)] =
+            createControl(parent, m.windowClass, ownText ? win32::widen(d.text) : L"", style, controlId(d.id), m.exStyle);
     }
+    // A group box paints beneath the controls it frames.
+    for (const auto& d : design::kControls)
+        if (d.kind == Kind::GroupBox)
+            SetWindowPos(control(d.id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
-    const wchar_t* pageNames[] = {L"Загрузчик", L"TIRN"};
-    for (int i = 0; i < 2; ++i) {
-        tab.pszText = const_cast<wchar_t*>(pageNames[i]);
-        SendMessageW(control(C::Pages), TCM_INSERTITEMW, WPARAM(i), LPARAM(&tab));
+    int page = 0;
+    for (const auto& d : design::kControls) {
+        if (d.kind != Kind::Page) continue;
+        std::wstring name = win32::widen(d.text);
+        tab.pszText = name.data();
+        SendMessageW(control(d.parent), TCM_INSERTITEMW, WPARAM(page++), LPARAM(&tab));
     }
     showPage(0);
 
     HWND speed = control(C::SpeedBox);
-    for (const wchar_t* item : kSpeedItems) SendMessageW(speed, CB_ADDSTRING, 0, LPARAM(item));
+    for (const std::string& item : design::speedItems())
+        SendMessageW(speed, CB_ADDSTRING, 0, LPARAM(win32::widen(item).c_str()));
     SendMessageW(speed, CB_SETCURSEL, kDefaultSpeedItem, 0);
-    SendMessageW(speed, CB_SETMINVISIBLE, kSpeedRowsShown, 0);
+    SendMessageW(speed, CB_SETMINVISIBLE, design::kSpeedRowsShown, 0);
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     if (GetComboBoxInfo(speed, &info)) SetWindowSubclass(info.hwndItem, &MainWindow::speedEditProc, 1, DWORD_PTR(this));
 
     HWND start = control(C::StartAddressBox);
-    for (const char* item : {texts::kStartOfImage, texts::kDefaultStart})
-        SendMessageW(start, CB_ADDSTRING, 0, LPARAM(wide(item).c_str()));
-    SendMessageW(start, CB_SETCURSEL, 1, 0);
-    SendMessageW(start, CB_LIMITTEXT, 5, 0);
+    for (const char* item : design::kStartItems) SendMessageW(start, CB_ADDSTRING, 0, LPARAM(win32::widen(item).c_str()));
+    SendMessageW(start, CB_SETCURSEL, design::kDefaultStartItem, 0);
+    SendMessageW(start, CB_LIMITTEXT, design::kStartAddressLength, 0);
 
     HWND upDown = control(C::ComUpDown);
     SendMessageW(upDown, UDM_SETBUDDY, WPARAM(control(C::ComNumberEdit)), 0);
-    SendMessageW(upDown, UDM_SETRANGE32, 1, kMaxComNumber);
-    SendMessageW(upDown, UDM_SETPOS32, 0, 1);
+    SendMessageW(upDown, UDM_SETRANGE32, design::kComFirst, design::kComLast);
+    SendMessageW(upDown, UDM_SETPOS32, 0, design::kComFirst);
+
+    // Names for screen readers where Windows finds none in a label before the control,
+    // and for a list's field, which is heard on its own when it takes the focus.
+    for (const auto& d : design::kControls) {
+        if (!*d.accessibleName) continue;
+        const std::wstring name = win32::widen(d.accessibleName);
+        setAccessibleName(control(d.id), name);
+        COMBOBOXINFO field{};
+        field.cbSize = sizeof field;
+        if (d.kind == Kind::TypedCombo && GetComboBoxInfo(control(d.id), &field)) setAccessibleName(field.hwndItem, name);
+    }
 
     SendMessageW(control(C::ProgressBar), PBM_SETRANGE32, 0, 100);
     // The themed status bar ignores a background colour; the plain one shows the signal.
@@ -234,26 +217,21 @@ void MainWindow::createControls() {
 
 void MainWindow::placeControls() {
     HFONT oldFont = font_, oldStatusFont = statusFont_;
-    font_ = dialogFont(dpi_, kFontPixels);
-    statusFont_ = dialogFont(dpi_, kStatusFontPixels);
+    font_ = dialogFont(dpi_, design::kFontPixels);
+    statusFont_ = dialogFont(dpi_, design::kStatusFontPixels);
     for (std::size_t i = 0; i < controls_.size(); ++i)
         SendMessageW(controls_[i], WM_SETFONT, WPARAM(C(i) == C::StatusBar ? statusFont_ : font_), FALSE);
     DeleteObject(oldFont);
     DeleteObject(oldStatusFont);
 
-    const Place group = design(C::ErrorsGroup).place;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const Design& d = design(C(i));
-        if (C(i) == C::LoaderPage || C(i) == C::TirnPage) continue;
-        Place p = d.place;
-        if (d.parent == Parent::ErrorsGroup) {
-            p.x += group.x;
-            p.y += group.y;
-        }
-        if (d.windowClass == std::wstring_view(WC_COMBOBOXW)) {
+    for (const auto& d : design::kControls) {
+        const std::size_t i = std::size_t(d.id);
+        if (d.kind == Kind::Page) continue;
+        const Place p = placeOnContainer(d);
+        if (d.kind == Kind::TypedCombo) {
             // The height given is the dropped list's.
             Place dropped = p;
-            dropped.height = p.height * (kSpeedRowsShown + 1);
+            dropped.height = p.height * (design::kSpeedRowsShown + 1);
             placeControl(controls_[i], dropped, dpi_);
             // The field takes its height from its item height, counted differently by each
             // system's combo box: step to the height drawn.
@@ -289,8 +267,8 @@ void MainWindow::placeControls() {
         SetWindowPos(control(page), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
 
-    int edges[3];
-    for (int i = 0; i < 3; ++i) edges[i] = scaled(kStatusPartEdges[i], dpi_);
+    int edges[3], edge = 0;
+    for (std::size_t i = 0; i < 3; ++i) edges[i] = scaled(edge += design::kStatusPanelWidths[i], dpi_);
     SendMessageW(control(C::StatusBar), SB_SETPARTS, 3, LPARAM(edges));
     if (tooltip_) {
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
@@ -306,15 +284,16 @@ void MainWindow::addHints() {
     // Line breaks in a hint need a width to break at.
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const Design& d = design(C(i));
-        if (d.hint.empty()) continue;
+        const design::ControlDesign& d = design::kControls[i];
+        if (!*d.hint) continue;
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = GetParent(controls_[i]);
         tool.uId = UINT_PTR(controls_[i]);
         // The COM number's hint is made when it is shown: the device a number opens changes.
-        tool.lpszText = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : const_cast<wchar_t*>(d.hint.c_str());
+        hints_[i] = win32::widen(d.hint);
+        tool.lpszText = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : hints_[i].data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
         // A disabled control gets no mouse messages; its container does, over the same area.
         tool.uFlags = TTF_SUBCLASS;
@@ -326,7 +305,7 @@ void MainWindow::addHints() {
 
 void MainWindow::moveHints() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (design(C(i)).hint.empty()) continue;
+        if (!*design::kControls[i].hint) continue;
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = GetParent(controls_[i]);
@@ -481,7 +460,7 @@ LRESULT MainWindow::onNotify(NMHDR& header) {
     }
     if (header.hwndFrom == tooltip_ && header.code == TTN_GETDISPINFOW &&
         (HWND(header.idFrom) == control(C::ComNumberEdit) || header.idFrom == UINT_PTR(controlId(C::ComNumberEdit)))) {
-        comNumberHint_ = wide(logic_->comNumberHint(comNumber()));
+        comNumberHint_ = win32::widen(logic_->comNumberHint(comNumber()));
         reinterpret_cast<NMTTDISPINFOW&>(header).lpszText = comNumberHint_.data();
         return 0;
     }
@@ -506,10 +485,10 @@ HWND MainWindow::button(Button b) const {
 }
 
 void MainWindow::setStatusText(StatusPanel panel, const std::string& text) {
-    SendMessageW(control(C::StatusBar), SB_SETTEXTW, WPARAM(panel), LPARAM(wide(text).c_str()));
+    SendMessageW(control(C::StatusBar), SB_SETTEXTW, WPARAM(panel), LPARAM(win32::widen(text).c_str()));
 }
 
-void MainWindow::setCaption(Button b, const std::string& caption) { SetWindowTextW(button(b), wide(caption).c_str()); }
+void MainWindow::setCaption(Button b, const std::string& caption) { SetWindowTextW(button(b), win32::widen(caption).c_str()); }
 
 void MainWindow::setEnabled(Button b, bool enabled) {
     HWND target = button(b);
@@ -520,26 +499,28 @@ void MainWindow::setEnabled(Button b, bool enabled) {
 
 void MainWindow::setText(Field f, const std::string& text) {
     switch (f) {
-    case Field::FileName: SetWindowTextW(control(C::FileNameEdit), wide(text).c_str()); return;
-    case Field::BlockCount: SetWindowTextW(control(C::BlockCountEdit), wide(text).c_str()); return;
-    case Field::ChecksumErrors: SetWindowTextW(control(C::ChecksumErrorsEdit), wide(text).c_str()); return;
+    case Field::FileName: SetWindowTextW(control(C::FileNameEdit), win32::widen(text).c_str()); return;
+    case Field::BlockCount: SetWindowTextW(control(C::BlockCountEdit), win32::widen(text).c_str()); return;
+    case Field::ChecksumErrors: SetWindowTextW(control(C::ChecksumErrorsEdit), win32::widen(text).c_str()); return;
     case Field::StartAddress:
         // Only the user's changes are checked, not the program's own.
         writingStartAddress_ = true;
-        SetWindowTextW(control(C::StartAddressBox), wide(text).c_str());
+        SetWindowTextW(control(C::StartAddressBox), win32::widen(text).c_str());
         writingStartAddress_ = false;
         return;
     }
 }
 
-std::string MainWindow::startAddress() const { return narrow(windowText(control(C::StartAddressBox))); }
+std::string MainWindow::startAddress() const { return win32::narrow(windowText(control(C::StartAddressBox))); }
 
 void MainWindow::setProgressMax(int max) { SendMessageW(control(C::ProgressBar), PBM_SETRANGE32, 0, std::max(max, 1)); }
 
 void MainWindow::setProgressPos(int pos) { SendMessageW(control(C::ProgressBar), PBM_SETPOS, WPARAM(pos), 0); }
 
 void MainWindow::setStatusColour(StatusColour c) {
-    statusBarColour_ = c == StatusColour::Normal ? CLR_DEFAULT : c == StatusColour::Green ? kGreen : kRed;
+    statusBarColour_ = c == StatusColour::Normal  ? CLR_DEFAULT
+                       : c == StatusColour::Green ? colour(design::kSignalGreen)
+                                                  : colour(design::kSignalRed);
     SendMessageW(control(C::StatusBar), SB_SETBKCOLOR, 0, LPARAM(statusBarColour_));
     InvalidateRect(control(C::StatusBar), nullptr, TRUE);
 }

@@ -12,6 +12,7 @@
 
 #include "app/main_window_logic.h"
 #include "app/view.h"
+#include "app/window_design.h"
 #include "ui/win32/ErrorBox.h"
 
 namespace tirn::win32ui {
@@ -21,15 +22,7 @@ class HolderWindow;
 
 class MainWindow final : public View {
 public:
-    // Each control, in the order it is created: within a container, the
-    // keyboard order.
-    enum class Control {
-        Pages, LoaderPage, OpenFileButton, FileNameEdit, SendButton, StartAddressLabel, StartAddressBox,
-        BlockCountLabel, BlockCountEdit, ProgressBar, ChecksumLabel, ChecksumErrorsEdit, ErrorsGroup,
-        TirnPage, ReservedLabel,
-        PortBar, ComLabel, ComNumberEdit, ComUpDown, PortButton, AboutButton, SpeedBox,
-        StatusBar, Count
-    };
+    using Control = design::Control;
 
     // The logic is created here, before the other windows exist.
     explicit MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort = {});
@@ -105,6 +98,7 @@ private:
     UINT dpi_ = 96;
     POINT frame_{};  // the window's size, frame and all
     COLORREF statusBarColour_ = CLR_DEFAULT;
+    std::array<std::wstring, std::size_t(Control::Count)> hints_;  // the tooltip holds pointers to them
     std::wstring comNumberHint_;  // what the COM number's hint shows now
     bool writingStartAddress_ = false;
     bool speedDeleting_ = false;

@@ -19,8 +19,8 @@
 #include "ui/win32/HolderWindow.h"
 #include "ui/win32/MainWindow.h"
 #include "ui/win32/Screenshot.h"
-#include "ui/win32/Text.h"
 #include "ui/win32/WindowDispatcher.h"
+#include "win32/text.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ void tell(DWORD stream, const std::string& text) {
     }
     DWORD mode = 0, written = 0;
     if (out == nullptr || out == INVALID_HANDLE_VALUE) {
-        MessageBoxW(nullptr, tirn::win32ui::wide(text).c_str(), tirn::win32ui::kAppTitle,
+        MessageBoxW(nullptr, tirn::win32::widen(text).c_str(), tirn::win32::widen(tirn::design::kAppTitle).c_str(),
                     stream == STD_ERROR_HANDLE ? MB_ICONSTOP : MB_ICONINFORMATION);
     } else if (GetConsoleMode(out, &mode)) {
-        const std::wstring wide = tirn::win32ui::wide(text);
+        const std::wstring wide = tirn::win32::widen(text);
         WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
     } else {
         WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
@@ -51,7 +51,7 @@ std::vector<std::string> commandLine() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(tirn::win32ui::narrow(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(tirn::win32::narrow(argv[i]));
     LocalFree(argv);
     return args;
 }
@@ -62,6 +62,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_TAB_CLASSES |
                                                        ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    // Screen readers fetch the controls' names as COM objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {});
     switch (args.action) {
@@ -73,7 +75,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
 
-    // Calls from the serial receiver's thread run here, through the holder window.
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::MainWindow mainWindow(
@@ -89,7 +90,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     if (args.file) mainWindow.logic().openFile(*args.file);
 
     if (!args.screenshot.empty())
-        return tirn::win32ui::saveScreenshot(mainWindow.hwnd(), tirn::win32ui::wide(args.screenshot)) ? 0 : 1;
+        return tirn::win32ui::saveScreenshot(mainWindow.hwnd(), tirn::win32::widen(args.screenshot)) ? 0 : 1;
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs the window on a virtual display of its own with a session bus and the
+# accessibility bus, as a desktop with a screen reader has them, and walks
+# what the screen reader would hear (walk.py).
+# Usage: walk.sh TIRN_BINARY
+set -euo pipefail
+unset DISPLAY
+here=$(cd "$(dirname "$0")" && pwd)
+tirn=$1
+work=$(mktemp -d /tmp/tirn-atspi-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+
+# A display of its own: a number picked at random, tried until a server of
+# ours answers on it (another machine's Xvfb may share the socket names).
+for _ in $(seq 20); do
+  n=$((RANDOM % 800 + 200))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    pids+=("$xvfb")
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+done
+[ -n "${DISPLAY:-}" ] || { echo "walk.sh: no virtual display would start" >&2; exit 1; }
+
+chmod 700 "$work"
+export XDG_RUNTIME_DIR=$work
+eval "$(dbus-launch --sh-syntax)"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+# Qt asks for the accessibility bus once, as it starts: it must be there by then.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+unset QT_ACCESSIBILITY_OFF
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
+# without a NUL, which strict string checks take for an overflow.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+"$tirn" >"$work/tirn.log" 2>&1 &
+pids+=($!)
+status=0
+/usr/bin/python3 "$here/walk.py" TIRN || status=$?
+if ((status != 0)); then sed 's/^/tirn: /' "$work/tirn.log" >&2; fi
+exit $status

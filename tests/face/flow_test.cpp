@@ -1,0 +1,116 @@
+// Whole flows through either face, with a controller behind a fake port.
+#include <gtest/gtest.h>
+
+#include "testkit/face_driver.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+std::vector<std::uint8_t> padded(std::vector<std::uint8_t> content) {
+    content.resize((content.size() + 255) / 256 * 256, 0);
+    return content;
+}
+
+struct Transfer : ::testing::Test {
+    // Port open, a 1000-byte file loaded.
+    void SetUp() override {
+        face->click(Control::PortButton);
+        ASSERT_NE(face->port, nullptr);
+        face->pickFile(face->writeFile("demo.rom", file));
+        ASSERT_EQ(face->panel(StatusPanel::Outcome), texts::kFileRead);
+    }
+    // Starts and lets the controller answer `frames` frames, then fall silent.
+    void startAndStallAfter(int frames) {
+        face->port->framesToAnswer = frames;
+        face->click(Control::SendButton);
+        ASSERT_TRUE(face->waitUntil([&] { return face->port->frames > frames; }));
+    }
+
+    std::vector<std::uint8_t> file = patternBytes(1000);
+    std::unique_ptr<FaceDriver> face = makeFace();
+};
+
+TEST_F(Transfer, TheLoadedFileIsShown) {
+    EXPECT_EQ(face->panel(StatusPanel::Size), "1024 Байт.");
+    EXPECT_EQ(face->text(Control::BlockCountEdit), "4");
+    EXPECT_EQ(face->text(Control::FileNameEdit), "demo.rom");
+    EXPECT_TRUE(face->enabled(Control::SendButton));
+    EXPECT_EQ(shownColour(*face), "green");
+}
+
+TEST_F(Transfer, RunsToTheEndBetweenTheWindowsEvents) {
+    face->click(Control::SendButton);
+    EXPECT_EQ(face->text(Control::SendButton), texts::kStop);
+    EXPECT_FALSE(face->enabled(Control::OpenFileButton));
+    ASSERT_TRUE(face->waitUntil([&] { return face->panel(StatusPanel::Outcome) == texts::kSendDone; }));
+    EXPECT_EQ(face->port->frames, 4 + 32);
+    EXPECT_EQ(face->port->image, padded(file));
+    EXPECT_EQ(face->progress(), 0);
+    EXPECT_EQ(face->text(Control::SendButton), texts::kSend);
+    EXPECT_TRUE(face->enabled(Control::OpenFileButton));
+    EXPECT_EQ(shownColour(*face), "green");
+}
+
+TEST_F(Transfer, StopMidway) {
+    startAndStallAfter(10);
+    EXPECT_EQ(face->text(Control::SendButton), texts::kStop);
+    EXPECT_FALSE(face->enabled(Control::OpenFileButton));
+    EXPECT_GT(face->progress(), 0);
+
+    face->click(Control::SendButton);
+    EXPECT_EQ(face->text(Control::SendButton), texts::kSend);
+    EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kSendStopped);
+    EXPECT_EQ(face->progress(), 0);
+    EXPECT_EQ(shownColour(*face), "red");
+    EXPECT_TRUE(face->enabled(Control::OpenFileButton));
+
+    // A late reply finds nothing to answer: once both are handled, nothing more was written.
+    const int writes = face->port->writes;
+    face->port->reply(0x06);
+    face->port->reply(0x05);
+    bool handled = false;
+    face->dispatcher().post([&] { handled = true; });
+    ASSERT_TRUE(face->waitUntil([&] { return handled; }));
+    EXPECT_EQ(face->port->writes, writes);
+}
+
+TEST_F(Transfer, ClosingThePortMidway) {
+    startAndStallAfter(10);
+    face->click(Control::PortButton);
+    EXPECT_EQ(face->port, nullptr);
+    EXPECT_EQ(face->panel(StatusPanel::Port), texts::kPortClosed);
+    EXPECT_EQ(face->text(Control::PortButton), texts::kOpen);
+    EXPECT_FALSE(face->enabled(Control::SendButton));
+    EXPECT_EQ(face->text(Control::SendButton), texts::kStop);
+    EXPECT_EQ(shownColour(*face), "red");
+}
+
+TEST_F(Transfer, ButtonsRestWhileAFileIsRead) {
+    // Runs inside the load, at its first letting-events-run.
+    std::vector<bool> during;
+    face->dispatcher().post(
+        [&] { during = {face->enabled(Control::OpenFileButton), face->enabled(Control::SendButton)}; });
+    face->pickFile(face->writeFile("big.rom", patternBytes(4096)));
+    EXPECT_EQ(during, (std::vector{false, false}));
+    EXPECT_TRUE(face->enabled(Control::OpenFileButton));
+    EXPECT_TRUE(face->enabled(Control::SendButton));
+}
+
+TEST_F(Transfer, A256KImageSwitchesTheStartAddressWithoutAWarning) {
+    face->pickFile(face->writeFile("game.edd", patternBytes(262144)));
+    EXPECT_EQ(face->text(Control::StartAddressBox), texts::kStartOfImage);
+    EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kFileRead);
+    EXPECT_EQ(face->text(Control::BlockCountEdit), "1024");
+}
+
+TEST_F(Transfer, NoLoadDuringATransfer) {
+    startAndStallAfter(3);
+    EXPECT_FALSE(face->enabled(Control::OpenFileButton));
+    face->pickFile(face->writeFile("other.rom", patternBytes(300)));
+    EXPECT_EQ(face->text(Control::FileNameEdit), "demo.rom");
+    EXPECT_EQ(face->text(Control::SendButton), texts::kStop);
+}
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,0 +1,120 @@
+#pragma once
+// One window face (Qt or Win32) driven as a user drives it, so that one
+// behaviour suite runs against either. Each face's test program defines
+// makeFace(); texts are UTF-8, places in pixels at 96 DPI.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window_logic.h"
+#include "app/window_design.h"
+#include "runtime/dispatcher.h"
+#include "testkit/controller_port.h"
+
+namespace tirn::test {
+
+using design::AboutPart;
+using design::Control;
+
+// What a modal box showed before it was closed.
+struct ErrorBoxSeen {
+    std::string caption, text;
+    std::vector<std::string> buttons;
+    bool stopIcon = false;
+};
+
+struct AboutBoxSeen {
+    std::string title;
+    int width = 0, height = 0;  // the client area
+    std::vector<std::string> texts;  // each part's, in AboutPart's order
+    bool ownerDisabled = false, okFocused = false, okDefault = false, centred = false;
+    bool closedByEnter = false;  // Enter closed it, and the owner took input again
+};
+
+class FaceDriver {
+public:
+    virtual ~FaceDriver() = default;
+
+    // --- what a user does ---
+    // A click where the mouse would press; a grey control takes none.
+    virtual void click(Control c) = 0;
+    // A click on the up-down's upper or lower arrow.
+    virtual void clickArrow(bool up) = 0;
+    // The Up or Down key, in a list's field or on the up-down.
+    virtual void arrowKey(Control c, bool up) = 0;
+    // Types text key by key into a list's field ('\b' deletes); retype empties it first.
+    virtual void type(Control combo, const std::string& text) = 0;
+    virtual void retype(Control combo, const std::string& text) = 0;
+    // Moves the keyboard focus to the first control in keyboard order, or on by one Tab.
+    virtual void focusFirst() = 0;
+    virtual void pressTab() = 0;
+    // Loads path through the open-file button, the dialog answering with it (or cancelled).
+    virtual void pickFile(std::optional<std::string> path) = 0;
+    // The About box from the question mark, read while it is up, then closed with Enter.
+    virtual AboutBoxSeen showAbout() = 0;
+    // Runs action with the real error box, which is read and closed once it is up.
+    virtual std::optional<ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) = 0;
+
+    // --- what a user sees ---
+    // A control's text: a caption, a label, a field's or list's text, a page's tab.
+    virtual std::string text(Control c) const = 0;
+    // What a screen reader calls the control, asked as it asks.
+    virtual std::string accessibleName(Control c) const = 0;
+    // The hint as it is shown when the mouse rests on the control.
+    virtual std::string hint(Control c) const = 0;
+    virtual bool enabled(Control c) const = 0;
+    // Where the control is, in its design parent's client area.
+    virtual design::Place place(Control c) const = 0;
+    // The items of a list.
+    virtual std::vector<std::string> items(Control combo) const = 0;
+    // The control that has the keyboard focus (an inner part stands for its control); Count for none.
+    virtual Control focused() const = 0;
+    virtual std::string panel(StatusPanel p) const = 0;
+    // A panel's left edge and width.
+    virtual std::pair<int, int> panelSpan(StatusPanel p) const = 0;
+    virtual int progress() const = 0;
+    virtual std::string windowTitle() const = 0;
+    virtual std::pair<int, int> clientSize() const = 0;
+    // The status bar's colour, read from its pixels, and its colour at rest.
+    virtual design::Rgb statusPixel() const = 0;
+    virtual design::Rgb restingFace() const = 0;
+    // The status signal's timer: whether it runs and its interval.
+    virtual bool statusTimerRunning() const = 0;
+    virtual int statusTimerInterval() const = 0;
+    // The timer's tick, as the system delivers it, without waiting for it.
+    virtual void tickStatusTimer() = 0;
+
+    // --- the rig ---
+    virtual void letEventsRun() = 0;
+    // Lets events run until done() holds or a generous limit passes.
+    virtual bool waitUntil(const std::function<bool()>& done, int limitMs = 10000) = 0;
+    // Writes a file where the face can open it; returns its path as the face names it.
+    virtual std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& content) = 0;
+    virtual Dispatcher& dispatcher() = 0;
+    virtual View& view() = 0;
+    virtual MainWindowLogic& logic() = 0;
+
+    // Filled by the face's port opener and error box.
+    std::vector<std::string> errorBoxes;
+    std::vector<std::pair<int, int>> opened;  // COM number, baud
+    ControllerPort* port = nullptr;           // the open one; owned by the logic
+    // Replaces the controller port (tests of failing opens).
+    std::function<std::unique_ptr<Port>(int comNumber, int baud)> openPort;
+    // What the COM number's hint shows; no device unless a test says otherwise.
+    std::function<PortInfo(int comNumber)> describePort;
+};
+
+// Each face's test program makes its own.
+std::unique_ptr<FaceDriver> makeFace();
+
+// The status colour shown, by name: "green", "red", "resting", or its components.
+std::string shownColour(const FaceDriver& face);
+// The texts each status panel shows at some time, the longest among them.
+std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShows();
+// Panels, buttons and the status signal, to see that an action changed none of them.
+std::vector<std::string> state(const FaceDriver& face);
+
+}  // namespace tirn::test

@@ -1,0 +1,86 @@
+// What only the Qt face has: its font's room for the texts, the holder
+// window, and Qt's own open dialog driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/texts.h"
+#include "window.h"
+
+namespace tirn::ui::test {
+namespace {
+
+using tirn::test::patternBytes;
+
+// Longer texts the window shows later must not be cut off by their boxes.
+TEST(Texts, FitTheirBoxes) {
+    Window w;
+    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows()) {
+        QLabel* p = w.mainWindow.statusPanel(i);
+        for (const std::string& text : candidates)
+            EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + p->indent(),
+                      p->contentsRect().width())
+                << text;
+    }
+    QWidget* about = w.aboutBox.findChild<QWidget*>("panel");
+    for (auto* label : about->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+    }
+}
+
+TEST(HolderWindow, HiddenWithTheDialogAndTheTimer) {
+    Window w;
+    EXPECT_EQ(w.holder.windowTitle(), design::kHolderTitle);
+    EXPECT_FALSE(w.holder.isVisible());
+    EXPECT_FALSE(w.aboutBox.isVisible());
+    QFileDialog& dlg = *w.holder.openDialog;
+    EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dlg.fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
+    // Every file is "*" here, where the design says "*.*".
+    EXPECT_EQ(dlg.nameFilters(),
+              QStringList({"All (*.*) (*)", "rom, com (*.rom *.com)", "r0m, bin (*.r0m *.bin)", "EDD (*.edd)"}));
+}
+
+// The real dialog: filter remembered from the last chosen file, a typed name of
+// a missing file accepted (and then rejected by loading), the name not kept.
+TEST(OpenDialog, FiltersAndTypedNames) {
+    Window w;
+    const std::string game = w.writeFile("game.edd", patternBytes(300));
+    QFileDialog* dlg = w.holder.openDialog.get();
+    auto nameEdit = [dlg] { return dlg->findChild<QLineEdit*>("fileNameEdit"); };
+    // The dialog shows, and names as selected, the labels without their patterns.
+    auto choose = [&](const QString& expectedFilter, const QString& pick, const QString& name) {
+        whenModal([&, expectedFilter, pick, name](QWidget* modal) {
+            ASSERT_EQ(modal, dlg);
+            EXPECT_EQ(dlg->selectedNameFilter(), expectedFilter);
+            ASSERT_NE(nameEdit(), nullptr);
+            EXPECT_EQ(nameEdit()->text(), "");
+            dlg->selectNameFilter(pick);
+            if (name.isEmpty()) return;  // closed: cancelled
+            nameEdit()->setText(name);
+            QTest::keyClick(nameEdit(), Qt::Key_Return);
+        });
+        w.click(Control::OpenFileButton);
+    };
+    const QStringList filters = dlg->nameFilters();
+
+    choose("rom, com", filters[3], QString::fromStdString(game));
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileRead);
+    EXPECT_EQ(w.text(Control::FileNameEdit), "game.edd");
+
+    choose("EDD", filters[0], "");
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
+
+    choose("EDD", filters[0], QString::fromStdString(w.folder.path() + "/missing.rom"));
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
+    EXPECT_EQ(w.text(Control::FileNameEdit), "game.edd");
+
+    choose("All (*.*)", filters[0], "");
+}
+
+}  // namespace
+}  // namespace tirn::ui::test

@@ -1,0 +1,181 @@
+// What only the Win32 face has: the frame held at its size, the hidden
+// holder, tooltips asked for as they are shown, the room its font leaves for
+// the texts, and a new scale.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "app/texts.h"
+#include "ui/win32/Layout.h"
+#include "win32/text.h"
+#include "window.h"
+
+namespace tirn::win32ui::test {
+namespace {
+
+TEST(Frame, HeldAtItsSizeFromBothSides) {
+    Window w;
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    MINMAXINFO limits{};
+    SendMessageW(w.mainWindow.hwnd(), WM_GETMINMAXINFO, 0, LPARAM(&limits));
+    const POINT size{frame.right - frame.left, frame.bottom - frame.top};
+    EXPECT_EQ(limits.ptMinTrackSize.x, size.x);
+    EXPECT_EQ(limits.ptMinTrackSize.y, size.y);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, size.x);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, size.y);
+    const LONG style = GetWindowLongW(w.mainWindow.hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    // The first page shows; the other waits behind its tab.
+    EXPECT_TRUE(IsWindowVisible(w.get(C::LoaderPage)));
+    EXPECT_FALSE(IsWindowVisible(w.get(C::TirnPage)));
+    EXPECT_EQ(HWND(SendMessageW(w.get(C::ComUpDown), UDM_GETBUDDY, 0, 0)), w.get(C::ComNumberEdit));
+}
+
+TEST(HolderWindow, HiddenWithTheFirstFilterChosen) {
+    Window w;
+    EXPECT_EQ(textOf(w.holder.hwnd()), design::kHolderTitle);
+    EXPECT_FALSE(IsWindowVisible(w.holder.hwnd()));
+    EXPECT_FALSE(IsWindowVisible(w.aboutBox.hwnd()));
+    EXPECT_EQ(w.holder.filterIndex(), DWORD(design::kFirstFilter + 1));
+}
+
+// Longer texts the window shows later must not be cut off by their boxes.
+TEST(Texts, FitTheirBoxes) {
+    Window w;
+    HWND bar = w.get(C::StatusBar);
+    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows()) {
+        RECT part;
+        SendMessageW(bar, SB_GETRECT, WPARAM(i), LPARAM(&part));
+        // The bar draws a text a few pixels in from its part's edges.
+        const int room = part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - 4;
+        for (const std::string& text : candidates) EXPECT_LE(textExtent(bar, win32::widen(text)).cx, room) << text;
+    }
+    const std::pair<C, std::vector<const char*>> captions[] = {
+        {C::PortButton, {texts::kOpen, texts::kClose}},
+        {C::OpenFileButton, {texts::kOpenFile}},
+        {C::SendButton, {texts::kSend, texts::kStop}}};
+    for (const auto& [button, shown] : captions) {
+        RECT r;
+        GetClientRect(w.get(button), &r);
+        for (const char* caption : shown) EXPECT_LE(textExtent(w.get(button), win32::widen(caption)).cx, r.right - 8) << caption;
+    }
+    RECT group;
+    GetClientRect(w.get(C::ErrorsGroup), &group);
+    EXPECT_LE(textExtent(w.get(C::ErrorsGroup), L"Ошибки передачи").cx, group.right - 16);
+
+    RECT panel;
+    GetWindowRect(w.aboutBox.part(AboutBox::Part::Panel), &panel);
+    for (auto part : {AboutBox::Part::ProductName, AboutBox::Part::Version, AboutBox::Part::Comments,
+                      AboutBox::Part::PurposeLine1, AboutBox::Part::PurposeLine2}) {
+        RECT label;
+        GetWindowRect(w.aboutBox.part(part), &label);
+        EXPECT_LE(label.right, panel.right - 2) << textOf(w.aboutBox.part(part));
+    }
+}
+
+TEST(AboutBox, GoesWhereTheSystemSuggestsForANewDpi) {
+    Window w;
+    HWND box = w.aboutBox.hwnd();
+    RECT suggested = {200, 150, 700, 560};
+    SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    RECT frame, client;
+    GetWindowRect(box, &frame);
+    GetClientRect(box, &client);
+    EXPECT_EQ(frame.left, 200);
+    EXPECT_EQ(frame.top, 150);
+    EXPECT_EQ(client.right, 447);
+    EXPECT_EQ(client.bottom, 327);
+}
+
+// A list's field is heard on its own when it takes the focus: it has the list's name.
+TEST(Accessibility, TheListsFieldsAreNamedAsTheirLists) {
+    Window w;
+    for (C list : {C::SpeedBox, C::StartAddressBox})
+        EXPECT_EQ(accessibleNameOf(w.field(list)), design::control(list).accessibleName) << design::control(list).name;
+}
+
+// Long enough to break at the line's end rather than be cut.
+TEST(ComNumberHint, BreaksAtTheLinesEnd) {
+    Window w;
+    EXPECT_GT(SendMessageW(w.mainWindow.tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), 0);
+}
+
+// What the system sends when the window moves to a 150 % monitor.
+void moveToA150PercentMonitor(Window& w) {
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                      frame.top + (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    pump();
+}
+
+// What the tooltip shows once the mouse rests on a control's middle, or "" when none shows.
+std::string hintUnderMouse(const Window& w, C c) {
+    HWND tip = w.mainWindow.tooltip();
+    RECT r;
+    GetWindowRect(w.get(c), &r);
+    SetForegroundWindow(w.mainWindow.hwnd());
+    SetCursorPos(0, 0);
+    pump(50);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!waitUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) return "";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    std::wstring text(1024, L'\0');
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, LPARAM(&tool));
+    SendMessageW(tip, TTM_POP, 0, 0);
+    return win32::narrow(text.c_str());
+}
+
+// A grey button still says what it is for: the send button is grey until a file is loaded.
+TEST(Hints, ShowOverEnabledAndDisabledButtons) {
+    Window w;
+    ASSERT_FALSE(w.enabled(C::SendButton));
+    EXPECT_EQ(hintUnderMouse(w, C::SendButton), "Выгрузить файл в TIRN");
+    EXPECT_EQ(hintUnderMouse(w, C::OpenFileButton), "Выбрать файл для  выгрузки в TIRN");
+    EnableWindow(w.get(C::OpenFileButton), FALSE);
+    EXPECT_EQ(hintUnderMouse(w, C::OpenFileButton), "Выбрать файл для  выгрузки в TIRN");
+
+    // The grey button's hint moves with it when the window is laid out for a new scale.
+    moveToA150PercentMonitor(w);
+    EXPECT_EQ(hintUnderMouse(w, C::SendButton), "Выгрузить файл в TIRN");
+}
+
+TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
+    Window w;
+    moveToA150PercentMonitor(w);
+    EXPECT_EQ(w.mainWindow.dpi(), 144u);
+    RECT client;
+    GetClientRect(w.mainWindow.hwnd(), &client);
+    EXPECT_EQ(client.right, 723);
+    EXPECT_EQ(client.bottom, 345);
+    RECT send;
+    GetWindowRect(w.get(C::SendButton), &send);
+    MapWindowPoints(nullptr, w.get(C::LoaderPage), reinterpret_cast<POINT*>(&send), 2);
+    EXPECT_EQ(send.left, 528);
+    EXPECT_EQ(send.top, 12);
+    EXPECT_EQ(send.right - send.left, 170);
+    EXPECT_EQ(send.bottom - send.top, 62);
+    int edges[3] = {};
+    SendMessageW(w.get(C::StatusBar), SB_GETPARTS, 3, LPARAM(edges));
+    EXPECT_EQ(edges[0], 300);
+    EXPECT_EQ(edges[2], 675);
+    // The font grows with it.
+    LOGFONTW font{};
+    GetObjectW(HFONT(SendMessageW(w.get(C::SendButton), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -18);
+    // And the frame is held at the new size.
+    MINMAXINFO limits{};
+    SendMessageW(w.mainWindow.hwnd(), WM_GETMINMAXINFO, 0, LPARAM(&limits));
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, frame.bottom - frame.top);
+}
+
+}  // namespace
+}  // namespace tirn::win32ui::test
