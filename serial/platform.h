@@ -64,6 +64,8 @@ enum class WaitEnd { Input, Woken, TimedOut };
 Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end);
 // Reads what is waiting, at most buffer.size() bytes; got 0 when nothing was.
 Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got);
+// Drops what has arrived and not been read.
+Status discardInput(Waiter& waiter);
 
 // The one place that reads the system's error codes: what kind of failure a
 // code means, and the system's own words for it.

@@ -39,6 +39,8 @@ std::size_t SerialLine::read(std::span<std::uint8_t> buffer, int limitMs) {
     return got;
 }
 
+void SerialLine::discardInput() { check(platform::discardInput(*waiter_)); }
+
 void SerialLine::stop() noexcept {
     platform::interruptWrites(*device_);
     platform::wake(*waiter_);

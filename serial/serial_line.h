@@ -34,6 +34,9 @@ public:
     // bytes. Returns how many; 0 when stopped, out of time, or woken for
     // nothing. Throws SerialError.
     std::size_t read(std::span<std::uint8_t> buffer, int limitMs = -1);
+    // Drops what has arrived and not been read, as before a transfer that
+    // must not take an earlier one's late replies for its own. Throws SerialError.
+    void discardInput();
     // Async-signal-safe and thread-safe: ends the current and every later
     // wait, and a write waiting for room (the rest is dropped). For a program
     // that is stopping.

@@ -291,6 +291,11 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     return success();
 }
 
+Status discardInput(Waiter& waiter) {
+    if (::tcflush(waiter.device, TCIFLUSH) != 0) return failure(SerialStep::EmptyingQueues, errno);
+    return success();
+}
+
 SerialError::Kind errorKind(int reason) {
     using Kind = SerialError::Kind;
     switch (reason) {

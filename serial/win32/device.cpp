@@ -301,6 +301,12 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     return success();
 }
 
+Status discardInput(Waiter& waiter) {
+    waiter.moreQueued = false;
+    if (!::PurgeComm(waiter.port, PURGE_RXCLEAR)) return lastFailure(SerialStep::EmptyingQueues);
+    return success();
+}
+
 SerialError::Kind errorKind(int reason) {
     using Kind = SerialError::Kind;
     switch (DWORD(reason)) {

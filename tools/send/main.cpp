@@ -19,6 +19,7 @@
 #include "serial/serial_line.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"
+#include "tools/send/file_watch.h"
 #include "transfer/transfer.h"
 
 namespace tirn::send {
@@ -28,13 +29,20 @@ using Clock = std::chrono::steady_clock;
 
 enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
 
+// How long a changed file must be left alone before it is sent again: the
+// assembler that writes it has finished by then.
+constexpr std::chrono::milliseconds kSettleTime{300};
+
 // The exit status the interrupt asks for; 0 until one comes.
 std::atomic<int> gInterruptStatus{0};
 // Ctrl-C ends the wait for a reply, and a write waiting for a line that takes nothing.
 std::atomic<SerialLine*> gLine{nullptr};
+// And the wait for the file to change.
+std::atomic<FileWatch*> gWatch{nullptr};
 void onInterrupt(int exitStatus) noexcept {
     gInterruptStatus = exitStatus;
     if (SerialLine* line = gLine.load()) line->stop();
+    if (FileWatch* watch = gWatch.load()) watch->interrupt();
 }
 
 const char* kUsageText =
@@ -50,13 +58,18 @@ const char* kUsageText =
     "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
     "                     (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
+    "  -w, --watch        after each transfer, wait for FILE to change and send it\n"
+    "                     again, until interrupted; the port stays open\n"
     "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n"
     "\n"
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
-    "(143 when ended by SIGTERM).\n";
+    "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
+    "reply or a time-out is reported and the next change waited for: the run ends\n"
+    "with 3 on a serial link error, 2 when FILE's folder cannot be watched, and 130\n"
+    "(or 143) when interrupted.\n";
 
 // Reading a file draws nothing here; only its size counts.
 struct FileSize final : LoadProgress {
@@ -99,27 +112,37 @@ int listPorts(const PortDirectory& directory) {
     return kDone;
 }
 
-int run(std::vector<std::string> args) {
+// What the command line asks for.
+struct Options {
+    int port = 1;
+    std::string device;  // a path, used instead of the COM number when set
+    int speedItem = kDefaultSpeedItem;
+    std::string start = "0100h";
+    double timeout = 0;  // seconds without an acknowledged frame; 0: none
+    bool quiet = false;
+    bool watch = false;
+    std::string file;
+};
+
+// Reads the command line into o. Gives the exit status when that is all
+// there is to do: bad arguments, --help, --version, --list-ports.
+std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
     std::vector<char*> argvStore;
     for (auto& a : args) argvStore.push_back(a.data());
     argvStore.push_back(nullptr);
     const int argc = int(args.size());
     char** argv = argvStore.data();
 
-    int port = 1;
-    std::string device, start = "0100h";
-    int item = kDefaultSpeedItem;
-    double timeout = 0;
-    bool quiet = false;
     // What only runs once every option has been checked, wherever it stands.
     bool portGiven = false, deviceGiven = false, help = false, version = false, listing = false;
 
     const option longOpts[] = {{"port", required_argument, nullptr, 'p'},    {"device", required_argument, nullptr, 'd'},
                                {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
                                {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
-                               {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
-                               {"list-ports", no_argument, nullptr, 'L'},    {nullptr, 0, nullptr, 0}};
-    for (int c; (c = getopt_long(argc, argv, "p:d:s:a:t:qh", longOpts, nullptr)) != -1;) {
+                               {"watch", no_argument, nullptr, 'w'},         {"help", no_argument, nullptr, 'h'},
+                               {"version", no_argument, nullptr, 'V'},       {"list-ports", no_argument, nullptr, 'L'},
+                               {nullptr, 0, nullptr, 0}};
+    for (int c; (c = getopt_long(argc, argv, "p:d:s:a:t:qwh", longOpts, nullptr)) != -1;) {
         char* end = nullptr;
         switch (c) {
         case 'p':
@@ -131,7 +154,7 @@ int run(std::vector<std::string> args) {
                 std::fprintf(stderr, "tirn-send: the port is a number from 1 to 20\n");
                 return kUsage;
             }
-            port = int(n);
+            o.port = int(n);
             portGiven = true;
             break;
         }
@@ -141,25 +164,26 @@ int run(std::vector<std::string> args) {
                 std::fprintf(stderr, "tirn-send: the device path is empty\n");
                 return kUsage;
             }
-            device = optarg;
+            o.device = optarg;
             deviceGiven = true;
             break;
         case 's':
-            item = speedItem(optarg);
-            if (item < 0) {
+            o.speedItem = speedItem(optarg);
+            if (o.speedItem < 0) {
                 std::fprintf(stderr, "%s\n", texts::kSpeedNotListed);
                 return kUsage;
             }
             break;
-        case 'a': start = optarg; break;
+        case 'a': o.start = optarg; break;
         case 't':
-            timeout = std::strtod(optarg, &end);
-            if (end == optarg || *end || !(timeout > 0)) {
+            o.timeout = std::strtod(optarg, &end);
+            if (end == optarg || *end || !(o.timeout > 0)) {
                 std::fprintf(stderr, "tirn-send: the time-out is a number of seconds above 0\n");
                 return kUsage;
             }
             break;
-        case 'q': quiet = true; break;
+        case 'q': o.quiet = true; break;
+        case 'w': o.watch = true; break;
         case 'h': help = true; break;
         case 'V': version = true; break;
         case 'L': listing = true; break;
@@ -183,27 +207,64 @@ int run(std::vector<std::string> args) {
         std::fputs(kUsageText, stderr);
         return kUsage;
     }
-    if (const auto number = console::comNumber(device)) {
-        port = *number;
-        device.clear();
+    if (const auto number = console::comNumber(o.device)) {
+        o.port = *number;
+        o.device.clear();
+    }
+    o.file = argv[optind];
+    return std::nullopt;
+}
+
+// The serial line of the run: opened for the first transfer and held, with
+// its exclusive use, for every later one.
+class Link {
+public:
+    explicit Link(const Options& o) : options_(o) {}
+    ~Link() { gLine = nullptr; }  // before the line goes
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // The line, ready for a transfer. A line already open may still hold the
+    // last transfer's late replies: the new one would take them for its own.
+    // Throws SerialError.
+    SerialLine& ready() {
+        if (line_) {
+            line_->discardInput();
+            return *line_;
+        }
+        const int baud = kSpeeds[std::size_t(options_.speedItem)];
+        if (options_.device.empty())
+            line_.emplace(ports_, options_.port, baud);
+        else
+            line_.emplace(options_.device, baud, &ports_);
+        gLine = &*line_;
+        return *line_;
     }
 
-    const std::string path = argv[optind];
+private:
+    const Options& options_;
+    const PortDirectory ports_;
+    std::optional<SerialLine> line_;
+};
+
+// One transfer of the file as it is now, from loading it to the outcome
+// line. Returns the exit status a single send ends with.
+int sendFile(const Options& o, Link& link) {
     FileSize fileSize;
-    const LoadResult loaded = loadImage(path, fileSize);
+    const LoadResult loaded = loadImage(o.file, fileSize);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.reason.c_str());
-        if (!quiet) std::printf("%s\n", texts::kFileNotRead);
+        if (!o.quiet) std::printf("%s\n", texts::kFileNotRead);
+        std::fflush(stdout);
         return kUsage;
     }
-    auto plan = planTransfer(loaded.image, shortNameOf(path), startAddressFor(fileSize.size, start));
+    auto plan = planTransfer(loaded.image, shortNameOf(o.file), startAddressFor(fileSize.size, o.start));
     if (!plan) {
         std::fprintf(stderr, "%s\n", texts::kAddressError);
         return kUsage;
     }
 
-    const PortDirectory ports;
-    ConsoleProgress progress(!quiet && console::stderrIsTerminal());
+    ConsoleProgress progress(!o.quiet && console::stderrIsTerminal());
     Transfer transfer;
     std::optional<TransferOutcome> result;
     std::optional<SerialError> linkError;
@@ -214,19 +275,13 @@ int run(std::vector<std::string> args) {
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", e.what());
-        if (const std::string why = explainSerialError(e, device.empty()); !why.empty())
+        if (const std::string why = explainSerialError(e, o.device.empty()); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     };
 
-    console::catchInterrupts(onInterrupt);
     try {
-        const int baud = kSpeeds[std::size_t(item)];
-        SerialLine line = device.empty() ? SerialLine(ports, port, baud) : SerialLine(device, baud, &ports);
-        gLine = &line;
-        struct ForgetLineOnExit {
-            ~ForgetLineOnExit() { gLine = nullptr; }
-        } forgetLine;  // before the line goes
+        SerialLine& line = link.ready();
 
         // Does what the transfer asks: writes, shows, and goes on after a pause.
         auto follow = [&](Reaction r) {
@@ -261,11 +316,11 @@ int run(std::vector<std::string> args) {
                 break;
             }
             int limitMs = -1;
-            if (timeout > 0) {
-                const auto left = lastProgress + std::chrono::duration<double>(timeout) - Clock::now();
+            if (o.timeout > 0) {
+                const auto left = lastProgress + std::chrono::duration<double>(o.timeout) - Clock::now();
                 if (left <= Clock::duration::zero()) {
                     progress.clearBar();
-                    std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", timeout);
+                    std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", o.timeout);
                     follow(transfer.stop(TransferOutcome::TimedOut));
                     break;
                 }
@@ -281,7 +336,7 @@ int run(std::vector<std::string> args) {
     if (linkError) return reportLinkError(*linkError);
     progress.clearBar();
     const TransferOutcome outcome = result.value_or(TransferOutcome::Stopped);
-    if (!quiet) std::printf("%s КС: %d\n", texts::outcomeText(outcome), transfer.checksumErrors());
+    if (!o.quiet) std::printf("%s КС: %d\n", texts::outcomeText(outcome), transfer.checksumErrors());
     std::fflush(stdout);
     switch (outcome) {
     case TransferOutcome::Sent: return kDone;
@@ -291,6 +346,39 @@ int run(std::vector<std::string> args) {
     case TransferOutcome::TimedOut: return kTimeout;
     }
     return kTransferError;
+}
+
+// Sends the file, then again each time it has changed, until an interrupt or
+// a link failure ends the run. Whatever else a round ends with (a refused
+// file, an unexpected reply, a time-out) is reported as for a single send,
+// and the next version of the file is waited for.
+int watchFile(const Options& o, Link& link) {
+    try {
+        FileWatch watch(o.file);
+        gWatch = &watch;
+        struct ForgetWatchOnExit {
+            ~ForgetWatchOnExit() { gWatch = nullptr; }
+        } forgetWatch;  // before the watch goes
+
+        for (;;) {
+            const int status = sendFile(o, link);
+            if (status == kLinkError || gInterruptStatus) return status;
+            if (watch.waitForChange(kSettleTime) == FileWatch::End::Interrupted) return gInterruptStatus;
+            if (!o.quiet) std::printf("%s changed: sending it again\n", o.file.c_str());
+            std::fflush(stdout);
+        }
+    } catch (const FileWatchError& e) {
+        std::fprintf(stderr, "tirn-send: %s\n", e.what());
+        return kUsage;
+    }
+}
+
+int run(std::vector<std::string> args) {
+    Options options;
+    if (const auto done = readArguments(std::move(args), options)) return *done;
+    console::catchInterrupts(onInterrupt);
+    Link link(options);
+    return options.watch ? watchFile(options, link) : sendFile(options, link);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// tirn-send --watch against tirn-sim: each new version of the file goes out
+// on the same open line until the user interrupts.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "e2e.h"
+#include "testkit/hand_made_controller.h"
+
+namespace tirn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// Rewrites path in place as an assembler does: emptied, then written in two
+// pieces with a pause shorter than the sender's quiet time between them.
+void rewriteInPieces(const std::string& path, const Bytes& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const std::size_t half = content.size() / 2;
+    ASSERT_EQ(::write(fd, content.data(), half), ssize_t(half));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(::write(fd, content.data() + half, content.size() - half), ssize_t(content.size() - half));
+    ::close(fd);
+}
+
+// Writes a new file beside path and renames it over path, as editors and
+// linkers do.
+void replaceByRename(const TempDir& dir, const std::string& path, const Bytes& content) {
+    const std::string fresh = dir.write("prog.rom.new", content);
+    ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+}
+
+std::string nextLine(Process& send) {
+    auto line = send.readLine(30s);
+    return line.value_or("(no line: " + send.err() + ")");
+}
+
+TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
+    TempDir dir;
+    const Bytes first = patternBytes(1000, 1), inPlace = patternBytes(3000, 2), renamed = patternBytes(300, 3),
+                fixed = patternBytes(600, 4);
+    const std::string file = dir.write("prog.rom", first);
+    const std::string image = dir.path() + "/received.bin";
+    Sim sim({"-o", image});
+    Process send({binPath("tirn-send"), "--watch", "--device", sim.device, file});
+    const std::string again = file + " changed: sending it again";
+
+    // Each round: what the sender says, and what the controller then holds.
+    struct Round {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> lines;
+        const Bytes* received;  // nothing when no transfer is to reach the controller
+    };
+    const Round rounds[] = {
+        {"first", [] {}, {"Отправка Завершена. КС: 0"}, &first},
+        {"in place", [&] { rewriteInPieces(file, inPlace); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
+        {"by rename", [&] { replaceByRename(dir, file, renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
+        {"emptied", [&] { dir.write("prog.rom", {}); }, {again, "Файл НЕ прочитан!"}, nullptr},
+        {"fixed", [&] { dir.write("prog.rom", fixed); }, {again, "Отправка Завершена. КС: 0"}, &fixed},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        round.change();
+        for (const auto& line : round.lines) ASSERT_EQ(nextLine(send), line);
+        if (!round.received) continue;
+        const auto s = sim.summary();
+        EXPECT_EQ(s.at("violations"), "0");
+        EXPECT_EQ(readFile(image), padded(*round.received));
+    }
+
+    // Between rounds the port stays the sender's.
+    const int other = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool refused = other < 0 ? errno == EBUSY : ::flock(other, LOCK_EX | LOCK_NB) != 0;
+    if (other >= 0) ::close(other);
+    EXPECT_TRUE(refused) << "the sender let the port go";
+
+    // While it waits for the next change.
+    send.signal(SIGINT);
+    EXPECT_EQ(send.wait(10s), 130) << send.err();
+    EXPECT_TRUE(contains(send.err(), file + ": the file is empty\n")) << send.err();
+}
+
+// A late reply to the last transfer must not answer the next one's sync burst.
+TEST(Watch, ANewRoundIgnoresWhatTheLastOneLeftOnTheLine) {
+    TempDir dir;
+    const std::string file = dir.write("prog.rom", patternBytes(256, 1));
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "--watch", "--device", controller.path, file});
+    controller.answerOneBlock();
+    ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+
+    controller.reply(0x05);
+    dir.write("prog.rom", patternBytes(256, 2));
+    ASSERT_EQ(nextLine(send), file + " changed: sending it again");
+    EXPECT_EQ(controller.read(3, 10s), Bytes(3, 0x55));
+    EXPECT_EQ(controller.read(1, 300ms), Bytes{}) << "a frame went out before the controller asked for one";
+
+    // In mid-transfer, an interrupt stops the transfer and the watch.
+    send.signal(SIGTERM);
+    EXPECT_EQ(send.wait(10s), 143) << send.err();
+    EXPECT_TRUE(contains(send.out(), "\nОтправка Остановлена! КС: 0\n")) << send.out();
+}
+
+TEST(Watch, ALinkFailureEndsTheWatch) {
+    TempDir dir;
+    const std::string file = dir.write("prog.rom", patternBytes(256, 1));
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "--watch", "--device", controller.path, file});
+    controller.answerOneBlock();
+    ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+    controller.vanish();
+    dir.write("prog.rom", patternBytes(256, 2));
+    EXPECT_EQ(send.wait(10s), 3) << send.err();
+    // The failed step and the port, then the system's reason.
+    EXPECT_TRUE(contains(send.err(), "port " + controller.path + "\n" + controller.path + ": ")) << send.err();
+}
+
+TEST(Watch, AFolderThatCannotBeWatchedIsReported) {
+    TempDir dir;
+    Sim sim({});
+    // Before anything is sent.
+    const auto missing = runSend({"--watch", "--device", sim.device, dir.path() + "/none/prog.rom"}, {}, 20s);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(contains(missing.err, "cannot watch " + dir.path() + "/none: No such file or directory")) << missing.err;
+
+    // Gone while watched, as a build folder that is cleaned.
+    const std::string folder = dir.path() + "/build";
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/prog.rom";
+    TempDir other;
+    std::filesystem::copy_file(other.write("prog.rom", patternBytes(256)), file);
+    Process send({binPath("tirn-send"), "--watch", "--device", sim.device, file});
+    ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(send.wait(10s), 2) << send.err();
+    EXPECT_TRUE(contains(send.err(), folder + ": the folder was moved or deleted")) << send.err();
+}
+
+}  // namespace
+}  // namespace tirn::test
