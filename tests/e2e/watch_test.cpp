@@ -72,17 +72,19 @@ TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
         SCOPED_TRACE(round.what);
         round.change();
         for (const auto& line : round.lines) ASSERT_EQ(nextLine(send), line);
-        if (!round.received) continue;
+        if (!round.received) {
+            // The port stays the sender's between transfers: this round sent
+            // nothing, and the last one ended a quiet time ago.
+            const int other = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            const bool refused = other < 0 ? errno == EBUSY : ::flock(other, LOCK_EX | LOCK_NB) != 0;
+            if (other >= 0) ::close(other);
+            EXPECT_TRUE(refused) << "the sender let the port go";
+            continue;
+        }
         const auto s = sim.summary();
         EXPECT_EQ(s.at("violations"), "0");
         EXPECT_EQ(readFile(image), padded(*round.received));
     }
-
-    // Between rounds the port stays the sender's.
-    const int other = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    const bool refused = other < 0 ? errno == EBUSY : ::flock(other, LOCK_EX | LOCK_NB) != 0;
-    if (other >= 0) ::close(other);
-    EXPECT_TRUE(refused) << "the sender let the port go";
 
     // While it waits for the next change.
     send.signal(SIGINT);
