@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "e2e.h"
 #include "testkit/hand_made_controller.h"
@@ -19,25 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-
-// Rewrites path in place as an assembler does: emptied, then written in two
-// pieces with a pause shorter than the sender's quiet time between them.
-void rewriteInPieces(const std::string& path, const Bytes& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    const std::size_t half = content.size() / 2;
-    ASSERT_EQ(::write(fd, content.data(), half), ssize_t(half));
-    std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(::write(fd, content.data() + half, content.size() - half), ssize_t(content.size() - half));
-    ::close(fd);
-}
-
-// Writes a new file beside path and renames it over path, as editors and
-// linkers do.
-void replaceByRename(const TempDir& dir, const std::string& path, const Bytes& content) {
-    const std::string fresh = dir.write("prog.rom.new", content);
-    ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
-}
 
 std::string nextLine(Process& send) {
     auto line = send.readLine(30s);
@@ -61,10 +40,12 @@ TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
         std::vector<std::string> lines;
         const Bytes* received;  // nothing when no transfer is to reach the controller
     };
+    // The pause in the rewrite is well inside the sender's quiet time: it must
+    // not take the file half-written.
     const Round rounds[] = {
         {"first", [] {}, {"Отправка Завершена. КС: 0"}, &first},
-        {"in place", [&] { rewriteInPieces(file, inPlace); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
-        {"by rename", [&] { replaceByRename(dir, file, renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
+        {"in place", [&] { dir.rewriteInPieces("prog.rom", inPlace, 50ms); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
+        {"by rename", [&] { dir.replace("prog.rom", renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
         {"emptied", [&] { dir.write("prog.rom", {}); }, {again, "Файл НЕ прочитан!"}, nullptr},
         {"fixed", [&] { dir.write("prog.rom", fixed); }, {again, "Отправка Завершена. КС: 0"}, &fixed},
     };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace tirn::test {
 
@@ -45,6 +46,26 @@ std::string TempDir::write(const std::string& name, const std::vector<std::uint8
     const std::string p = path_ + "/" + name;
     std::ofstream out(pathOf(p), std::ios::binary);
     out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + p);
+    return p;
+}
+
+std::string TempDir::replace(const std::string& name, const std::vector<std::uint8_t>& content) const {
+    const std::string fresh = write(name + ".new", content), p = path_ + "/" + name;
+    fs::rename(pathOf(fresh), pathOf(p));
+    return p;
+}
+
+std::string TempDir::rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content,
+                                     std::chrono::milliseconds pause) const {
+    const std::string p = path_ + "/" + name;
+    std::ofstream out(pathOf(p), std::ios::binary);
+    const auto half = std::streamsize(content.size() / 2);
+    out.write(reinterpret_cast<const char*>(content.data()), half);
+    out.flush();
+    std::this_thread::sleep_for(pause);
+    out.write(reinterpret_cast<const char*>(content.data()) + half, std::streamsize(content.size()) - half);
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + p);
     return p;
 }

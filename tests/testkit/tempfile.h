@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ public:
 
     const std::string& path() const { return path_; }
     std::string write(const std::string& name, const std::vector<std::uint8_t>& content) const;
+    // Writes content beside name, then renames it over name, as editors and linkers do.
+    std::string replace(const std::string& name, const std::vector<std::uint8_t>& content) const;
+    // Rewrites name in place as an assembler does: emptied, then written in
+    // two pieces pause apart.
+    std::string rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content,
+                                std::chrono::milliseconds pause) const;
 
 private:
     std::string path_;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
@@ -361,6 +362,55 @@ TEST_F(WineSend, InterruptStopsLikeTheStopButton) {
     const auto r = finished(t.send, 10s);
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_EQ(r.out, "Отправка Остановлена! КС: 0\n");
+}
+
+// The next line of a Windows program's output, without its CR LF.
+std::string nextLine(Process& p) {
+    std::string line = p.readLine(60s).value_or("(no line: " + p.err() + ")");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// ReadDirectoryChangesW follows the file written in place and replaced by a
+// rename; COM1 stays open from round to round; Ctrl-C ends the wait.
+TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
+    const Bytes first = patternBytes(1000, 1), inPlace = patternBytes(3000, 2), renamed = patternBytes(300, 3),
+                fixed = patternBytes(600, 4);
+    const std::string file = dir.write("prog.rom", first);
+    const std::string image = dir.path() + "/received.bin";
+    Sim sim({"-o", image});
+    Wine::get().plug(1, sim.device);
+    Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
+    const std::string again = windowsPath(file) + " changed: sending it again";
+
+    struct Round {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> lines;
+        const Bytes* received;  // nothing when no transfer is to reach the controller
+    };
+    const Round rounds[] = {
+        {"first", [] {}, {"Отправка Завершена. КС: 0"}, &first},
+        {"in place", [&] { dir.rewriteInPieces("prog.rom", inPlace, 50ms); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
+        {"by rename", [&] { dir.replace("prog.rom", renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
+        {"emptied", [&] { dir.write("prog.rom", {}); }, {again, "Файл НЕ прочитан!"}, nullptr},
+        {"fixed", [&] { dir.write("prog.rom", fixed); }, {again, "Отправка Завершена. КС: 0"}, &fixed},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        round.change();
+        for (const auto& line : round.lines) ASSERT_EQ(nextLine(send), line);
+        if (!round.received) continue;
+        const auto s = sim.summary();
+        EXPECT_EQ(s.at("violations"), "0");
+        EXPECT_EQ(readFile(image), padded(*round.received));
+    }
+
+    // Wine turns SIGINT into the console's Ctrl-C event.
+    send.signal(SIGINT);
+    const auto r = finished(send, 10s);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_TRUE(contains(r.err, windowsPath(file) + ": the file is empty\n")) << r.err;
 }
 
 TEST_F(WineSend, VanishedControllerEndsWithTheReadError) {

@@ -58,8 +58,8 @@ const char* kUsageText =
     "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
     "                     (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
-    "  -w, --watch        after each transfer, wait for FILE to change and send it\n"
-    "                     again, until interrupted; the port stays open\n"
+    "  -w, --watch        after each transfer, wait until FILE has changed and send\n"
+    "                     it again, over the same open port, until interrupted\n"
     "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n"
@@ -67,9 +67,9 @@ const char* kUsageText =
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
     "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
-    "reply or a time-out is reported and the next change waited for: the run ends\n"
-    "with 3 on a serial link error, 2 when FILE's folder cannot be watched, and 130\n"
-    "(or 143) when interrupted.\n";
+    "reply or a time-out is reported and the next change waited for; the run ends\n"
+    "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
+    "folder cannot be watched.\n";
 
 // Reading a file draws nothing here; only its size counts.
 struct FileSize final : LoadProgress {
@@ -361,8 +361,9 @@ int watchFile(const Options& o, Link& link) {
         } forgetWatch;  // before the watch goes
 
         for (;;) {
-            const int status = sendFile(o, link);
-            if (status == kLinkError || gInterruptStatus) return status;
+            if (const int status = sendFile(o, link); status == kLinkError) return status;
+            // Also when it came while the file was being loaded.
+            if (gInterruptStatus) return gInterruptStatus;
             if (watch.waitForChange(kSettleTime) == FileWatch::End::Interrupted) return gInterruptStatus;
             if (!o.quiet) std::printf("%s changed: sending it again\n", o.file.c_str());
             std::fflush(stdout);
