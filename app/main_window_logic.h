@@ -22,7 +22,7 @@ namespace tirn {
 
 // One item dragged onto the window, as the face's toolkit names it.
 struct DroppedItem {
-    std::optional<std::string> localPath;  // UTF-8; nothing for an item not on this computer (a URL)
+    std::optional<std::string> localPath;  // as the loader takes paths; nothing for an item not on this computer (a URL)
 };
 
 class MainWindowLogic final {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFile>
 #include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
@@ -83,7 +84,7 @@ QColor colour(design::Rgb c) { return QColor(c.red, c.green, c.blue); }
 std::vector<DroppedItem> droppedItems(const QMimeData* data) {
     std::vector<DroppedItem> items;
     for (const QUrl& url : data->urls())
-        items.push_back({url.isLocalFile() ? std::optional(url.toLocalFile().toStdString()) : std::nullopt});
+        items.push_back({url.isLocalFile() ? std::optional(QFile::encodeName(url.toLocalFile()).toStdString()) : std::nullopt});
     return items;
 }
 
