@@ -6,6 +6,7 @@
 #include "app/start_address.h"
 #include "app/texts.h"
 #include "app/transfer_plan.h"
+#include "image/input_file.h"
 #include "protocol/codepage.h"
 #include "serial/serial_port.h"
 
@@ -144,6 +145,16 @@ void MainWindowLogic::openFileClicked() {
 
 void MainWindowLogic::openFile(const std::string& path) {
     loadFile([&path] { return std::optional(path); });
+}
+
+std::optional<std::string> MainWindowLogic::droppedFile(const std::vector<DroppedItem>& items) const {
+    if (transfer_.active() || loading_ || items.size() != 1 || !items[0].localPath) return std::nullopt;
+    if (InputFile::checkRegular(*items[0].localPath)) return std::nullopt;
+    return items[0].localPath;
+}
+
+void MainWindowLogic::filesDropped(const std::vector<DroppedItem>& items) {
+    if (const auto path = droppedFile(items)) openFile(*path);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/speeds.h"
 #include "app/view.h"
@@ -18,6 +19,11 @@
 #include "transfer/transfer.h"
 
 namespace tirn {
+
+// One item dragged onto the window, as the face's toolkit names it.
+struct DroppedItem {
+    std::optional<std::string> localPath;  // as the loader takes paths; nothing for an item not on this computer (a URL)
+};
 
 class MainWindowLogic final {
 public:
@@ -37,6 +43,9 @@ public:
     // Loads path as "Открыть файл" loads a file chosen in its dialog (a file
     // named on the command line).
     void openFile(const std::string& path);
+    // A drop on the window: loads droppedFile(items) as openFile does, or
+    // changes nothing when the window refuses the drop.
+    void filesDropped(const std::vector<DroppedItem>& items);
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
@@ -48,6 +57,10 @@ public:
 
     // The COM number's hint: what it is, and the device it opens now.
     std::string comNumberHint(int comNumber) const;
+
+    // The file a drop of items would load: one regular file on this computer,
+    // while nothing is sent or read. Nothing when the drop is refused.
+    std::optional<std::string> droppedFile(const std::vector<DroppedItem>& items) const;
 
     bool fileLoaded() const { return fileLoaded_; }
     bool portOpen() const { return port_ != nullptr; }

@@ -5,12 +5,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFile>
 #include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -78,6 +81,13 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
 
 QColor colour(design::Rgb c) { return QColor(c.red, c.green, c.blue); }
 
+std::vector<DroppedItem> droppedItems(const QMimeData* data) {
+    std::vector<DroppedItem> items;
+    for (const QUrl& url : data->urls())
+        items.push_back({url.isLocalFile() ? std::optional(QFile::encodeName(url.toLocalFile()).toStdString()) : std::nullopt});
+    return items;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort,
@@ -88,6 +98,7 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     createControls();
     fillControls();
     nameForScreenReaders();
+    takeDropsEverywhere();
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
 }
 
@@ -223,6 +234,36 @@ void MainWindow::nameForScreenReaders() {
     comUpDown_->upButton()->setAccessibleName(design::kComUpName);
     comUpDown_->downButton()->setAccessibleName(design::kComDownName);
     for (auto [label, named] : design::kLabels) static_cast<QLabel*>(control(label))->setBuddy(control(named));
+}
+
+// A drop anywhere on the window is the window's: no field takes a dropped
+// file's name as text.
+void MainWindow::takeDropsEverywhere() {
+    for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(false);
+    setAcceptDrops(true);
+}
+
+// Refused, a drop shows as refused at the pointer. Taken, it is a copy
+// whatever the source proposes: a move would let the source delete the file.
+bool MainWindow::takeDrop(QDropEvent* event) {
+    if (!logic_->droppedFile(droppedItems(event->mimeData()))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { takeDrop(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { takeDrop(event); }
+
+// Loaded once the drop has ended, as a click's load: the source is not kept waiting.
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!takeDrop(event)) return;
+    QMetaObject::invokeMethod(
+        this, [this, items = droppedItems(event->mimeData())] { logic_->filesDropped(items); }, Qt::QueuedConnection);
 }
 
 void MainWindow::attach(AboutBox& aboutBox, HolderWindow& holder) {

@@ -59,6 +59,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The timer lives on the holder window, which is created after this one.
@@ -74,6 +77,8 @@ private:
     void fillControls();
     void nameForScreenReaders();
     void connectActions();
+    void takeDropsEverywhere();
+    bool takeDrop(QDropEvent* event);
     QPushButton* button(Button b) const;
 
     std::array<QWidget*, std::size_t(design::Control::Count)> controls_{};

@@ -3,6 +3,7 @@
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
+#include "testkit/tempfile.h"
 
 namespace tirn::test {
 namespace {
@@ -150,6 +151,67 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nno device");
     MainWindowLogic withoutDirectory(view, timer, nullptr);
     EXPECT_EQ(withoutDirectory.comNumberHint(1), "Номер СОМ-порта");
+}
+
+// Which drops the window takes, over a file loaded before: a taken one loads
+// as the dialog would (an empty file is taken and then refused by loading),
+// any other leaves everything as it was.
+TEST(Drop, OnlyOneRegularFileOnThisComputer) {
+    TempDir dir;
+    const std::string game = dir.write("game.rom", patternBytes(300)), empty = dir.write("empty.rom", {});
+    const std::optional<std::string> remote;
+    const struct {
+        const char* what;
+        std::vector<std::optional<std::string>> items;
+        const char* outcome;  // nullptr: refused
+    } cases[] = {
+        {"one file", {game}, texts::kFileRead},
+        {"an empty file", {empty}, texts::kFileNotRead},
+        {"nothing", {}, nullptr},
+        {"two files", {game, game}, nullptr},
+        {"a folder", {dir.path()}, nullptr},
+        {"a missing file", {dir.path() + "/missing.rom"}, nullptr},
+        {"a URL", {remote}, nullptr},
+        {"a file and a URL", {game, remote}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.load(patternBytes(10), "before.rom"));
+        std::vector<DroppedItem> items;
+        for (const auto& item : c.items) items.push_back({item});
+        const auto panels = rig.view.panels;
+        const auto colours = rig.view.colours.size();
+
+        EXPECT_EQ(rig.logic->droppedFile(items), c.outcome ? c.items[0] : std::nullopt) << c.what;
+        rig.logic->filesDropped(items);
+        if (c.outcome) {
+            EXPECT_EQ(rig.view.panels[1], c.outcome) << c.what;
+            EXPECT_EQ(rig.view.texts[Field::FileName], std::string(c.outcome) == texts::kFileRead ? "game.rom" : "before.rom")
+                << c.what;
+        } else {
+            EXPECT_EQ(rig.view.panels, panels) << c.what;
+            EXPECT_EQ(rig.view.colours.size(), colours) << c.what;
+            EXPECT_TRUE(rig.logic->fileLoaded()) << c.what;
+        }
+    }
+}
+
+TEST(Drop, NoneWhileAFileIsReadOrSent) {
+    TempDir dir;
+    const std::vector<DroppedItem> game{{dir.write("game.rom", patternBytes(300))}};
+    Rig rig;
+    std::vector<std::optional<std::string>> duringLoad;
+    rig.view.onProcessEvents = [&] { duringLoad.push_back(rig.logic->droppedFile(game)); };
+    ASSERT_TRUE(rig.load(patternBytes(1024)));
+    EXPECT_EQ(duringLoad, std::vector<std::optional<std::string>>(4, std::nullopt));
+    rig.view.onProcessEvents = nullptr;
+
+    rig.openPort();
+    rig.logic->sendButtonClicked();
+    ASSERT_TRUE(rig.logic->transfer().active());
+    EXPECT_EQ(rig.logic->droppedFile(game), std::nullopt);
+    rig.logic->sendButtonClicked();  // stop
+    EXPECT_EQ(rig.logic->droppedFile(game), game[0].localPath);
 }
 
 }  // namespace

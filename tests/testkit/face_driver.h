@@ -53,6 +53,10 @@ public:
     virtual void pressTab() = 0;
     // Loads path through the open-file button, the dialog answering with it (or cancelled).
     virtual void pickFile(std::optional<std::string> path) = 0;
+    // Drops items (paths, or URLs such as "http://...") on the main window as a
+    // file manager does, and lets the load it starts run. Whether the pointer
+    // showed the drop as taken; nothing from a face that has no say there.
+    virtual std::optional<bool> drop(const std::vector<std::string>& items) = 0;
     // The About box from the question mark, read while it is up, then closed with Enter.
     virtual AboutBoxSeen showAbout() = 0;
     // Runs action with the real error box, which is read and closed once it is up.

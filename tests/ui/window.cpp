@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -97,6 +98,37 @@ void Window::pressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_T
 void Window::pickFile(std::optional<std::string> path) {
     holder.setChooser([path] { return path; });
     click(Control::OpenFileButton);
+}
+
+std::optional<bool> Window::drop(const std::vector<std::string>& items) {
+    QList<QUrl> urls;
+    QStringList names;
+    for (const std::string& item : items) {
+        const QString s = QString::fromStdString(item);
+        urls.push_back(s.contains("://") ? QUrl(s) : QUrl::fromLocalFile(s));
+        names.push_back(urls.back().toString());
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    // File managers offer the names as text too, which a field would take.
+    data.setText(names.join('\n'));
+    // Over the start address's field, through the window as the system hands it a drag.
+    QWidget* field = get<QComboBox>(Control::StartAddressBox)->lineEdit();
+    const QPoint at = field->mapTo(&mainWindow, field->rect().center());
+    QWindow* window = mainWindow.windowHandle();
+    // A copy or a move, Shift held: the move is what the source proposes.
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    letEventsRun();
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 tirn::test::AboutBoxSeen Window::showAbout() {

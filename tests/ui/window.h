@@ -42,6 +42,7 @@ struct Window : tirn::test::FaceDriver {
     void focusFirst() override;
     void pressTab() override;
     void pickFile(std::optional<std::string> path) override;
+    std::optional<bool> drop(const std::vector<std::string>& items) override;
     tirn::test::AboutBoxSeen showAbout() override;
     std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
     std::string text(Control c) const override;

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
@@ -121,6 +123,26 @@ void Window::pickFile(std::optional<std::string> path) {
     // Even a click that reaches a grey button does nothing.
     SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
     pump();
+}
+
+std::optional<bool> Window::drop(const std::vector<std::string>& items) {
+    // The shell drops nothing on a window that does not take files.
+    if (!(GetWindowLongPtrW(mainWindow.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) return false;
+    std::wstring list;
+    for (const std::string& item : items) list += win32::widen(item) + L'\0';
+    list += L'\0';
+    // The block as the shell makes it: the header, then the wide names, each
+    // ended by a NUL and the whole by another. The window frees it.
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = {20, 20};
+    header->fWide = TRUE;
+    std::memcpy(header + 1, list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    PostMessageW(mainWindow.hwnd(), WM_DROPFILES, WPARAM(block), 0);
+    pump();
+    return std::nullopt;
 }
 
 tirn::test::AboutBoxSeen Window::showAbout() {

@@ -5,6 +5,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/texts.h"
 #include "ui/win32/AboutBox.h"
@@ -127,6 +128,7 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, win32::widen(design::kWindowTitle).c_str(), kMainStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     dpi_ = GetDpiForWindow(hwnd_);
+    DragAcceptFiles(hwnd_, TRUE);
     createControls();
     placeControls();
     addHints();
@@ -408,6 +410,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         fitFrame(suggested.left, suggested.top, 0);
         return 0;
     }
+    case WM_DROPFILES:
+        onDropFiles(HDROP(wParam));
+        return 0;
     case WM_CLOSE:
         if (onClosed) onClosed();
         return 0;
@@ -451,6 +456,19 @@ void MainWindow::completeSpeed() {
     if (full.size() <= typed.size()) return;
     SetWindowTextW(box, (typed + full.substr(typed.size())).c_str());
     SendMessageW(box, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), -1));
+}
+
+// Plain WM_DROPFILES has no say at the pointer: the shell shows every drop on
+// the window as taken. A drop the window's rules refuse is let go here unseen.
+void MainWindow::onDropFiles(HDROP drop) {
+    std::vector<DroppedItem> items(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0));
+    for (UINT i = 0; i < items.size(); ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), UINT(path.size())));
+        items[i].localPath = win32::narrow(path);
+    }
+    DragFinish(drop);
+    logic_->filesDropped(items);
 }
 
 LRESULT MainWindow::onNotify(NMHDR& header) {

@@ -4,6 +4,7 @@
 // forwards their notifications.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <array>
 #include <functional>
@@ -88,6 +89,7 @@ private:
     void onCommand(int id, int code);
     LRESULT onNotify(NMHDR& header);
     void completeSpeed();
+    void onDropFiles(HDROP drop);
     HWND button(Button b) const;
 
     HWND hwnd_ = nullptr;
