@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include "e2e.h"
 #include "testkit/hand_made_controller.h"
+#include "testkit/watch_rounds.h"
 
 namespace tirn::test {
 namespace {
@@ -25,47 +25,20 @@ std::string nextLine(Process& send) {
 
 TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
     TempDir dir;
-    const Bytes first = patternBytes(1000, 1), inPlace = patternBytes(3000, 2), renamed = patternBytes(300, 3),
-                fixed = patternBytes(600, 4);
-    const std::string file = dir.write("prog.rom", first);
-    const std::string image = dir.path() + "/received.bin";
+    const WatchRounds rounds(dir);
+    const std::string file = rounds.file(), image = dir.path() + "/received.bin";
     Sim sim({"-o", image});
     Process send({binPath("tirn-send"), "--watch", "--device", sim.device, file});
-    const std::string again = file + " changed: sending it again";
-
-    // Each round: what the sender says, and what the controller then holds.
-    struct Round {
-        const char* what;
-        std::function<void()> change;
-        std::vector<std::string> lines;
-        const Bytes* received;  // nothing when no transfer is to reach the controller
+    // The port stays the sender's between transfers: the refused version sent
+    // nothing, and the last transfer ended a quiet time ago.
+    const auto portHeld = [&] {
+        const int other = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const bool refused = other < 0 ? errno == EBUSY : ::flock(other, LOCK_EX | LOCK_NB) != 0;
+        if (other >= 0) ::close(other);
+        EXPECT_TRUE(refused) << "the sender let the port go";
     };
-    // The pause in the rewrite is well inside the sender's quiet time: it must
-    // not take the file half-written.
-    const Round rounds[] = {
-        {"first", [] {}, {"Отправка Завершена. КС: 0"}, &first},
-        {"in place", [&] { dir.rewriteInPieces("prog.rom", inPlace, 50ms); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
-        {"by rename", [&] { dir.replace("prog.rom", renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
-        {"emptied", [&] { dir.write("prog.rom", {}); }, {again, "Файл НЕ прочитан!"}, nullptr},
-        {"fixed", [&] { dir.write("prog.rom", fixed); }, {again, "Отправка Завершена. КС: 0"}, &fixed},
-    };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.what);
-        round.change();
-        for (const auto& line : round.lines) ASSERT_EQ(nextLine(send), line);
-        if (!round.received) {
-            // The port stays the sender's between transfers: this round sent
-            // nothing, and the last one ended a quiet time ago.
-            const int other = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            const bool refused = other < 0 ? errno == EBUSY : ::flock(other, LOCK_EX | LOCK_NB) != 0;
-            if (other >= 0) ::close(other);
-            EXPECT_TRUE(refused) << "the sender let the port go";
-            continue;
-        }
-        const auto s = sim.summary();
-        EXPECT_EQ(s.at("violations"), "0");
-        EXPECT_EQ(readFile(image), padded(*round.received));
-    }
+    rounds.play(sim, image, file + " changed: sending it again", [&] { return nextLine(send); }, portHeld);
+    if (HasFatalFailure()) return;
 
     // While it waits for the next change.
     send.signal(SIGINT);
@@ -73,15 +46,22 @@ TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
     EXPECT_TRUE(contains(send.err(), file + ": the file is empty\n")) << send.err();
 }
 
-// A late reply to the last transfer must not answer the next one's sync burst.
-TEST(Watch, ANewRoundIgnoresWhatTheLastOneLeftOnTheLine) {
+// A watching sender whose first transfer, of one block, a hand-made
+// controller has taken.
+class WatchingAfterOneBlock : public testing::Test {
+protected:
+    void SetUp() override {
+        controller.answerOneBlock();
+        ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+    }
     TempDir dir;
     const std::string file = dir.write("prog.rom", patternBytes(256, 1));
     HandMadeController controller;
-    Process send({binPath("tirn-send"), "--watch", "--device", controller.path, file});
-    controller.answerOneBlock();
-    ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+    Process send{{binPath("tirn-send"), "--watch", "--device", controller.path, file}};
+};
 
+// A late reply to the last transfer must not answer the next one's sync burst.
+TEST_F(WatchingAfterOneBlock, ANewRoundIgnoresWhatTheLastOneLeftOnTheLine) {
     controller.reply(0x05);
     dir.write("prog.rom", patternBytes(256, 2));
     ASSERT_EQ(nextLine(send), file + " changed: sending it again");
@@ -94,13 +74,7 @@ TEST(Watch, ANewRoundIgnoresWhatTheLastOneLeftOnTheLine) {
     EXPECT_TRUE(contains(send.out(), "\nОтправка Остановлена! КС: 0\n")) << send.out();
 }
 
-TEST(Watch, ALinkFailureEndsTheWatch) {
-    TempDir dir;
-    const std::string file = dir.write("prog.rom", patternBytes(256, 1));
-    HandMadeController controller;
-    Process send({binPath("tirn-send"), "--watch", "--device", controller.path, file});
-    controller.answerOneBlock();
-    ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+TEST_F(WatchingAfterOneBlock, ALinkFailureEndsTheWatch) {
     controller.vanish();
     dir.write("prog.rom", patternBytes(256, 2));
     EXPECT_EQ(send.wait(10s), 3) << send.err();

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
+#include "testkit/watch_rounds.h"
 
 namespace tirn::test {
 namespace {
@@ -374,37 +374,13 @@ std::string nextLine(Process& p) {
 // ReadDirectoryChangesW follows the file written in place and replaced by a
 // rename; COM1 stays open from round to round; Ctrl-C ends the wait.
 TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
-    const Bytes first = patternBytes(1000, 1), inPlace = patternBytes(3000, 2), renamed = patternBytes(300, 3),
-                fixed = patternBytes(600, 4);
-    const std::string file = dir.write("prog.rom", first);
-    const std::string image = dir.path() + "/received.bin";
+    const WatchRounds rounds(dir);
+    const std::string file = rounds.file(), image = dir.path() + "/received.bin";
     Sim sim({"-o", image});
     Wine::get().plug(1, sim.device);
     Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
-    const std::string again = windowsPath(file) + " changed: sending it again";
-
-    struct Round {
-        const char* what;
-        std::function<void()> change;
-        std::vector<std::string> lines;
-        const Bytes* received;  // nothing when no transfer is to reach the controller
-    };
-    const Round rounds[] = {
-        {"first", [] {}, {"Отправка Завершена. КС: 0"}, &first},
-        {"in place", [&] { dir.rewriteInPieces("prog.rom", inPlace, 50ms); }, {again, "Отправка Завершена. КС: 0"}, &inPlace},
-        {"by rename", [&] { dir.replace("prog.rom", renamed); }, {again, "Отправка Завершена. КС: 0"}, &renamed},
-        {"emptied", [&] { dir.write("prog.rom", {}); }, {again, "Файл НЕ прочитан!"}, nullptr},
-        {"fixed", [&] { dir.write("prog.rom", fixed); }, {again, "Отправка Завершена. КС: 0"}, &fixed},
-    };
-    for (const auto& round : rounds) {
-        SCOPED_TRACE(round.what);
-        round.change();
-        for (const auto& line : round.lines) ASSERT_EQ(nextLine(send), line);
-        if (!round.received) continue;
-        const auto s = sim.summary();
-        EXPECT_EQ(s.at("violations"), "0");
-        EXPECT_EQ(readFile(image), padded(*round.received));
-    }
+    rounds.play(sim, image, windowsPath(file) + " changed: sending it again", [&] { return nextLine(send); });
+    if (HasFatalFailure()) return;
 
     // Wine turns SIGINT into the console's Ctrl-C event.
     send.signal(SIGINT);
