@@ -62,6 +62,15 @@ TEST_F(Drop, OneRegularFileOnly) {
     }
 }
 
+TEST_F(Drop, TheDroppedFileIsTheOneSent) {
+    face->drop({game});
+    face->click(Control::SendButton);
+    ASSERT_TRUE(face->waitUntil([&] { return face->panel(StatusPanel::Outcome) == texts::kSendDone; }));
+    auto sent = patternBytes(300);
+    sent.resize(512);  // two whole blocks
+    EXPECT_EQ(face->port->image, sent);
+}
+
 TEST_F(Drop, NotTakenWhileAFileIsRead) {
     bool dropped = false;
     std::optional<bool> shown;
