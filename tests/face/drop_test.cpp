@@ -81,9 +81,7 @@ TEST_F(Drop, NotTakenWhileAFileIsRead) {
     });
     face->pickFile(face->writeFile("long.rom", patternBytes(4096)));
     ASSERT_TRUE(dropped);
-    if (shown) {
-        EXPECT_FALSE(*shown);
-    }
+    EXPECT_EQ(shown, false) << "the pointer shows the drop as taken";
     face->letEventsRun();
     EXPECT_EQ(face->text(Control::FileNameEdit), "long.rom");
     EXPECT_EQ(face->panel(StatusPanel::Size), "4096 Байт.");
@@ -95,9 +93,7 @@ TEST_F(Drop, NotTakenWhileAFileIsSent) {
     ASSERT_TRUE(face->waitUntil([&] { return face->port->frames > 3; }));
     const auto before = state(*face);
     const std::optional<bool> shown = face->drop({game});
-    if (shown) {
-        EXPECT_FALSE(*shown);
-    }
+    EXPECT_EQ(shown, false) << "the pointer shows the drop as taken";
     EXPECT_EQ(state(*face), before);
     EXPECT_EQ(face->text(Control::FileNameEdit), "demo.rom");
 

@@ -458,8 +458,9 @@ void MainWindow::completeSpeed() {
     SendMessageW(box, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), -1));
 }
 
-// Plain WM_DROPFILES has no say at the pointer: the shell shows every drop on
-// the window as taken. A drop the window's rules refuse is let go here unseen.
+// Plain WM_DROPFILES has no say at the pointer about what is dropped: the
+// shell shows several files or a folder as taken. A drop the window's rules
+// refuse is let go here unseen.
 void MainWindow::onDropFiles(HDROP drop) {
     std::vector<DroppedItem> items(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0));
     for (UINT i = 0; i < items.size(); ++i) {
@@ -513,6 +514,9 @@ void MainWindow::setEnabled(Button b, bool enabled) {
     // A button that goes grey passes the keyboard focus on rather than lose it.
     if (!enabled && GetFocus() == target) SetFocus(GetNextDlgTabItem(hwnd_, target, FALSE));
     EnableWindow(target, enabled);
+    // A file may be dropped exactly when one may be opened: refused at the
+    // pointer while a file is sent or read.
+    if (b == Button::OpenFile) DragAcceptFiles(hwnd_, enabled);
 }
 
 void MainWindow::setText(Field f, const std::string& text) {
