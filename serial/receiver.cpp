@@ -4,18 +4,11 @@
 #include <vector>
 
 #include "serial/serial_error.h"
-#include "serial/steps.h"
 
 namespace tirn {
 
-void Receiver::check(const platform::Status& s) const {
-    if (!s.ok()) throw platform::errorOf(s, portName_, devicePath_);
-}
-
-Receiver::Receiver(platform::Waiter& waiter, const std::string& portName, const std::string& devicePath,
-                   Dispatcher& dispatcher, std::shared_ptr<Handover> handover)
-    : portName_(portName), devicePath_(devicePath), dispatcher_(dispatcher), handover_(std::move(handover)),
-      waiter_(waiter) {
+Receiver::Receiver(SerialLine& line, Dispatcher& dispatcher, std::shared_ptr<Handover> handover)
+    : line_(line), dispatcher_(dispatcher), handover_(std::move(handover)) {
     thread_ = std::thread(&Receiver::run, this);
 }
 
@@ -31,7 +24,7 @@ Receiver::~Receiver() {
         handover_->closed = true;
     }
     handover_->changed.notify_all();
-    platform::wake(waiter_);
+    platform::wake(line_.waiter());
     thread_.join();
 }
 
@@ -51,13 +44,9 @@ void Receiver::run() {
 
 void Receiver::receive() {
     while (!stopRequested()) {
-        platform::WaitEnd end{};
-        check(platform::waitInput(waiter_, -1, end));
-        if (end != platform::WaitEnd::Input) continue;
         // More than 256 waiting: the rest stays in the driver for the next
-        // passes, in order.
-        std::size_t got = 0;
-        check(platform::readWaiting(waiter_, buffer_, got));
+        // passes, in order. Nothing read: woken, perhaps to stop.
+        const std::size_t got = line_.read(buffer_);
         if (got > 0 && !handOver(got)) return;
     }
 }

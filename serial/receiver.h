@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
 #include "runtime/dispatcher.h"
-#include "serial/platform.h"
 #include "serial/port.h"
+#include "serial/serial_line.h"
 
 namespace tirn {
 
@@ -33,9 +32,8 @@ class Receiver {
 public:
     static constexpr std::size_t kBufferSize = 256;
 
-    // Starts receiving through waiter at once.
-    Receiver(platform::Waiter& waiter, const std::string& portName, const std::string& devicePath, Dispatcher& dispatcher,
-             std::shared_ptr<Handover> handover);
+    // Starts reading line at once; the main thread keeps writing to it.
+    Receiver(SerialLine& line, Dispatcher& dispatcher, std::shared_ptr<Handover> handover);
     // Stops the receiver and waits for it to end; safe on the main thread in the
     // middle of a delivery.
     ~Receiver();
@@ -51,13 +49,9 @@ private:
     bool stopRequested();
 
     std::array<std::uint8_t, kBufferSize> buffer_{};
-    void check(const platform::Status& s) const;
-
-    const std::string portName_;
-    const std::string devicePath_;
+    SerialLine& line_;
     Dispatcher& dispatcher_;
     const std::shared_ptr<Handover> handover_;
-    platform::Waiter& waiter_;
     std::thread thread_;  // last: starts with everything above in place
 };
 

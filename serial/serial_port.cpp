@@ -11,7 +11,7 @@ struct SerialPort::Impl {
     template <class... Opening>
     Impl(Dispatcher& dispatcher, Opening&&... opening)
         : line(std::forward<Opening>(opening)...),
-          receiver(std::make_unique<Receiver>(line.waiter(), line.name(), line.path(), dispatcher, handover)) {}
+          receiver(std::make_unique<Receiver>(line, dispatcher, handover)) {}
     // The receiver ends before the line it waits on closes.
     ~Impl() { receiver.reset(); }
 

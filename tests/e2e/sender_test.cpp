@@ -12,6 +12,7 @@
 
 #include "e2e.h"
 #include "testkit/hand_made_controller.h"
+#include "testkit/terminal_settings.h"
 
 namespace tirn::test {
 namespace {
@@ -248,15 +249,6 @@ TEST(Sender, AReaderThatLeftChangesNotTheExitStatus) {
     ASSERT_EQ(send.readLine(), "reader gone");
     controller.answerOneBlock();
     EXPECT_EQ(send.wait(10s), 0) << send.err();
-}
-
-// A terminal's settings as a value: its flags, special characters and speeds.
-std::vector<unsigned> settingsOf(int fd) {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(fd, &t), 0);
-    std::vector<unsigned> v = {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_line, t.c_ispeed, t.c_ospeed};
-    v.insert(v.end(), std::begin(t.c_cc), std::end(t.c_cc));
-    return v;
 }
 
 TEST(Sender, LeavesTheLineAsItFoundIt) {

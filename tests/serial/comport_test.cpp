@@ -22,6 +22,7 @@
 #include "serial/platform.h"
 #include "serial/serial_port.h"
 #include "testkit/tempfile.h"
+#include "testkit/terminal_settings.h"
 
 namespace tirn::test {
 namespace {
@@ -290,15 +291,6 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     EXPECT_EQ(exclusive(), 0);
     ::close(terminal);
     EXPECT_NO_THROW(SerialPort again(PortDirectory(), 3, 9600, dispatcher));
-}
-
-// A terminal's settings as a value: its flags, special characters and speeds.
-std::vector<unsigned> settingsOf(int fd) {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(fd, &t), 0);
-    std::vector<unsigned> v = {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_line, t.c_ispeed, t.c_ospeed};
-    v.insert(v.end(), std::begin(t.c_cc), std::end(t.c_cc));
-    return v;
 }
 
 TEST(Settings, TheLineIsGivenBackAsItWasWhenThePortLetsItGo) {
