@@ -1,0 +1,82 @@
+#pragma once
+// tirn-send's parts: what the command line asks for, the line of the run, one
+// transfer, and the watch that repeats it. main.cpp joins them.
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/speeds.h"
+#include "serial/port_directory.h"
+#include "serial/serial_line.h"
+
+namespace tirn::send {
+
+class FileWatch;
+
+enum Exit { kDone = 0, kTransferError = 1, kUsage = 2, kLinkError = 3, kTimeout = 4, kInterrupted = 130 };
+
+// The exit status the interrupt asks for; 0 until one comes.
+extern std::atomic<int> gInterruptStatus;
+// Ctrl-C ends the wait for a reply, and a write waiting for a line that takes nothing.
+extern std::atomic<SerialLine*> gLine;
+// And the wait for the file to change.
+extern std::atomic<FileWatch*> gWatch;
+
+// What the command line asks for.
+struct Options {
+    int port = 1;
+    std::string device;  // a path, used instead of the COM number when set
+    int speedItem = kDefaultSpeedItem;
+    std::string start = "0100h";
+    double timeout = 0;  // seconds without an acknowledged frame; 0: none
+    bool quiet = false;
+    bool watch = false;
+    std::string file;
+};
+
+// Reads the command line into o. Gives the exit status when that is all
+// there is to do: bad arguments, --help, --version, --list-ports.
+std::optional<int> readArguments(std::vector<std::string> args, Options& o);
+
+// The serial line of the run: opened for the first transfer and held, with
+// its exclusive use, for every later one.
+class Link {
+public:
+    explicit Link(const Options& o) : options_(o) {}
+    ~Link() { gLine = nullptr; }  // before the line goes
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // The line, ready for a transfer. A line already open may still hold the
+    // last transfer's late replies: the new one would take them for its own.
+    // Throws SerialError.
+    SerialLine& ready() {
+        if (line_) {
+            line_->discardInput();
+            return *line_;
+        }
+        const int baud = kSpeeds[std::size_t(options_.speedItem)];
+        if (options_.device.empty())
+            line_.emplace(ports_, options_.port, baud);
+        else
+            line_.emplace(options_.device, baud, &ports_);
+        gLine = &*line_;
+        return *line_;
+    }
+
+private:
+    const Options& options_;
+    const PortDirectory ports_;
+    std::optional<SerialLine> line_;
+};
+
+// One transfer of the file as it is now, from loading it to the outcome
+// line. Returns the exit status a single send ends with.
+int sendFile(const Options& o, Link& link);
+
+// Sends the file, then again each time it has changed, until an interrupt or
+// a link failure ends the run.
+int watchFile(const Options& o, Link& link);
+
+}  // namespace tirn::send
