@@ -12,13 +12,10 @@ scripts/deps.sh
 tests=OFF
 [ "${1:-}" = --with-tests ] && tests=ON
 dir=build-windows
-toolchain=()
-# A tree once configured keeps its compilers; naming the file again only warns.
-[ -f "$dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-# RelWithDebInfo, whose -O2 the Linux build uses too: GCC 12's -O3 (Release)
-# sees string overlaps that are not there (-Wrestrict).
-cmake -S . -B "$dir" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRN_BUILD_TESTS=$tests >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+# The preset's RelWithDebInfo, whose -O2 the Linux build uses too: GCC 12's -O3
+# (Release) sees string overlaps that are not there (-Wrestrict).
+cmake --preset windows -DTIRN_BUILD_TESTS=$tests >/dev/null
+cmake --build --preset windows -j"$(nproc)"
 # Only this build's package and installer are left to be found by their pattern.
 rm -f "$dir"/tirn-*-win64.zip "$dir"/tirn-*-win64-setup.exe
 (cd "$dir" && cpack -G ZIP >/dev/null)

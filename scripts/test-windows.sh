@@ -11,7 +11,7 @@ scripts/build-windows.sh --with-tests
 # The simulator, and the driver of tirn-send.exe's tests, are Linux programs,
 # from the plain build; the window's tests under Wine need the simulator too.
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset plain >/dev/null
 fi
 cmake --build build -j"$(nproc)" --target tirn-sim wine_tests
 
@@ -21,7 +21,7 @@ export WINEPREFIX=$prefixes/unit
 trap 'WINEPREFIX=$prefixes/unit "$wineserver" -k 2>/dev/null || true; rm -rf "$prefixes"' EXIT
 # Made once and kept up for the whole stage: making one takes seconds.
 { "$wineserver" -p && "$wine" wineboot --init; } >/dev/null 2>&1 </dev/null
-ctest --test-dir build-windows --output-on-failure --timeout 300
+ctest --preset windows
 "$wineserver" -k || true
 
 unset WINEPREFIX
