@@ -52,7 +52,8 @@ std::string windowHelp(WindowOptions offered) {
     std::string help = windowUsageLine(offered) +
                        "\n"
                        "The window that sends a file to the TIRN controller of a Вектор06Ц.\n"
-                       "FILE, when given, is loaded as \"Открыть файл\" loads a file chosen in its dialog.\n"
+                       "FILE, when given, is loaded as \"Открыть файл\" loads a file chosen in its dialog;\n"
+                       "a name that begins with - goes after --, as in: tirn -- -game.rom\n"
                        "\n";
     if (offered.demo)
         help +=

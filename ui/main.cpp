@@ -29,8 +29,9 @@
 namespace {
 
 // Starts tirn-sim from beside this program and makes its pseudo-terminal COM1;
-// sample is where it puts a file to send.
-std::unique_ptr<QProcess> startSimulator(std::string& sample) {
+// file is what the window loads, a sample written beside the simulator's
+// output when none is given.
+std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file) {
     // A folder of this run's own: fixed names in /tmp would collide with another user's.
     QTemporaryDir folder(QDir::temp().filePath("tirn-demo-XXXXXX"));
     if (!folder.isValid()) {
@@ -52,7 +53,7 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != window) ::_exit(1);
     });
-    // Timed as a real line would be, so that the progress bar can be watched.
+    // Timed as a real line would be at the speed chosen, so that the progress bar can be watched.
     sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
     if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {
         std::fprintf(stderr, "tirn: cannot start tirn-sim beside this program\n");
@@ -64,18 +65,25 @@ std::unique_ptr<QProcess> startSimulator(std::string& sample) {
     QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
+    QString told =
+        "tirn: demo: the controller simulator listens on %1 as COM1; the window loads %2: open COM1 at a speed of "
+        "your choice, which the simulator keeps to, and press \"%3\".\n";
     // Something to send for those who have no Vector-06C file at hand.
-    const QString samplePath = QDir(folder.path()).filePath("sample.rom");
-    sample = QFile::encodeName(samplePath).toStdString();
-    QFile file(samplePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        QByteArray bytes(16384, Qt::Uninitialized);
-        for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 37 + i / 256) & 0xFF);
-        file.write(bytes);
+    if (!file) {
+        const QString samplePath = QDir(folder.path()).filePath("sample.rom");
+        file = QFile::encodeName(samplePath).toStdString();
+        told =
+            "tirn: demo: the controller simulator listens on %1 as COM1; the window loads a sample, %2: open COM1 at a "
+            "speed of your choice, which the simulator keeps to, and press \"%3\".\n";
+        QFile sample(samplePath);
+        if (sample.open(QIODevice::WriteOnly)) {
+            QByteArray bytes(16384, Qt::Uninitialized);
+            for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 37 + i / 256) & 0xFF);
+            sample.write(bytes);
+        }
     }
-    QTextStream(stderr) << "tirn: demo: the controller simulator listens on " << pty
-                        << " as COM1; the window has loaded a sample, " << samplePath
-                        << ": open COM1 at any speed and press \"" << tirn::texts::kSend << "\".\n"
+    QTextStream(stderr) << told.arg(QString::fromLocal8Bit(pty), QFile::decodeName(file->c_str()),
+                                    QString::fromUtf8(tirn::texts::kSend))
                         << "tirn: demo: what the simulator receives is written to " << received << "\n";
     return sim;
 }
@@ -109,16 +117,16 @@ std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args) {
 int main(int argc, char* argv[]) {
     const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered);
     if (const auto status = answerWithoutWindow(args)) return *status;
-    QApplication app(argc, argv);
+    // Qt would take its own options (-reverse, -style...) from anywhere on the
+    // line, a file's name after "--" included; the window offers none of them.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     tirn::ui::initApplication();
 
     std::optional<std::string> file = args.file;
     std::unique_ptr<QProcess> sim;
-    if (args.demo) {
-        std::string sample;
-        if (!(sim = startSimulator(sample))) return 1;
-        if (!file) file = sample;
-    }
+    if (args.demo && !(sim = startSimulator(file))) return 1;
 
     tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;

@@ -65,7 +65,8 @@ std::string missingDeviceHint(const std::string& devicePath) {
         if (const char* value = std::getenv(name.c_str()); value && devicePath == value)
             return name + " names a device that is not there: set it to the adapter's device, or unset it";
     }
-    return "Set TIRN_COM<n> to the device, e.g. TIRN_COM1=/dev/ttyUSB0";
+    return "See which COM number the adapter has with tirn-send --list-ports, or give the number a device with a line "
+           "such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment";
 }
 
 speed_t standardSpeed(int baud) {
@@ -118,14 +119,11 @@ int setLine(int fd, int baud) {
     }
 
     // tcsetattr succeeds when any part of the change took, so look again.
-    // A driver may name the nearest rate it can make; within 2 % a UART still
-    // frames correctly.
     termios now{};
     if (::tcgetattr(fd, &now) != 0) return errno;
     unsigned actual = 0;
     if (const int e = posix::readSpeed(fd, actual); e != 0) return e;
-    const long diff = long(actual) - long(baud);
-    if (!isRaw8N1(now) || diff * 50 > baud || -diff * 50 > baud) return EINVAL;
+    if (!isRaw8N1(now) || !posix::isCloseEnoughRate(actual, baud)) return EINVAL;
     return 0;
 }
 

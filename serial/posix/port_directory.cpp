@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,8 @@ using Environment = std::function<std::optional<std::string>(const std::string&)
 
 // Enough for every COM number many times over; anything longer is no ports file.
 constexpr std::size_t kMaxPortsFileBytes = 64 * 1024;
-constexpr std::size_t kMaxLineBytes = 4096;
+// What the system opens: PATH_MAX counts the terminating zero.
+constexpr std::size_t kMaxDevicePathBytes = PATH_MAX - 1;
 
 class Warnings {
 public:
@@ -242,9 +244,11 @@ void readPortsLines(const std::string& portsFile, const Warnings& warn, std::map
         if (first == line.end() || *first == '#') continue;
         const std::string where = portsFile + ":" + std::to_string(number) + ": ";
         std::string device;
-        const int n = line.size() > kMaxLineBytes ? 0 : parsePortsLine(line, device);
+        const int n = parsePortsLine(line, device);
         if (n == 0) {
             warn(where + "not a line COMn=DEVICE with n from 1 to 20; ignored");
+        } else if (device.size() > kMaxDevicePathBytes) {
+            warn(where + "the device path is longer than " + std::to_string(kMaxDevicePathBytes) + " bytes; ignored");
         } else if (const auto [given, fresh] = lineOf.try_emplace(n, number); !fresh) {
             warn(where + "COM" + std::to_string(n) + " is already given on line " + std::to_string(given->second) +
                  "; ignored");

@@ -77,8 +77,9 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
         std::string shown;
     } cases[] = {
         {"a device that is not there", SerialError("Error opening port COM1", SerialError::Kind::NotFound, "/dev/ttyUSB0", "/dev/ttyUSB0: No such file or directory"),
-         "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. Set TIRN_COM<n> to the device, e.g. "
-         "TIRN_COM1=/dev/ttyUSB0."},
+         "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. See which COM number the adapter has "
+         "with tirn-send --list-ports, or give the number a device with a line such as COM1=/dev/ttyUSB0 in "
+         "~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment."},
         {"a device only root may open", SerialError("Error opening port COM1", SerialError::Kind::PermissionDenied, "/dev/null", "/dev/null: Permission denied"),
          "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
          "group such as dialout."},

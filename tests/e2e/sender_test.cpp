@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "e2e.h"
 #include "testkit/hand_made_controller.h"
@@ -79,13 +80,23 @@ INSTANTIATE_TEST_SUITE_P(ReplyTiming, FilesArriveIntact,
                                            ReplyTiming{"Gap2ms", {"--reply-gap-us", "2000"}, 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The page the first service frame carries: the one typed, but 00 for a file
+// of exactly 256 KB, and the one typed again for a shorter file padded to it.
 TEST(Sender, StartAddressReachesTheController) {
-    TempDir dir;
-    const std::string file = dir.write("a.rom", patternBytes(300));
-    Sim sim({"--once"});
-    const auto r = runSend({"--device", sim.device, "--start", "3F00h", file});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(sim.summary().at("start"), "3F");
+    const struct {
+        const char* name;
+        std::size_t size;
+        const char* page;
+    } cases[] = {{"a.rom", 300, "3F"}, {"game.edd", 262144, "00"}, {"almost.rom", 261889, "3F"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.write(c.name, patternBytes(c.size));
+        Sim sim({"--once"});
+        const auto r = runSend({"--device", sim.device, "--start", "3F00h", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sim.summary().at("start"), c.page);
+    }
 }
 
 TEST(Sender, ComNumberResolvesThroughTheEnvironment) {
@@ -144,6 +155,25 @@ TEST(Sender, Failures) {
     }
 }
 
+// An acknowledged service frame is progress as a data frame is: a slow
+// controller that takes most of the time-out over each is still working.
+TEST(Sender, TheTimeOutCountsFromTheLastFrameAcknowledgedServiceFramesIncluded) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "--timeout", "1.5", "--quiet", "--device", controller.path, file});
+    ASSERT_EQ(controller.read(3, 30s), Bytes(3, 0x55));
+    // The service frame and the first data frame each acknowledged 1 s after
+    // the frame before: 2 s without progress had the service frame not counted.
+    for (int frame = 0; frame < 9; ++frame) {
+        controller.reply(0x05);
+        ASSERT_EQ(controller.read(36, 10s).size(), 36u) << "frame " << frame;
+        if (frame < 2) std::this_thread::sleep_for(1s);
+        controller.reply(0x06);
+    }
+    EXPECT_EQ(send.wait(10s), 0) << send.err();
+}
+
 TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
     TempDir dir;
     ::mkfifo((dir.path() + "/fifo").c_str(), 0600);
@@ -184,6 +214,13 @@ TEST(Sender, BadArgumentsAreRefusedWhereverTheyStand) {
         {{"--list-ports", "--port", "2", "-d", "/dev/ttyUSB0"}, "either --port or --device"},
         {{"-p", "2", "--device", "/dev/ttyUSB0", "f.rom"}, "either --port or --device"},
         {{"--device=/dev/ttyUSB0", "--port=2", "f.rom"}, "either --port or --device"},
+        {{"--timeout", "0", "f.rom"}, "the time-out is a number of seconds above 0"},
+        {{"--timeout", "nan", "f.rom"}, "the time-out is a number of seconds above 0"},
+        {{"-t", "-1", "f.rom"}, "the time-out is a number of seconds above 0"},
+        {{"--timeout=-0.5", "f.rom"}, "the time-out is a number of seconds above 0"},
+        // Beyond what the wait can count in.
+        {{"--timeout", "inf", "f.rom"}, "and up to 86400"},
+        {{"--timeout", "1e300", "f.rom"}, "and up to 86400"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -191,6 +228,53 @@ TEST(Sender, BadArgumentsAreRefusedWhereverTheyStand) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(contains(r.err, message)) << r.err;
+    }
+}
+
+// Each refusal says what is wrong and how to put it right: the window's own
+// words first where it has them.
+TEST(Sender, RefusalsSayHowToMendThem) {
+    const std::string usage = "Usage: tirn-send [options] FILE\nTry 'tirn-send --help' for more information.\n";
+    const std::string address = "Ошибка Адреса!\ntirn-send: '%' is no start address: write two characters from 0-9 "
+                                "and A-F followed by 00h, e.g. 0100h\n";
+    const auto with = [](std::string text, const std::string& value) { return text.replace(text.find('%'), 1, value); };
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-s", "9601", "f.rom"},
+         "Скорость не из списка!\ntirn-send: '9601' is not one of the speeds: 1200 2400 4800 9600 14400 19200 38400 "
+         "56000 57600 115200\n"},
+        {{"-a", "8000", "f.rom"}, with(address, "8000")},
+        {{"-a", "0x8000", "f.rom"}, with(address, "0x8000")},
+        {{"-a", "80", "f.rom"}, with(address, "80")},
+        {{}, "tirn-send: no FILE to send\n" + usage},
+        {{"-p", "2"}, "tirn-send: no FILE to send\n" + usage},
+        {{"a.rom", "b.rom"}, "tirn-send: one FILE at a time, not both a.rom and b.rom\n" + usage},
+        {{"-q", "a.rom", "-p", "2", "b.rom"}, "tirn-send: one FILE at a time, not both a.rom and b.rom\n" + usage},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = runSend(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, message);
+    }
+}
+
+// A start address is checked with the other options, whatever the file: a
+// 256 KB image, which goes as 0000h, and a watch, which would go on, alike.
+TEST(Sender, ABadStartAddressIsRefusedBeforeAnythingIsOpened) {
+    TempDir dir;
+    for (const std::string& file : {dir.write("a.rom", patternBytes(300)), dir.write("big.rom", patternBytes(262144))}) {
+        for (const bool watch : {false, true}) {
+            SCOPED_TRACE(file + (watch ? " --watch" : ""));
+            HandMadeController controller;
+            std::vector<std::string> args = {"-a", "XYZ", "-d", controller.path, file};
+            if (watch) args.insert(args.begin(), "-w");
+            const auto r = runSend(args, {}, 10s);
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("Ошибка Адреса!\n", 0), 0u) << r.err;
+            EXPECT_EQ(controller.read(1, 100ms), Bytes{}) << "the line was opened";
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/speeds.h"
 #include "pty.h"
 #include "serial/platform.h"
+#include "serial/posix/termios2.h"
 #include "serial/serial_port.h"
 #include "testkit/tempfile.h"
 #include "testkit/terminal_settings.h"
@@ -96,6 +97,23 @@ TEST_P(LineSettings, RawEightNoneOneAtTheChosenRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllListedSpeeds, LineSettings, ::testing::ValuesIn(kSpeeds));
+
+// A driver that cannot make a rate names the nearest one it can. A
+// pseudo-terminal makes every rate exactly, so the rule is tried on its own.
+TEST(NearestRate, IsTakenWithinTwoPercent) {
+    const struct {
+        unsigned actual;
+        int baud;
+        bool taken;
+    } cases[] = {
+        {9600, 9600, true},  {9792, 9600, true},  {9793, 9600, false}, {9408, 9600, true},
+        {9407, 9600, false}, {0, 9600, false},    {115200, 115200, true},
+        {115384, 115200, true},   // an FTDI adapter's 3 MHz divided by 26
+        {57600, 56000, false},    // a 16550's nearest to 56000: 2.9 % off
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::posix::isCloseEnoughRate(c.actual, c.baud), c.taken) << c.actual << " for " << c.baud;
+}
 
 TEST_F(OpenPort, HardwareFlowControlStaysAsTheDeviceHadIt) {
     for (const bool rtscts : {true, false}) {

@@ -113,13 +113,33 @@ TEST(PortDirectory, AdaptersTakeNumbersInTheOrderOfTheirStableNames) {
     EXPECT_EQ(d.devicePath(5), m.dev() + "/ttyUSB3");
 }
 
+// An adapter udev gives two stable names (by serial number and by path, or
+// for two interfaces) goes by the lesser, whichever the folder lists first.
+TEST(PortDirectory, AnAdapterWithTwoStableNamesGoesByTheLesser) {
+    for (const bool lesserFirst : {true, false}) {
+        SCOPED_TRACE(lesserFirst ? "the lesser made first" : "the lesser made last");
+        Machine m;
+        const std::vector<std::string> names = {"usb-FTDI_A-if00", "usb-FTDI_B-if00", "usb-FTDI_C-if00", "usb-FTDI_D-if00"};
+        m.adapter("ttyUSB0", lesserFirst ? names.front() : names.back(), "FT232R USB UART");
+        for (std::size_t i = 1; i < names.size(); ++i)
+            fs::create_symlink("../../ttyUSB0", m.dev() + "/serial/by-id/" + names[lesserFirst ? i : names.size() - 1 - i]);
+        EXPECT_EQ(m.directory().describe(1).stableName, m.dev() + "/serial/by-id/" + names.front());
+    }
+}
+
 TEST(PortDirectory, ARealUartKeepsItsNumberAndAdaptersTakeTheFreeOnes) {
     Machine m;
     m.uart(0, 4);  // a 16550A
     m.uart(1, 0);
     m.uart(2, 4);
+    m.uart(19, 4);  // COM20
+    m.uart(20, 4);  // would be COM21, which no one can choose
     m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");
     const PortDirectory d = m.directory();
+    std::vector<int> listed;
+    for (const auto& p : d.list()) listed.push_back(p.comNumber);
+    EXPECT_EQ(listed, (std::vector<int>{1, 2, 3, 20}));
+    EXPECT_EQ(d.devicePath(20), m.dev() + "/ttyS19");
     EXPECT_EQ(d.devicePath(1), m.dev() + "/ttyS0");
     EXPECT_EQ(d.describe(1).description, "16550A");
     EXPECT_EQ(d.devicePath(2), m.dev() + "/ttyUSB0");
@@ -254,7 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
         PortsFileCase{"AVeryLongLine",
                       "COM1=/dev/ttyUSB0\nCOM2=" + std::string(50000, 'a') + "\nCOM3=/dev/ttyUSB1\n",
                       {{1, "/dev/ttyUSB0"}, {3, "/dev/ttyUSB1"}},
-                      {":2" + kNotALine}},
+                      {":2: the device path is longer than 4095 bytes; ignored"}},
+        PortsFileCase{"TheLongestDevicePath", "COM2=/" + std::string(4094, 'a') + "\n",
+                      {{2, "/" + std::string(4094, 'a')}}, {}},
+        PortsFileCase{"ADevicePathOneByteLonger", "COM2=/" + std::string(4095, 'a') + "\n", {},
+                      {":1: the device path is longer than 4095 bytes; ignored"}},
+        // As large as a ports file may be.
+        PortsFileCase{"AFileOfExactly64Kb", "COM1=/dev/ttyUSB9\n" + std::string(64 * 1024 - 18, '#'),
+                      {{1, "/dev/ttyUSB9"}}, {}},
         PortsFileCase{"AVeryLongBlankLine", std::string(60000, ' ') + "x\nCOM3=/dev/ttyUSB1\n",
                       {{3, "/dev/ttyUSB1"}}, {":1" + kNotALine}}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -432,6 +432,51 @@ TEST(Controller, SyncBurstInMidTransferStartsAfresh) {
     EXPECT_EQ(c.upload().violations, 0u);
 }
 
+// Only three 0x55 in a row start a transfer: the same bytes scattered, as a
+// frame may hold them, start nothing, nor does a frame that comes late, after
+// the transfer it belonged to has completed.
+struct Between {
+    const char* label;
+    bool afterATransfer;
+    Bytes bytes;
+    Bytes replies;
+};
+
+class BetweenTransfers : public ::testing::TestWithParam<Between> {};
+
+TEST_P(BetweenTransfers, OnlyThreeSyncBytesInARowStartOne) {
+    const auto& tc = GetParam();
+    Controller c;
+    if (tc.afterATransfer) {
+        TestPc pc(patternBytes(256, 4), 1);
+        converse(c, pc);
+        ASSERT_TRUE(c.upload().complete);
+    }
+    const auto actions = c.feed(tc.bytes);
+    EXPECT_EQ(repliesOf(actions), tc.replies);
+    const bool started =
+        std::any_of(actions.begin(), actions.end(), [](const Action& a) { return a.kind == Action::Kind::Started; });
+    EXPECT_EQ(started, !tc.replies.empty());
+}
+
+// A late data frame whose payload holds 0x55 in runs of one and two.
+Bytes lateFrameWithScatteredSyncBytes() {
+    Bytes f{0xE6, 8, 0x09, 0x55, 0x00, 0x55, 0x55, 0x01, 0x55};
+    f.resize(36, 0x55);
+    for (std::size_t i = 10; i < 35; i += 3) f[i] = 0x00;
+    return sealed(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, BetweenTransfers,
+    ::testing::Values(Between{"ThreeInARow", false, {0x55, 0x55, 0x55}, {ENQ}},
+                      Between{"ThreeInARowAfterOtherBytes", false, {0x00, 0x55, 0x55, 0xE6, 0x55, 0x55, 0x55}, {ENQ}},
+                      Between{"TwoThenAnotherByteThenOne", false, {0x55, 0x55, 0x00, 0x55}, {}},
+                      Between{"OneTwoOne", false, {0x55, 0x01, 0x55, 0x55, 0x02, 0x55}, {}},
+                      Between{"ALateFrameAfterACompletedTransfer", true, lateFrameWithScatteredSyncBytes(), {}},
+                      Between{"ASyncBurstAfterACompletedTransfer", true, {0x55, 0x55, 0x55}, {ENQ}}),
+    [](const auto& info) { return info.param.label; });
+
 TEST(Controller, PauseDropsAHalfReceivedFrame) {
     Controller c;
     const Bytes frame = ram1024Frame();

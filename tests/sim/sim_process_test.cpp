@@ -40,6 +40,11 @@ public:
         if (fd_ >= 0) close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
+    // As the PC's own program sets the line before it sends.
+    bool setSpeed(speed_t speed) {
+        termios t{};
+        return tcgetattr(fd_, &t) == 0 && cfsetspeed(&t, speed) == 0 && tcsetattr(fd_, TCSANOW, &t) == 0;
+    }
     // Nothing to send is no write at all: after the last ACK the simulator may already be gone.
     void send(const Bytes& b) {
         if (!b.empty()) {
@@ -212,6 +217,45 @@ TEST(SimProgram, ASyncBurstDropsTheRepliesToWhatCameBeforeIt) {
     EXPECT_EQ(readFile(out), image);
     EXPECT_TRUE(hasSummary(sim.out(), "name=- start=20 blocks=1 bytes=256 frames=9 checksum-errors=0 violations=0"))
         << sim.out();
+}
+
+// --- Timed as a line would be ------------------------------------------------------
+
+// The seconds of a summary line's time field.
+double summarySeconds(const std::string& out) {
+    const auto at = out.rfind(" time=");
+    return at == std::string::npos ? -1 : std::stod(out.substr(at + 6));
+}
+
+// At line rate the simulator goes at the speed the PC set, as a real
+// controller's UART works only at that one, unless -s names another. Pacing
+// can make a transfer slower, never faster: only the least time it can take
+// is asserted.
+TEST(SimProgram, AtLineRateTheLineGoesAtThePcsSpeedUnlessOneIsGiven) {
+    const struct {
+        const char* what;
+        speed_t pcSpeed;
+        std::vector<std::string> args;
+    } cases[] = {{"the PC's 9600", B9600, {}}, {"-s 9600 over the PC's 115200", B115200, {"-s", "9600"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {binPath("tirn-sim"), "--once", "--line-rate"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process sim(args);
+        const auto path = sim.readLine();
+        ASSERT_TRUE(path);
+        SimLine line(*path);
+        ASSERT_TRUE(line.ok() && line.setSpeed(c.pcSpeed));
+        TestPc pc(patternBytes(512, 7), 0x01);
+        line.send(kSyncBurst);
+        runTransfer(line, pc);
+        ASSERT_TRUE(pc.done());
+        ASSERT_EQ(sim.wait(), 0);
+        // 18 frames of 36 bytes, each with an ENQ before and an ACK after, at
+        // 10 bits a byte; less 1 % for the rounding of the simulator's clock.
+        const double least = 18 * 38 * 10 / 9600.0 * 0.99;
+        EXPECT_GE(summarySeconds(sim.out()), least) << sim.out();
+    }
 }
 
 // --- A PC that left in mid-transfer ----------------------------------------------

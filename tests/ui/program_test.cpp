@@ -89,6 +89,27 @@ TEST(WindowProgram, LoadsTheFileItIsGivenAsTheOpenDialogWould) {
     }
 }
 
+// After "--" a name is a file's, even one Qt would take for its own option:
+// the window looks as it does when the same file is named by its full path.
+TEST(WindowProgram, AFileNamedLikeAQtOptionIsOnlyAFile) {
+    TempDir dir;
+    const std::string byPath = dir.path() + "/by-path.png", bare = dir.path() + "/bare.png";
+    for (const char* name : {"-reverse", "-style=Windows"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.write(name, patternBytes(5000));
+        Process p({binPath("tirn"), "--screenshot", byPath, file}, {"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(p.wait(30s), 0) << p.err();
+        // From its own folder, so that the argument is the bare name.
+        Process q({"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" --screenshot \"$2\" -- \"$3\"", binPath("tirn"),
+                   dir.path(), bare, name},
+                  {"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_EQ(q.wait(30s), 0) << q.err();
+        const QImage expected(QString::fromStdString(byPath)), got(QString::fromStdString(bare));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(got == expected);
+    }
+}
+
 TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     Process p({binPath("tirn")}, kNoDisplay);
     EXPECT_EQ(p.wait(20s), 1);  // not an abort with a core
@@ -114,6 +135,18 @@ TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     EXPECT_EQ(::access((folder + "/sample.rom").c_str(), R_OK), 0);
     expectShowsTheLoadOf(shot, folder + "/sample.rom");
     std::filesystem::remove_all(folder);
+}
+
+// Given a file, the demo loads it and says so, and writes no sample.
+TEST(WindowProgram, TheDemoNamesTheFileItLoads) {
+    TempDir dir;
+    const std::string shot = dir.path() + "/w.png";
+    const std::string file = dir.write("game.rom", patternBytes(3000));
+    Process p({binPath("tirn"), "--demo", "--screenshot", shot, file}, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir.path()});
+    ASSERT_EQ(p.wait(30s), 0) << p.err();
+    EXPECT_NE(p.err().find("the window loads " + file + ": open COM1"), std::string::npos) << p.err();
+    EXPECT_EQ(p.err().find("sample"), std::string::npos) << p.err();
+    expectShowsTheLoadOf(shot, file);
 }
 
 // The processes pid has started, as the kernel lists them, from the fork on.

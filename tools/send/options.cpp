@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "app/start_address.h"
 #include "app/texts.h"
 #include "tools/send/console.h"
 #include "tools/send/sender.h"
@@ -23,8 +25,8 @@ const char* kUsageText =
     "                     (default 115200)\n"
     "  -a, --start TEXT   start address in RAM, a page as XX00h (default 0100h);\n"
     "                     a 256 KB image always goes as 0000h\n"
-    "  -t, --timeout SEC  give up when SEC seconds pass without a frame acknowledged\n"
-    "                     (default: wait until interrupted)\n"
+    "  -t, --timeout SEC  give up when SEC seconds (up to 86400) pass without a frame\n"
+    "                     acknowledged (default: wait until interrupted)\n"
     "  -q, --quiet        no progress bar and no outcome line\n"
     "  -w, --watch        after each transfer, wait until FILE has changed and send\n"
     "                     it again, over the same open port, until interrupted\n"
@@ -38,6 +40,38 @@ const char* kUsageText =
     "reply or a time-out is reported and the next change waited for; the run ends\n"
     "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
     "folder cannot be watched.\n";
+
+// Refusals of the command line. The window's own words, where it has them, come
+// first; each line then says what is wrong and how to put it right. %s stands
+// for what the user gave.
+const char* kUsageLine = "Usage: tirn-send [options] FILE\n";
+const char* kHelpPointer = "Try 'tirn-send --help' for more information.\n";
+const char* kNoFile = "tirn-send: no FILE to send\n";
+const char* kTwoFiles = "tirn-send: one FILE at a time, not both %s and %s\n";
+const char* kSpeedHint = "tirn-send: '%s' is not one of the speeds: %s\n";
+const char* kAddressHint =
+    "tirn-send: '%s' is no start address: write two characters from 0-9 and A-F followed by 00h, e.g. 0100h\n";
+const char* kBadPort = "tirn-send: the port is a number from 1 to 20\n";
+const char* kEmptyDevice = "tirn-send: the device path is empty\n";
+const char* kBadTimeout = "tirn-send: the time-out is a number of seconds above 0 and up to 86400\n";
+const char* kPortAndDevice = "tirn-send: give either --port or --device, not both\n";
+
+// A day without a frame acknowledged is no transfer; the bound also keeps the
+// wait's arithmetic in range.
+constexpr double kLongestTimeout = 86400;
+
+// What is wrong is said already: the usage line and where the help is follow.
+int refuseUsage() {
+    std::fputs(kUsageLine, stderr);
+    std::fputs(kHelpPointer, stderr);
+    return kUsage;
+}
+
+std::string speedList() {
+    std::string list;
+    for (const int baud : kSpeeds) list += (list.empty() ? "" : " ") + std::to_string(baud);
+    return list;
+}
 
 int speedItem(const char* text) {
     char* end = nullptr;
@@ -102,7 +136,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
             errno = 0;
             const long n = std::strtol(optarg, &end, 10);
             if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
-                std::fprintf(stderr, "tirn-send: the port is a number from 1 to 20\n");
+                std::fputs(kBadPort, stderr);
                 return kUsage;
             }
             o.port = int(n);
@@ -112,7 +146,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 'd':
             // An empty value is a script's unset variable, not "no device".
             if (!*optarg) {
-                std::fprintf(stderr, "tirn-send: the device path is empty\n");
+                std::fputs(kEmptyDevice, stderr);
                 return kUsage;
             }
             o.device = optarg;
@@ -122,14 +156,24 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
             o.speedItem = speedItem(optarg);
             if (o.speedItem < 0) {
                 std::fprintf(stderr, "%s\n", texts::kSpeedNotListed);
+                std::fprintf(stderr, kSpeedHint, optarg, speedList().c_str());
                 return kUsage;
             }
             break;
-        case 'a': o.start = optarg; break;
+        case 'a':
+            // Whatever the file: a 256 KB image, which goes as 0000h, is no
+            // reason to let a mistyped address pass.
+            if (!isValidStartAddress(optarg)) {
+                std::fprintf(stderr, "%s\n", texts::kAddressError);
+                std::fprintf(stderr, kAddressHint, optarg);
+                return kUsage;
+            }
+            o.start = optarg;
+            break;
         case 't':
             o.timeout = std::strtod(optarg, &end);
-            if (end == optarg || *end || !(o.timeout > 0)) {
-                std::fprintf(stderr, "tirn-send: the time-out is a number of seconds above 0\n");
+            if (end == optarg || *end || !(o.timeout > 0 && o.timeout <= kLongestTimeout)) {
+                std::fputs(kBadTimeout, stderr);
                 return kUsage;
             }
             break;
@@ -138,11 +182,11 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 'h': help = true; break;
         case 'V': version = true; break;
         case 'L': listing = true; break;
-        default: std::fputs(kUsageText, stderr); return kUsage;
+        default: return refuseUsage();  // getopt has said what is wrong
         }
     }
     if (portGiven && deviceGiven) {
-        std::fprintf(stderr, "tirn-send: give either --port or --device, not both\n");
+        std::fputs(kPortAndDevice, stderr);
         return kUsage;
     }
     if (help) {
@@ -154,9 +198,13 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         return kDone;
     }
     if (listing) return listPorts(PortDirectory());
-    if (optind != argc - 1) {
-        std::fputs(kUsageText, stderr);
-        return kUsage;
+    if (optind == argc) {
+        std::fputs(kNoFile, stderr);
+        return refuseUsage();
+    }
+    if (optind < argc - 1) {
+        std::fprintf(stderr, kTwoFiles, argv[optind], argv[optind + 1]);
+        return refuseUsage();
     }
     if (const auto number = console::comNumber(o.device)) {
         o.port = *number;

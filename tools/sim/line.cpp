@@ -88,6 +88,8 @@ std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud) {
     return line;
 }
 
+unsigned Line::pcSpeed() const { return isPty() ? lineSpeed(peer_) : 0; }
+
 Line::Input Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

@@ -24,6 +24,8 @@ public:
 
     const std::string& path() const { return path_; }
     bool isPty() const { return peer_ >= 0; }
+    // The speed the PC has set on the pseudo-terminal; 0 when unknown.
+    unsigned pcSpeed() const;
 
     struct Input {
         std::size_t bytes = 0;  // read from the PC
@@ -62,5 +64,7 @@ private:
 
 // Sets any speed, standard or not. Lives apart: the kernel's termios2 clashes with <termios.h>.
 bool setLineSpeed(int fd, unsigned baud);
+// The speed set on the line, in baud; 0 when it cannot be read.
+unsigned lineSpeed(int fd);
 
 }  // namespace tirn::sim

@@ -67,6 +67,10 @@ int serve(Line& line, const Options& o) {
             for (const auto& a : controller.lineIdle()) note(a.note);
             continue;
         }
+        // A real controller's UART works at the speed the PC set, or not at
+        // all; the PC may set another before each transfer.
+        if (o.lineRate && !o.speedGiven)
+            if (const unsigned baud = line.pcSpeed()) clock.setBaud(baud);
         clock.received(Clock::now(), in.bytes);
         const auto actions = controller.feed({buf.data(), in.bytes});
         bool dropping = false;

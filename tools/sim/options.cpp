@@ -102,6 +102,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (o.output.empty()) throw UsageError(name + ": the path is empty");
         } else if (name == "-s" || name == "--speed") {
             o.speed = unsigned(number(name, takeValue(), 50, 4000000));
+            o.speedGiven = true;
         } else if (name == "--checksum-errors") {
             o.faults.checksumErrors = probability(name, takeValue());
         } else if (name == "--seed") {
@@ -152,9 +153,13 @@ the slave side of a new pseudo-terminal, or the --device path.
 Line:
   -d, --device PATH        serve a real serial device (raw 8N1) instead of a
                            pseudo-terminal
-  -s, --speed BAUD         line speed (default 115200)
+  -s, --speed BAUD         line speed (default 115200); with --line-rate, the
+                           pace, whatever speed the PC sets
       --line-rate          on a pseudo-terminal, time every byte as the line
-                           would: 10 bits per byte in both directions
+                           would: 10 bits per byte in both directions, at the
+                           speed the PC has set on the pseudo-terminal (a real
+                           controller's UART works only at that one) unless
+                           -s is given
       --reply-gap-us N     hold the ENQ that follows an ACK or 0xF4 until N
                            microseconds after that reply went out (default 0
                            on a pseudo-terminal, 2000 on a device)

@@ -12,6 +12,7 @@ struct Options {
     std::string device;  // empty: create a pseudo-terminal
     std::string output;
     unsigned speed = 115200;
+    bool speedGiven = false;  // at line rate, the pace instead of the PC's own speed
     bool lineRate = false;
     bool once = false;
     bool help = false;

@@ -31,7 +31,13 @@ std::vector<Step> lineSteps(const std::vector<Action>& actions, bool merge) {
 }
 
 ReplyClock::ReplyClock(bool lineRate, unsigned baud, std::chrono::microseconds gap)
-    : lineRate_(lineRate), byte_(std::chrono::nanoseconds(10'000'000'000LL / baud)), gap_(gap) {}
+    : lineRate_(lineRate), gap_(gap) {
+    setBaud(baud);
+}
+
+void ReplyClock::setBaud(unsigned baud) {
+    if (baud > 0) byte_ = std::chrono::nanoseconds(10'000'000'000LL / baud);
+}
 
 void ReplyClock::received(Clock::time_point now, std::size_t n) {
     rxStart_ = lineRate_ ? std::max(rxEnd_, now) : now;

@@ -36,6 +36,9 @@ class ReplyClock {
 public:
     ReplyClock(bool lineRate, unsigned baud, std::chrono::microseconds gap);
 
+    // The line's speed from the next read on.
+    void setBaud(unsigned baud);
+
     // n bytes from the PC, read at `now`.
     void received(Clock::time_point now, std::size_t n);
     // When the at-th byte of the last read has fully arrived.

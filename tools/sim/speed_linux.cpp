@@ -13,4 +13,9 @@ bool setLineSpeed(int fd, unsigned baud) {
     return ioctl(fd, TCSETS2, &t) == 0;
 }
 
+unsigned lineSpeed(int fd) {
+    struct termios2 t;
+    return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}
+
 }  // namespace tirn::sim
