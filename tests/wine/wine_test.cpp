@@ -379,7 +379,7 @@ TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
     Sim sim({"-o", image});
     Wine::get().plug(1, sim.device);
     Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
-    rounds.play(sim, image, windowsPath(file) + " changed: sending it again", [&] { return nextLine(send); });
+    rounds.play(sim, image, windowsPath(file), [&] { return nextLine(send); });
     if (HasFatalFailure()) return;
 
     // Wine turns SIGINT into the console's Ctrl-C event.
