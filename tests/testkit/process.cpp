@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,9 +21,24 @@ namespace tirn::test {
 
 using Clock = std::chrono::steady_clock;
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, Output output) {
     int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (output == Output::Pipe) {
+        if (::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    } else {
+        // Raw, so that lines end as written.
+        outPipe[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (outPipe[0] < 0 || ::grantpt(outPipe[0]) != 0 || ::unlockpt(outPipe[0]) != 0 ||
+            ::ptsname_r(outPipe[0], name, sizeof name) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        outPipe[1] = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        if (outPipe[1] < 0 || ::tcgetattr(outPipe[1], &t) != 0) throw std::runtime_error("no pseudo-terminal");
+        ::cfmakeraw(&t);
+        ::tcsetattr(outPipe[1], TCSANOW, &t);
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
@@ -75,7 +92,8 @@ void Process::pump(std::chrono::milliseconds timeout) {
         if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
         const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
         if (n > 0) (i == 0 ? out_ : err_).append(buf, std::size_t(n));
-        if (n == 0) {
+        // A terminal whose other side has closed ends with EIO.
+        if (n == 0 || (n < 0 && errno == EIO)) {
             ::close(fds[i].fd);
             (i == 0 ? outFd_ : errFd_) = -1;
         }

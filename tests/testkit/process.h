@@ -10,9 +10,13 @@ namespace tirn::test {
 
 class Process {
 public:
+    // Where the child's stdout goes: a pipe, or a terminal as a person's.
+    enum class Output { Pipe, Terminal };
+
     // Starts argv[0] with NAME=VALUE entries added to the environment, each
     // replacing an inherited one of the same name.
-    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                     Output output = Output::Pipe);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

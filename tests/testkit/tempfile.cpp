@@ -56,15 +56,17 @@ std::string TempDir::replace(const std::string& name, const std::vector<std::uin
     return p;
 }
 
-std::string TempDir::rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content,
+std::string TempDir::rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content, int pieces,
                                      std::chrono::milliseconds pause) const {
     const std::string p = path_ + "/" + name;
     std::ofstream out(pathOf(p), std::ios::binary);
-    const auto half = std::streamsize(content.size() / 2);
-    out.write(reinterpret_cast<const char*>(content.data()), half);
-    out.flush();
-    std::this_thread::sleep_for(pause);
-    out.write(reinterpret_cast<const char*>(content.data()) + half, std::streamsize(content.size()) - half);
+    for (int i = 0; i < pieces; ++i) {
+        if (i > 0) std::this_thread::sleep_for(pause);
+        const std::size_t from = content.size() * std::size_t(i) / std::size_t(pieces),
+                          to = content.size() * std::size_t(i + 1) / std::size_t(pieces);
+        out.write(reinterpret_cast<const char*>(content.data()) + from, std::streamsize(to - from));
+        out.flush();
+    }
     out.close();
     if (!out) throw std::runtime_error("cannot write " + p);
     return p;

@@ -19,8 +19,8 @@ public:
     // Writes content beside name, then renames it over name, as editors and linkers do.
     std::string replace(const std::string& name, const std::vector<std::uint8_t>& content) const;
     // Rewrites name in place as an assembler does: emptied, then written in
-    // two pieces pause apart.
-    std::string rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content,
+    // pieces pause apart.
+    std::string rewriteInPieces(const std::string& name, const std::vector<std::uint8_t>& content, int pieces,
                                 std::chrono::milliseconds pause) const;
 
 private:

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
@@ -379,7 +380,7 @@ TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
     Sim sim({"-o", image});
     Wine::get().plug(1, sim.device);
     Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
-    rounds.play(sim, image, windowsPath(file) + " changed: sending it again", [&] { return nextLine(send); });
+    rounds.play(sim, image, windowsPath(file), [&] { return nextLine(send); });
     if (HasFatalFailure()) return;
 
     // Wine turns SIGINT into the console's Ctrl-C event.
@@ -387,6 +388,35 @@ TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
     const auto r = finished(send, 10s);
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_TRUE(contains(r.err, windowsPath(file) + ": the file is empty\n")) << r.err;
+}
+
+// Deleted or renamed, the folder no longer holds the file the user named;
+// Windows would follow a renamed one silently.
+TEST_F(WineSend, WatchEndsWhenItsFolderIsNoLongerAtThePath) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> change;
+    };
+    const Case cases[] = {
+        {"deleted", [](const fs::path& folder) { fs::remove_all(folder); }},
+        {"moved", [](const fs::path& folder) { fs::rename(folder, folder.string() + "-moved"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() + "/ww";
+        fs::create_directory(folder);
+        const std::string file = (folder / "f.rom").string();
+        std::ofstream(file) << "first";
+        Sim sim({});
+        Wine::get().plug(1, sim.device);
+        Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
+        ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
+        c.change(folder);
+        const auto r = finished(send, 20s);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
+        EXPECT_TRUE(contains(r.err, windowsPath(folder.string()) + ": the folder was moved or deleted")) << r.err;
+    }
 }
 
 TEST_F(WineSend, VanishedControllerEndsWithTheReadError) {

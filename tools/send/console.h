@@ -32,6 +32,8 @@ std::vector<std::string> arguments(int argc, char** argv);
 void catchInterrupts(void (*onInterrupt)(int exitStatus) noexcept);
 
 bool stderrIsTerminal();
+// A person reads the output as it comes: it goes to no file or pipe.
+bool stdoutIsTerminal();
 
 // The COM number a --device argument names, when it names one by number.
 std::optional<int> comNumber(const std::string& device);

@@ -36,6 +36,7 @@ void catchInterrupts(void (*onInterrupt)(int) noexcept) {
 }
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO); }
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO); }
 
 // Devices are named by path only.
 std::optional<int> comNumber(const std::string&) { return std::nullopt; }

@@ -89,6 +89,11 @@ bool stderrIsTerminal() {
     return isConsole(STD_ERROR_HANDLE, mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+bool stdoutIsTerminal() {
+    DWORD mode = 0;
+    return isConsole(STD_OUTPUT_HANDLE, mode);
+}
+
 std::optional<int> comNumber(const std::string& device) {
     std::string name = device;
     if (name.rfind("\\\\.\\", 0) == 0) name.erase(0, 4);

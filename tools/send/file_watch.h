@@ -16,8 +16,10 @@ struct FileWatchError : std::runtime_error {
 
 // Watches the folder that holds a file, for events under the file's own name,
 // so that it follows the file whether it is rewritten in place or replaced by
-// a rename. Changes count from the watch's making: one made while a transfer
-// runs is waited out afterwards, not missed.
+// a rename; on Linux also through symbolic links, to the file they lead to.
+// Changes count from the watch's making: one made while a transfer runs is
+// waited out afterwards, not missed. Once the folder at the path is no longer
+// the one watched, the watch ends.
 class FileWatch {
 public:
     // Throws FileWatchError.
@@ -29,7 +31,8 @@ public:
     enum class End { Changed, Interrupted };
     // Sleeps until the file has changed and then been left alone for quiet,
     // so that whoever writes it has finished; or until interrupt(). Throws
-    // FileWatchError when the folder can no longer be watched.
+    // FileWatchError when the folder can no longer be watched, or is no longer
+    // the one at the path.
     End waitForChange(std::chrono::milliseconds quiet);
 
     // Async-signal-safe and thread-safe: ends the current and every later wait.

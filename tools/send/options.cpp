@@ -39,7 +39,7 @@ const char* kUsageText =
     "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
     "reply or a time-out is reported and the next change waited for; the run ends\n"
     "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
-    "folder cannot be watched.\n";
+    "folder cannot be watched or is no longer the folder at its path.\n";
 
 // Refusals of the command line. The window's own words, where it has them, come
 // first; each line then says what is wrong and how to put it right. %s stands
