@@ -4,4 +4,4 @@
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES TRUE)  # the build keeps its debug information; the package does not
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README-Windows.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ru.md ${PROJECT_SOURCE_DIR}/README-Windows.txt DESTINATION .)

@@ -36,7 +36,7 @@ for p in "${programs[@]}"; do
   has "usr/share/man/man1/$p.1.gz" || fail "no manual page for $p"
 done
 for f in usr/share/applications/tirn.desktop usr/share/mime/packages/tirn.xml usr/share/doc/tirn/copyright \
-         usr/share/doc/tirn/changelog.Debian.gz usr/share/doc/tirn/README.md; do
+         usr/share/doc/tirn/changelog.Debian.gz usr/share/doc/tirn/README.md usr/share/doc/tirn/README.ru.md; do
   has "$f" || fail "no $f"
 done
 
