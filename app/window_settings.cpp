@@ -141,11 +141,16 @@ void SettingsKeeper::keep() {
     if (warn_) warn_(texts::fillIn(texts::kSettingsUnwritable, {{"place", store_.place()}, {"why", failure}}));
 }
 
-std::string settingsFile(const std::optional<std::string>& named, const std::string& portsFile) {
-    if (named && !named->empty()) return *named;
-    const std::size_t slash = portsFile.rfind('/');
-    if (slash == std::string::npos) return {};
-    return portsFile.substr(0, slash + 1) + "tirn.conf";
+std::string settingsFile(const Environment& env) {
+    const auto set = [&](const char* name) {
+        auto value = env(name);
+        return value && !value->empty() ? value : std::nullopt;
+    };
+    if (auto named = set(kSettingsVariable)) return *named;
+    // A relative base directory is invalid and ignored, as the base directory rules say.
+    if (auto config = set("XDG_CONFIG_HOME"); config && config->front() == '/') return *config + "/tirn/tirn.conf";
+    if (auto home = set("HOME")) return *home + "/.config/tirn/tirn.conf";
+    return {};
 }
 
 }  // namespace tirn

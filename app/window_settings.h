@@ -102,8 +102,10 @@ private:
 inline constexpr const char* kSettingsVariable = "TIRN_SETTINGS";
 // Where they live on Windows by default, under HKEY_CURRENT_USER.
 inline constexpr const char* kSettingsKey = "Software\\TIRN";
-// The settings file on Linux: the one named, else tirn.conf beside the
-// user's ports file; empty when there is neither.
-std::string settingsFile(const std::optional<std::string>& named, const std::string& portsFile);
+// The settings file on Linux: the one TIRN_SETTINGS names, else tirn.conf in
+// the user's configuration folder beside the ports file ($XDG_CONFIG_HOME/tirn
+// when that is an absolute path, else ~/.config/tirn); empty when there is none.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+std::string settingsFile(const Environment& env);
 
 }  // namespace tirn

@@ -8,23 +8,28 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/notice_texts.h"
 #include "app/texts.h"
 #include "app/window_arguments.h"
+#include "app/window_settings.h"
 #include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/SettingsFile.h"
 
 namespace {
 
@@ -113,21 +118,36 @@ int main(int argc, char* argv[]) {
     tirn::ui::initApplication();
 
     std::optional<std::string> file = args.file;
+    std::string demoSettings;
     std::unique_ptr<QProcess> sim;
     if (args.demo) {
         std::string sample;
         if (!(sim = startSimulator(sample))) return 1;
         if (!file) file = sample;
+        // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
+        demoSettings = QFile::encodeName(QFileInfo(QFile::decodeName(sample.c_str())).absolutePath() + "/tirn.conf")
+                           .toStdString();
     }
 
     tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
+    const std::string settingsPath = !demoSettings.empty() ? demoSettings : tirn::settingsFile([](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    std::optional<tirn::ui::SettingsFile> settings;
+    if (!settingsPath.empty()) settings.emplace(settingsPath);
     tirn::ui::MainWindow mainWindow(
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox;
     tirn::ui::HolderWindow holder;
     mainWindow.attach(aboutBox, holder);
+    auto warn = [](const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); };
+    if (settings)
+        mainWindow.logic().rememberIn(*settings, warn);
+    else
+        warn(tirn::texts::kNoSettingsPlace);
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 

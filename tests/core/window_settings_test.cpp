@@ -228,11 +228,26 @@ TEST(WindowRulesRemember, KeepsAtEachChangeAndAtTheClose) {
     EXPECT_EQ(store.values[key::kSpeed], StoredValue::of(1200));
 }
 
-TEST(WindowSettingsPlace, TheFileNamedOrBesideThePortsFile) {
-    EXPECT_EQ(settingsFile(std::nullopt, "/home/u/.config/tirn/ports.conf"), "/home/u/.config/tirn/tirn.conf");
-    EXPECT_EQ(settingsFile(std::string(""), "/x/tirn/ports.conf"), "/x/tirn/tirn.conf");
-    EXPECT_EQ(settingsFile(std::string("/tmp/t.conf"), "/x/tirn/ports.conf"), "/tmp/t.conf");
-    EXPECT_EQ(settingsFile(std::nullopt, ""), "");
+TEST(WindowSettingsPlace, NamedOrBesideThePortsFile) {
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* file;
+    } cases[] = {
+        {{{"HOME", "/home/u"}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}, "/cfg/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"TIRN_SETTINGS", "/tmp/t.conf"}}, "/tmp/t.conf"},
+        {{{"HOME", "/home/u"}, {"TIRN_SETTINGS", ""}}, "/home/u/.config/tirn/tirn.conf"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        const Environment env = [&](const std::string& name) -> std::optional<std::string> {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::nullopt : std::optional(it->second);
+        };
+        EXPECT_EQ(settingsFile(env), c.file);
+    }
 }
 
 }  // namespace
