@@ -20,24 +20,34 @@ constexpr off_t kMaxBytes = 64 * 1024;
 
 QString qtPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
-}  // namespace
-
-// The file is looked at before Qt reads it: Qt takes any bytes for settings,
-// and would wait for ever on a pipe.
-SettingsStore::Contents SettingsFile::read(const std::vector<std::string>& keys) {
+// Why the file is none that Qt should read, or empty: Qt takes any bytes for
+// settings, and would wait for ever on a pipe. Nothing there is no reason.
+std::string unfitBecause(const std::string& path, bool& brokenContent) {
+    brokenContent = false;
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};  // nothing remembered yet
-        return {{}, std::strerror(errno)};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    brokenContent = true;
+    if (st.st_size > kMaxBytes) return "it is larger than 64 KB";
+    QFile file(qtPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        brokenContent = false;
+        return file.errorString().toStdString();
     }
-    if (!S_ISREG(st.st_mode)) return {{}, "it is not a regular file"};
-    if (st.st_size > kMaxBytes) return {{}, "it is larger than 64 KB"};
-    QFile file(qtPath(path_));
-    if (!file.open(QIODevice::ReadOnly)) return {{}, file.errorString().toStdString()};
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)QString(utf8(bytes));
-    if (bytes.contains('\0') || utf8.hasError()) return {{}, "it is not a text file"};
+    if (bytes.contains('\0') || utf8.hasError()) return "it is not a text file";
+    brokenContent = false;
+    return {};
+}
+
+}  // namespace
+
+SettingsStore::Contents SettingsFile::read(const std::vector<std::string>& keys) {
+    bool brokenContent = false;
+    if (std::string why = unfitBecause(path_, brokenContent); !why.empty()) return {{}, why};
+    if (::access(path_.c_str(), F_OK) != 0) return {};  // nothing remembered yet
 
     QSettings settings(qtPath(path_), QSettings::IniFormat);
     if (settings.status() == QSettings::FormatError) return {{}, "it has lines that are no settings"};
@@ -59,8 +69,11 @@ std::string SettingsFile::write(const StoredValues& values) {
     std::error_code made;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), made);
     if (made) return made.message();
-    std::error_code kind;
-    if (fs::is_directory(file, kind)) return "it is a folder";
+    bool brokenContent = false;
+    const std::string unfit = unfitBecause(path_, brokenContent);
+    // A file of ours that was spoilt is written anew; anything else there is not ours to replace.
+    if (brokenContent && !QFile::remove(qtPath(path_))) return "it cannot be replaced";
+    if (!unfit.empty() && !brokenContent) return unfit;
 
     QSettings settings(qtPath(path_), QSettings::IniFormat);
     // Numbers as text, as the file holds them and as they are read back.
