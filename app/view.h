@@ -62,7 +62,7 @@ public:
     virtual void setStatusHint(StatusPanel /*panel*/, const std::string& /*hint*/) {}
     // The progress on the taskbar button or the dock, fraction from 0 to 1.
     virtual void setTaskbarProgress(TaskbarProgress /*state*/, double /*fraction*/) {}
-    // Whether one of the program's windows is the one the user works in.
+    // Whether the window is the one the user works in.
     virtual bool windowActive() const { return true; }
     // Tells a user who looks elsewhere that a transfer ended, and how.
     virtual void callAttention(const std::string& /*outcome*/) {}
