@@ -56,6 +56,17 @@ void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLo
 
 void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !transfer_.active() && !loading_); }
 
+void MainWindowLogic::rememberIn(SettingsStore& store, SettingsKeeper::Warn warn) {
+    settings_ = std::make_unique<SettingsKeeper>(view_, store, std::move(warn));
+    settings_->restore();
+}
+
+void MainWindowLogic::keepSettings() {
+    if (settings_) settings_->keep();
+}
+
+void MainWindowLogic::windowClosing() { keepSettings(); }
+
 void MainWindowLogic::signalStatus(bool isError) {
     statusTimer_.stop();
     view_.setStatusColour(isError ? StatusColour::Red : StatusColour::Green);
@@ -89,6 +100,7 @@ void MainWindowLogic::openPort() {
     view_.setCaption(Button::Port, texts::kClose);
     signalStatus(false);
     enableSendButton();
+    keepSettings();
 }
 
 void MainWindowLogic::closePort() {
@@ -112,6 +124,7 @@ void MainWindowLogic::portFailed(const SerialError& error) {
 void MainWindowLogic::startAddressChanged() {
     if (isValidStartAddress(view_.startAddress())) {
         view_.setStatusText(StatusPanel::Outcome, "");
+        keepSettings();
     } else {
         view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
         signalStatus(true);
@@ -144,6 +157,7 @@ private:
 
 void MainWindowLogic::openFileClicked() {
     loadFile([this] { return view_.chooseFile(); });
+    keepSettings();
 }
 
 void MainWindowLogic::openFile(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include "app/speeds.h"
 #include "app/view.h"
+#include "app/window_settings.h"
 #include "image/loader.h"
 #include "serial/port.h"
 #include "serial/port_directory.h"
@@ -49,8 +50,13 @@ public:
     void sendButtonClicked();
     void startAddressChanged();
     void statusTimerElapsed();
+    // The user closes the window.
+    void windowClosing();
     // What the open port hands over: the bytes of one read.
     void received(std::span<const std::uint8_t> bytes);
+
+    // Shows the settings remembered in store, and keeps them there from now on.
+    void rememberIn(SettingsStore& store, SettingsKeeper::Warn warn);
 
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
@@ -88,6 +94,7 @@ private:
     void reportingFailures(Action&& action);
     void enableSendButton();
     void enableOpenFileButton();
+    void keepSettings();
 
     View& view_;
     StatusTimer& statusTimer_;
@@ -99,6 +106,7 @@ private:
     bool fileLoaded_ = false;
     bool loading_ = false;
     Transfer transfer_;
+    std::unique_ptr<SettingsKeeper> settings_;
 };
 
 }  // namespace tirn

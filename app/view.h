@@ -10,6 +10,16 @@ enum class Button { Port, OpenFile, Send };
 enum class Field { FileName, BlockCount, ChecksumErrors, StartAddress };
 enum class StatusPanel { Port = 0, Outcome = 1, Size = 2 };
 enum class StatusColour { Normal, Green, Red };
+// What the taskbar button (or the dock's entry) shows of a transfer.
+enum class TaskbarProgress { None, Running, Failed };
+
+// Where the open dialog starts: a folder (empty: where the system starts it)
+// and a filter, an index into design::fileFilters().
+struct DialogStart {
+    std::string folder;
+    int filter = 0;
+    bool operator==(const DialogStart&) const = default;
+};
 
 class View {
 public:
@@ -37,6 +47,25 @@ public:
 
     // The application-wide error box, with the text as given.
     virtual void showError(const std::string& text) = 0;
+
+    // --- the window's remembered settings; a face that remembers nothing ignores them ---
+    // The port bar's COM number (1..20) and speed item, as if the user had set them.
+    virtual void setComNumber(int /*comNumber*/) {}
+    virtual void setSpeedIndex(int /*item*/) {}
+    // Where the open dialog starts next; nothing from a face without one.
+    virtual std::optional<DialogStart> dialogStart() const { return std::nullopt; }
+    virtual void setDialogStart(const DialogStart& /*start*/) {}
+
+    // --- what a transfer shows beyond the controls ---
+    virtual void setWindowTitle(const std::string& /*title*/) {}
+    // A panel's hint, which a screen reader reads with its text; empty for none.
+    virtual void setStatusHint(StatusPanel /*panel*/, const std::string& /*hint*/) {}
+    // The progress on the taskbar button or the dock, fraction from 0 to 1.
+    virtual void setTaskbarProgress(TaskbarProgress /*state*/, double /*fraction*/) {}
+    // Whether the window is the one the user works in.
+    virtual bool windowActive() const { return true; }
+    // Tells a user who looks elsewhere that a transfer ended, and how.
+    virtual void callAttention(const std::string& /*outcome*/) {}
 };
 
 // The status signal's timer. Starting (re)starts its interval; its tick must

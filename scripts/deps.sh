@@ -25,7 +25,7 @@ install_missing -- \
   clang libclang-rt-14-dev \
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth \
   help2man lintian file man-db shared-mime-info \
-  python3-pyatspi at-spi2-core dbus-x11 x11-utils
+  python3-pyatspi at-spi2-core dbus-x11 dbus-daemon x11-utils
 
 # The Windows build and its tests: the cross compiler, googletest's sources to
 # build for it, Wine to run the .exe files, zip for the package; Wine's own

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -39,20 +40,33 @@ HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::m
 HolderWindow::~HolderWindow() = default;
 
 std::optional<std::string> HolderWindow::chooseFile() {
-    if (chooser_) return chooser_();
     openDialog->selectNameFilter(lastFilter_);
-    const bool chosen = openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty();
+    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) openDialog->setDirectory(lastFolder_);
     std::optional<std::string> path;
-    if (chosen) {
+    if (chooser_)
+        path = chooser_();
+    else if (openDialog->exec() == QDialog::Accepted && !openDialog->selectedFiles().isEmpty())
+        path = QFile::encodeName(openDialog->selectedFiles().constFirst()).toStdString();
+    if (path) {
         // With the patterns hidden the dialog names its filter by the label alone.
         const QString label = openDialog->selectedNameFilter();
         for (const QString& filter : openDialog->nameFilters())
             if (filter.left(filter.lastIndexOf(" (")) == label) lastFilter_ = filter;
-        path = QFile::encodeName(openDialog->selectedFiles().constFirst()).toStdString();
+        lastFolder_ = QFileInfo(QFile::decodeName(path->c_str())).absolutePath();
     }
     // The next use starts without a preselected file.
     if (auto* name = openDialog->findChild<QLineEdit*>("fileNameEdit")) name->clear();
     return path;
+}
+
+DialogStart HolderWindow::dialogStart() const {
+    return {lastFolder_.toStdString(), int(openDialog->nameFilters().indexOf(lastFilter_))};
+}
+
+void HolderWindow::setDialogStart(const DialogStart& start) {
+    lastFolder_ = QString::fromStdString(start.folder);
+    const QStringList filters = openDialog->nameFilters();
+    if (start.filter >= 0 && start.filter < filters.size()) lastFilter_ = filters.at(start.filter);
 }
 
 }  // namespace tirn::ui

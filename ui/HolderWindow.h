@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/view.h"
+
 class QFileDialog;
 class QTimer;
 
@@ -19,8 +21,11 @@ public:
 
     // Runs the open dialog: the chosen path in the file system's encoding, or nothing when cancelled.
     std::optional<std::string> chooseFile();
+    // Where the next dialog starts: the folder of the file last chosen, and its filter.
+    DialogStart dialogStart() const;
+    void setDialogStart(const DialogStart& start);
 
-    // Replaces the dialog (tests).
+    // Replaces the dialog (tests); it may pick a filter in openDialog as a user would.
     using Chooser = std::function<std::optional<std::string>()>;
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
@@ -30,6 +35,7 @@ public:
 private:
     Chooser chooser_;
     QString lastFilter_;
+    QString lastFolder_;  // empty: where the dialog starts by itself
 };
 
 }  // namespace tirn::ui

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QEvent>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/notice_texts.h"
 #include "app/texts.h"
 #include "ui/AboutBox.h"
 #include "ui/HolderWindow.h"
@@ -114,7 +116,7 @@ MainWindow::~MainWindow() { logic_.reset(); }
 
 void MainWindow::createControls() {
     setObjectName("mainWindow");
-    setWindowTitle(design::kWindowTitle);
+    QWidget::setWindowTitle(design::kWindowTitle);
     // The frame belongs to the window manager; the client area is what is fixed.
     setFixedSize(design::kClientWidth, design::kClientHeight);
     QFont f = font();
@@ -362,5 +364,44 @@ int MainWindow::speedIndex() const {
 }
 
 void MainWindow::showError(const std::string& text) { errorBox_(q(text)); }
+
+void MainWindow::setComNumber(int comNumber) {
+    comUpDown_->setPosition(comNumber);
+    comNumberEdit_->setText(QString::number(comUpDown_->position()));
+}
+
+void MainWindow::setSpeedIndex(int item) { speedBox_->setCurrentIndex(item); }
+
+std::optional<DialogStart> MainWindow::dialogStart() const {
+    return holder_ ? std::optional(holder_->dialogStart()) : std::nullopt;
+}
+
+void MainWindow::setDialogStart(const DialogStart& start) {
+    if (holder_) holder_->setDialogStart(start);
+}
+
+void MainWindow::setWindowTitle(const std::string& title) { QWidget::setWindowTitle(q(title)); }
+
+// A screen reader reads the hint as the panel's description.
+void MainWindow::setStatusHint(StatusPanel panel, const std::string& hint) {
+    QLabel* label = statusPanel(panel);
+    label->setToolTip(q(hint));
+    label->setAccessibleDescription(q(hint));
+}
+
+void MainWindow::setTaskbarProgress(TaskbarProgress state, double fraction) { desktop_.showProgress(state, fraction); }
+
+bool MainWindow::windowActive() const { return isActiveWindow(); }
+
+// A notification, and the window's entry marked until the window is activated.
+void MainWindow::callAttention(const std::string& outcome) {
+    desktop_.notify(texts::kTransferEndedSummary, q(outcome));
+    QApplication::alert(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    logic_->windowClosing();
+    QWidget::closeEvent(event);
+}
 
 }  // namespace tirn::ui

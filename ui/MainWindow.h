@@ -9,6 +9,7 @@
 #include "app/main_window_logic.h"
 #include "app/view.h"
 #include "app/window_design.h"
+#include "ui/DesktopBus.h"
 #include "ui/ErrorBox.h"
 
 class QComboBox;
@@ -56,8 +57,19 @@ public:
     int comNumber() const override;
     int speedIndex() const override;
     void showError(const std::string& text) override;
+    void setComNumber(int comNumber) override;
+    void setSpeedIndex(int item) override;
+    std::optional<DialogStart> dialogStart() const override;
+    void setDialogStart(const DialogStart& start) override;
+    using QWidget::setWindowTitle;
+    void setWindowTitle(const std::string& title) override;
+    void setStatusHint(StatusPanel panel, const std::string& hint) override;
+    void setTaskbarProgress(TaskbarProgress state, double fraction) override;
+    bool windowActive() const override;
+    void callAttention(const std::string& outcome) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -97,6 +109,7 @@ private:
     QPointer<AboutBox> aboutBox_;
     QPointer<HolderWindow> holder_;
     ErrorBoxHook errorBox_;
+    DesktopBus desktop_;
     std::unique_ptr<MainWindowLogic> logic_;
 };
 

@@ -12,26 +12,30 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/notice_texts.h"
 #include "app/texts.h"
 #include "app/window_arguments.h"
+#include "app/window_settings.h"
 #include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/SettingsFile.h"
 
 namespace {
 
 // Starts tirn-sim from beside this program and makes its pseudo-terminal COM1;
 // file is what the window loads, a sample written beside the simulator's
 // output when none is given.
-std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file) {
+std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::string& folderPath) {
     // A folder of this run's own: fixed names in /tmp would collide with another user's.
     QTemporaryDir folder(QDir::temp().filePath("tirn-demo-XXXXXX"));
     if (!folder.isValid()) {
@@ -39,6 +43,7 @@ std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file) {
         return nullptr;
     }
     folder.setAutoRemove(false);  // what the simulator received stays to be looked at
+    folderPath = QFile::encodeName(folder.path()).toStdString();
     auto sim = std::make_unique<QProcess>();
     const QString received = QDir(folder.path()).filePath("received.bin");
     sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -125,17 +130,34 @@ int main(int argc, char* argv[]) {
     tirn::ui::initApplication();
 
     std::optional<std::string> file = args.file;
+    std::string demoSettings;
     std::unique_ptr<QProcess> sim;
-    if (args.demo && !(sim = startSimulator(file))) return 1;
+    if (args.demo) {
+        std::string demoFolder;
+        if (!(sim = startSimulator(file, demoFolder))) return 1;
+        // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
+        demoSettings = demoFolder + "/tirn.conf";
+    }
 
     tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
+    const std::string settingsPath = !demoSettings.empty() ? demoSettings : tirn::settingsFile([](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    std::optional<tirn::ui::SettingsFile> settings;
+    if (!settingsPath.empty()) settings.emplace(settingsPath);
     tirn::ui::MainWindow mainWindow(
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox;
     tirn::ui::HolderWindow holder;
     mainWindow.attach(aboutBox, holder);
+    auto warn = [](const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); };
+    if (settings)
+        mainWindow.logic().rememberIn(*settings, warn);
+    else
+        warn(tirn::texts::kNoSettingsPlace);
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 

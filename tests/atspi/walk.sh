@@ -49,6 +49,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+# The window's settings in this run's folder, never the user's.
+export TIRN_SETTINGS=$work/tirn.conf
 unset QT_ACCESSIBILITY_OFF
 # Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
 # without a NUL, which strict string checks take for an overflow.

@@ -61,6 +61,13 @@ public:
     virtual AboutBoxSeen showAbout() = 0;
     // Runs action with the real error box, which is read and closed once it is up.
     virtual std::optional<ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) = 0;
+    // Loads path through the open-file button, the user picking the filter at
+    // index filter of design::fileFilters() in the dialog.
+    virtual void pickFileUnder(int filter, const std::string& path) = 0;
+    // Closes the window as its user does, with the frame's close button.
+    virtual void closeWindow() = 0;
+    // Makes a window of another program the active one.
+    virtual void workElsewhere() = 0;
 
     // --- what a user sees ---
     // A control's text: a caption, a label, a field's or list's text, a page's tab.
@@ -77,6 +84,10 @@ public:
     // The control that has the keyboard focus (an inner part stands for its control); Count for none.
     virtual Control focused() const = 0;
     virtual std::string panel(StatusPanel p) const = 0;
+    // A panel's hint as the mouse resting on it shows it, and what a screen
+    // reader reads for it beside its text; empty for none.
+    virtual std::string panelHint(StatusPanel p) const = 0;
+    virtual std::string panelDescription(StatusPanel p) const = 0;
     // A panel's left edge and width.
     virtual std::pair<int, int> panelSpan(StatusPanel p) const = 0;
     virtual int progress() const = 0;
@@ -109,10 +120,16 @@ public:
     std::function<std::unique_ptr<Port>(int comNumber, int baud)> openPort;
     // What the COM number's hint shows; no device unless a test says otherwise.
     std::function<PortInfo(int comNumber)> describePort;
+    // What the window said about its remembered settings.
+    std::vector<std::string> settingsWarnings;
 };
 
-// Each face's test program makes its own.
+// Each face's test program makes its own, over a settings store of its own
+// that nothing else reads or changes.
 std::unique_ptr<FaceDriver> makeFace();
+// Closes face's window as its user does, and starts the window again over the
+// same settings store, as the next run of the program would.
+std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face);
 
 // The status colour shown, by name: "green", "red", "resting", or its components.
 std::string shownColour(const FaceDriver& face);

@@ -25,6 +25,21 @@ void FakeTimer::advance(int ms, const std::function<void()>& tick) {
     now = end;
 }
 
+SettingsStore::Contents MemoryStore::read(const std::vector<std::string>& keys) {
+    if (!readProblem.empty()) return {{}, readProblem};
+    Contents c;
+    for (const std::string& k : keys)
+        if (const auto it = values.find(k); it != values.end()) c.values[k] = it->second;
+    return c;
+}
+
+std::string MemoryStore::write(const StoredValues& v) {
+    ++writes;
+    if (!writeFailure.empty()) return writeFailure;
+    for (const auto& [k, value] : v) values[k] = value;
+    return {};
+}
+
 void RecordingPort::write(std::span<const std::uint8_t> bytes) {
     if (refuseWrites) throw SerialError("Error writing port COM1");
     writes.emplace_back(bytes.begin(), bytes.end());

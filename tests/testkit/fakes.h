@@ -35,6 +35,15 @@ public:
     int comNumber() const override { return com; }
     int speedIndex() const override { return speed; }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void setComNumber(int n) override { com = n; }
+    void setSpeedIndex(int item) override { speed = item; }
+    std::optional<DialogStart> dialogStart() const override { return dialog; }
+    void setDialogStart(const DialogStart& start) override { dialog = start; }
+    void setWindowTitle(const std::string& t) override { titles.push_back(t); }
+    void setStatusHint(StatusPanel p, const std::string& hint) override { hints.at(std::size_t(p)) = hint; }
+    void setTaskbarProgress(TaskbarProgress state, double fraction) override { taskbar.emplace_back(state, fraction); }
+    bool windowActive() const override { return active; }
+    void callAttention(const std::string& outcome) override { attention.push_back(outcome); }
 
     StatusColour colour() const { return colours.empty() ? StatusColour::Normal : colours.back(); }
 
@@ -49,6 +58,25 @@ public:
     std::optional<std::string> chosen;
     int com = 1, speed = 9;
     std::vector<std::string> errors;
+    DialogStart dialog{"", 1};
+    std::vector<std::string> titles;  // every title set, in order
+    std::vector<std::string> hints{3};
+    std::vector<std::pair<TaskbarProgress, double>> taskbar;  // every call, in order
+    bool active = true;
+    std::vector<std::string> attention;
+};
+
+// Settings kept in memory, each key as a store would hold it; a test can make
+// it refuse to be read or written.
+class MemoryStore : public SettingsStore {
+public:
+    std::string place() const override { return "memory"; }
+    Contents read(const std::vector<std::string>& keys) override;
+    std::string write(const StoredValues& v) override;
+
+    StoredValues values;
+    std::string readProblem, writeFailure;
+    int writes = 0;
 };
 
 // The status timer on a clock that only the test moves.

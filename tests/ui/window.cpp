@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -25,6 +26,14 @@
 
 namespace tirn::test {
 std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<ui::test::Window>(); }
+
+std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
+    auto& window = static_cast<ui::test::Window&>(*face);
+    window.closeWindow();
+    const auto settingsFolder = window.settingsFolder;
+    face.reset();
+    return std::make_unique<ui::test::Window>(settingsFolder);
+}
 }  // namespace tirn::test
 
 namespace tirn::ui::test {
@@ -35,8 +44,10 @@ design::Rgb rgb(QColor c) { return {c.red(), c.green(), c.blue()}; }
 
 }  // namespace
 
-Window::Window()
-    : mainWindow(
+Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder)
+    : settingsFolder(settingsFolder ? std::move(settingsFolder) : std::make_shared<tirn::test::TempDir>()),
+      settings(this->settingsFolder->path() + "/tirn.conf"),
+      mainWindow(
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -49,6 +60,7 @@ Window::Window()
           }) {
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
+    mainWindow.logic().rememberIn(settings, [this](const std::string& line) { settingsWarnings.push_back(line); });
     mainWindow.show();
     mainWindow.activateWindow();
     if (!QTest::qWaitForWindowActive(&mainWindow)) ADD_FAILURE() << "the window never became active";
@@ -98,6 +110,22 @@ void Window::pressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_T
 void Window::pickFile(std::optional<std::string> path) {
     holder.setChooser([path] { return path; });
     click(Control::OpenFileButton);
+}
+
+void Window::pickFileUnder(int filter, const std::string& path) {
+    holder.setChooser([this, filter, path] {
+        holder.openDialog->selectNameFilter(holder.openDialog->nameFilters().at(filter));
+        return std::optional(path);
+    });
+    click(Control::OpenFileButton);
+}
+
+void Window::workElsewhere() {
+    elsewhere = std::make_unique<QWidget>();
+    elsewhere->setWindowTitle("elsewhere");
+    elsewhere->show();
+    elsewhere->activateWindow();
+    if (!QTest::qWaitForWindowActive(elsewhere.get())) ADD_FAILURE() << "the other window never became active";
 }
 
 std::optional<bool> Window::drop(const std::vector<std::string>& items) {
@@ -222,6 +250,19 @@ Control Window::focused() const {
 }
 
 std::string Window::panel(StatusPanel p) const { return mainWindow.statusPanel(p)->text().toStdString(); }
+
+std::string Window::panelHint(StatusPanel p) const {
+    QLabel* label = mainWindow.statusPanel(p);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(label, &help);
+    QToolTip::hideText();
+    return label->toolTip().toStdString();
+}
+
+std::string Window::panelDescription(StatusPanel p) const {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(mainWindow.statusPanel(p));
+    return a ? a->text(QAccessible::Description).toStdString() : "";
+}
 
 std::pair<int, int> Window::panelSpan(StatusPanel p) const {
     const QRect r = mainWindow.statusPanel(p)->geometry();

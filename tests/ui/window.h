@@ -15,6 +15,7 @@
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/SettingsFile.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -25,7 +26,8 @@ using tirn::test::ControllerPort;
 using design::Control;
 
 struct Window : tirn::test::FaceDriver {
-    Window();
+    // The settings file lives in settingsFolder; a new folder when none is given.
+    explicit Window(std::shared_ptr<tirn::test::TempDir> settingsFolder = nullptr);
 
     template <class T = QWidget>
     T* get(Control c) const {
@@ -45,6 +47,9 @@ struct Window : tirn::test::FaceDriver {
     std::optional<bool> drop(const std::vector<std::string>& items) override;
     tirn::test::AboutBoxSeen showAbout() override;
     std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
+    void pickFileUnder(int filter, const std::string& path) override;
+    void closeWindow() override { mainWindow.close(); }
+    void workElsewhere() override;
     std::string text(Control c) const override;
     std::string accessibleName(Control c) const override;
     std::string hint(Control c) const override;
@@ -53,6 +58,8 @@ struct Window : tirn::test::FaceDriver {
     std::vector<std::string> items(Control combo) const override;
     Control focused() const override;
     std::string panel(StatusPanel p) const override;
+    std::string panelHint(StatusPanel p) const override;
+    std::string panelDescription(StatusPanel p) const override;
     std::pair<int, int> panelSpan(StatusPanel p) const override;
     int progress() const override;
     std::string windowTitle() const override { return mainWindow.windowTitle().toStdString(); }
@@ -71,11 +78,14 @@ struct Window : tirn::test::FaceDriver {
     View& view() override { return mainWindow; }
     MainWindowLogic& logic() override { return mainWindow.logic(); }
 
+    std::shared_ptr<tirn::test::TempDir> settingsFolder;
+    ui::SettingsFile settings;  // outlives the window, which keeps its settings there
     QtDispatcher qtDispatcher;
     tirn::test::TempDir folder;
     ui::MainWindow mainWindow;
     ui::AboutBox aboutBox;
     ui::HolderWindow holder;
+    std::unique_ptr<QWidget> elsewhere;  // the window of "another program"
 };
 
 // Runs the event loop until done() holds or a generous limit passes.

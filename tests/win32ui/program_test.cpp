@@ -254,5 +254,55 @@ TEST(Program, WithoutAConsoleRefusesInABox) {
     EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(2));
 }
 
+// The key TIRN_SETTINGS names for the programs the tests start, emptied when
+// the object goes, so that no other test starts with what one left there.
+struct ProgramsSettings {
+    ProgramsSettings() {
+        wchar_t named[256] = {};
+        GetEnvironmentVariableW(L"TIRN_SETTINGS", named, 256);
+        key = named;
+    }
+    ~ProgramsSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+    std::wstring key;
+};
+
+// A value the window cannot use is one line on stderr, and the window starts;
+// what it shows when closed is there at the next start.
+TEST(Program, RemembersAndSaysOnceWhatItCannotUse) {
+    ProgramsSettings settings;
+    ASSERT_FALSE(settings.key.empty());
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, settings.key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const BYTE spoilt[] = {1, 2, 3};
+    RegSetValueExW(h, L"speed", 0, REG_BINARY, spoilt, sizeof spoilt);
+    RegCloseKey(h);
+    {
+        Program tirn(std::string("Z:") + TIRN_EXE);
+        ASSERT_TRUE(tirn.started);
+        HWND main = waitForWindow([&] { return tirn.window(L"TIRN.MainWindow"); });
+        ASSERT_NE(main, nullptr);
+        SendMessageW(control(main, C::PortBar, C::ComUpDown), UDM_SETPOS32, 0, 5);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(tirn.exitCode(10000), std::optional<DWORD>(0));
+        EXPECT_EQ(Program::drain(tirn.err), "tirn: the window's settings in HKEY_CURRENT_USER\\" + win32::narrow(settings.key) +
+                                                " hold what it cannot use (speed is not one of the listed speeds); it "
+                                                "starts with its initial values for that\n");
+    }
+    DWORD speed = 0, size = sizeof speed;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settings.key.c_str(), L"speed", RRF_RT_REG_DWORD, nullptr, &speed, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(speed, 115200u) << "mended at the close";
+
+    Program again(std::string("Z:") + TIRN_EXE);
+    ASSERT_TRUE(again.started);
+    HWND main = waitForWindow([&] { return again.window(L"TIRN.MainWindow"); });
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(text(control(main, C::PortBar, C::ComNumberEdit)), "5");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.exitCode(10000), std::optional<DWORD>(0));
+    EXPECT_EQ(Program::drain(again.err), "");
+}
+
 }  // namespace
 }  // namespace tirn::win32ui::test

@@ -1,17 +1,20 @@
 // What only the Win32 face has: the frame held at its size, the hidden
 // holder, tooltips asked for as they are shown, the room its font leaves for
-// the texts, and a new scale.
+// the texts, a new scale, and the taskbar button.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "app/texts.h"
+#include "app/transfer_presenter.h"
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(Frame, HeldAtItsSizeFromBothSides) {
     Window w;
@@ -175,6 +178,27 @@ TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
     GetWindowRect(w.mainWindow.hwnd(), &frame);
     EXPECT_EQ(limits.ptMaxTrackSize.x, frame.right - frame.left);
     EXPECT_EQ(limits.ptMaxTrackSize.y, frame.bottom - frame.top);
+}
+
+// The shell's taskbar progress, red after a failure, and the button flashing
+// when a long transfer ends unseen: under Wine the calls at least do not fail.
+TEST(Taskbar, ProgressAndFlashingFailNothing) {
+    Window w;
+    TransferPresenter presenter(w.mainWindow);
+    const Instant t0{};
+    presenter.started(1000, t0);
+    EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
+    presenter.progressed(500, t0 + 5s);
+    EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
+    w.workElsewhere();
+    EXPECT_FALSE(w.mainWindow.windowActive());
+    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
+    presenter.started(1000, t0 + 30s);
+    presenter.finished(TransferOutcome::Sent, t0 + 35s);
+    EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
+    pump();
+    EXPECT_TRUE(w.errorBoxes.empty());
 }
 
 }  // namespace

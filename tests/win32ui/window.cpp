@@ -13,6 +13,14 @@
 
 namespace tirn::test {
 std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<win32ui::test::Window>(); }
+
+std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
+    auto& window = static_cast<win32ui::test::Window&>(*face);
+    window.closeWindow();
+    const auto settingsKey = window.settingsKey;
+    face.reset();
+    return std::make_unique<win32ui::test::Window>(settingsKey);
+}
 }  // namespace tirn::test
 
 namespace tirn::win32ui::test {
@@ -39,8 +47,17 @@ RECT placeIn(HWND w, HWND reference) {
 
 std::string textOf(HWND window) { return win32::narrow(windowText(window)); }
 
-Window::Window()
-    : mainWindow(
+SettingsKey::SettingsKey() {
+    static int made = 0;
+    name = "Software\\TIRN-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+}
+
+SettingsKey::~SettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, win32::widen(name).c_str()); }
+
+Window::Window(std::shared_ptr<SettingsKey> key)
+    : settingsKey(key ? std::move(key) : std::make_shared<SettingsKey>()),
+      settings(settingsKey->name),
+      mainWindow(
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -55,10 +72,15 @@ Window::Window()
     holder.serve(windowDispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
+    mainWindow.logic().rememberIn(settings, [this](const std::string& line) { settingsWarnings.push_back(line); });
     ShowWindow(mainWindow.hwnd(), SW_SHOW);
     SetForegroundWindow(mainWindow.hwnd());
     UpdateWindow(mainWindow.hwnd());
     pump();
+}
+
+Window::~Window() {
+    if (elsewhere) DestroyWindow(elsewhere);
 }
 
 HWND Window::field(C combo) const {
@@ -122,6 +144,28 @@ void Window::pickFile(std::optional<std::string> path) {
     holder.setChooser([path] { return path; });
     // Even a click that reaches a grey button does nothing.
     SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
+    pump();
+}
+
+void Window::pickFileUnder(int filter, const std::string& path) {
+    holder.setChooser([this, filter, path] {
+        holder.setDialogStart({holder.dialogStart().folder, filter});
+        return std::optional(path);
+    });
+    SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
+    pump();
+}
+
+// As the frame's close button does.
+void Window::closeWindow() {
+    SendMessageW(mainWindow.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+}
+
+void Window::workElsewhere() {
+    elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(elsewhere);
     pump();
 }
 
@@ -238,6 +282,21 @@ std::string accessibleNameOf(HWND window) {
     return result;
 }
 
+std::string accessibleDescriptionOf(HWND window, long child) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
+        return "(no accessible object)";
+    VARIANT part{};
+    part.vt = VT_I4;
+    part.lVal = child;
+    BSTR description = nullptr;
+    std::string result;
+    if (SUCCEEDED(object->get_accDescription(part, &description)) && description) result = win32::narrow(description);
+    SysFreeString(description);
+    object->Release();
+    return result;
+}
+
 std::string Window::accessibleName(C c) const { return accessibleNameOf(get(c)); }
 
 std::string Window::hint(C c) const { return hintOf(*this, get(c)); }
@@ -272,6 +331,19 @@ std::string Window::panel(StatusPanel p) const {
     text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, WPARAM(p), LPARAM(text.data()))));
     return win32::narrow(text);
 }
+
+std::string Window::panelHint(StatusPanel p) const {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = get(C::StatusBar);
+    tool.uId = MainWindow::statusHintId(p);
+    std::wstring text(1024, L'\0');
+    tool.lpszText = text.data();
+    SendMessageW(mainWindow.tooltip(), TTM_GETTEXTW, text.size(), LPARAM(&tool));
+    return win32::narrow(text.c_str());
+}
+
+std::string Window::panelDescription(StatusPanel p) const { return accessibleDescriptionOf(get(C::StatusBar), long(p) + 1); }
 
 std::pair<int, int> Window::panelSpan(StatusPanel p) const {
     int edges[3] = {};

@@ -15,6 +15,7 @@
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/HolderWindow.h"
 #include "ui/win32/MainWindow.h"
+#include "ui/win32/RegistrySettings.h"
 #include "ui/win32/WindowDispatcher.h"
 
 namespace tirn::win32ui::test {
@@ -25,8 +26,19 @@ using tirn::test::ControllerPort;
 // A window's text in UTF-8.
 std::string textOf(HWND window);
 
+// A registry key of its own under HKEY_CURRENT_USER, removed with everything in it when the object goes.
+struct SettingsKey {
+    SettingsKey();
+    ~SettingsKey();
+    SettingsKey(const SettingsKey&) = delete;
+    SettingsKey& operator=(const SettingsKey&) = delete;
+    std::string name;  // UTF-8, under HKEY_CURRENT_USER
+};
+
 struct Window : tirn::test::FaceDriver {
-    Window();
+    // The window's settings live under settingsKey; a new key when none is given.
+    explicit Window(std::shared_ptr<SettingsKey> settingsKey = nullptr);
+    ~Window() override;
 
     HWND get(C c) const { return mainWindow.control(c); }
     // A combo box's field.
@@ -44,6 +56,9 @@ struct Window : tirn::test::FaceDriver {
     std::optional<bool> drop(const std::vector<std::string>& items) override;
     tirn::test::AboutBoxSeen showAbout() override;
     std::optional<tirn::test::ErrorBoxSeen> withRealErrorBox(const std::function<void()>& action) override;
+    void pickFileUnder(int filter, const std::string& path) override;
+    void closeWindow() override;
+    void workElsewhere() override;
     std::string text(C c) const override;
     std::string accessibleName(C c) const override;
     std::string hint(C c) const override;
@@ -52,6 +67,8 @@ struct Window : tirn::test::FaceDriver {
     std::vector<std::string> items(C combo) const override;
     C focused() const override;
     std::string panel(StatusPanel p) const override;
+    std::string panelHint(StatusPanel p) const override;
+    std::string panelDescription(StatusPanel p) const override;
     std::pair<int, int> panelSpan(StatusPanel p) const override;
     int progress() const override;
     std::string windowTitle() const override { return textOf(mainWindow.hwnd()); }
@@ -70,15 +87,20 @@ struct Window : tirn::test::FaceDriver {
     View& view() override { return mainWindow; }
     MainWindowLogic& logic() override { return mainWindow.logic(); }
 
+    std::shared_ptr<SettingsKey> settingsKey;
+    RegistrySettings settings;  // outlives the window, which keeps its settings there
     WindowDispatcher windowDispatcher;
     TempDir folder;
     MainWindow mainWindow;
     AboutBox aboutBox;
     HolderWindow holder;
+    HWND elsewhere = nullptr;  // the window of "another program"
 };
 
 // What a screen reader calls a window, asked through its accessible object.
 std::string accessibleNameOf(HWND window);
+// What it reads for a window's child (counted from 1) beside its text.
+std::string accessibleDescriptionOf(HWND window, long child);
 // What the tooltip shows for a control, asked of it as it asks the window for a hint made when shown.
 std::string hintOf(const Window& w, HWND control);
 // Handles the thread's messages as the program's loop does, for ms milliseconds.

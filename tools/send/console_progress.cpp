@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/progress_estimate.h"
+
 namespace tirn::send {
 
 using Clock = std::chrono::steady_clock;
@@ -32,22 +34,18 @@ void ConsoleProgress::drawBar(bool force) {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
 
-    const double frac = double(position_) / total_;
+    const ProgressEstimate e = estimateProgress(position_, total_, now - started_);
     constexpr int kWidth = 30;
-    std::string bar(std::size_t(frac * kWidth), '#');
+    std::string bar(std::size_t(e.fraction * kWidth), '#');
     bar.resize(kWidth, '.');
-    // A rate over the first few frames says nothing; wait for half a second of them.
-    const double secs = std::chrono::duration<double>(now - started_).count();
-    const double rate = position_ > 0 && secs >= 0.5 ? position_ / secs : 0;
     char speed[32] = "--.- KB/s";
-    char left[32] = "--:--";
-    if (rate > 0) {
-        std::snprintf(speed, sizeof speed, "%.1f KB/s", rate / 1024);
-        const int s = int((total_ - position_) / rate + 0.5);
-        std::snprintf(left, sizeof left, "%d:%02d", s / 60, s % 60);
+    std::string left = "--:--";
+    if (e.secondsLeft) {
+        std::snprintf(speed, sizeof speed, "%.1f KB/s", e.bytesPerSecond / 1024);
+        left = clockText(*e.secondsLeft);
     }
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), int(frac * 100), position_,
-                 total_, speed, left, checksumErrors_);
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), e.percent, position_,
+                 total_, speed, left.c_str(), checksumErrors_);
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -3,16 +3,27 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <map>
+#include <memory>
+
 namespace tirn::win32ui {
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4e414d45;  // "NAME"
+constexpr wchar_t kNamesProperty[] = L"TIRN.AccessibleNames";
 
-// The system's own object for the control, with its name replaced.
+// What a control says of itself; an object a screen reader holds sees later changes.
+struct Names {
+    std::wstring name;  // empty: the system's
+    std::map<long, std::wstring> descriptions;
+};
+using SharedNames = std::shared_ptr<Names>;
+
+// The system's own object for the control, with its name and descriptions replaced.
 class NamedAccessible final : public IAccessible {
 public:
-    NamedAccessible(IAccessible* system, const std::wstring& name) : system_(system), name_(name) {}
+    NamedAccessible(IAccessible* system, SharedNames names) : system_(system), names_(std::move(names)) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -45,16 +56,17 @@ public:
 
     // IAccessible: the name of the control itself; everything else is the system's.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return system_->get_accName(child, name);
-        if (!name) return E_POINTER;
-        *name = SysAllocString(name_.c_str());
-        return *name ? S_OK : E_OUTOFMEMORY;
+        if (child.vt != VT_I4 || child.lVal != CHILDID_SELF || names_->name.empty()) return system_->get_accName(child, name);
+        return answer(names_->name, name);
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** p) override { return system_->get_accParent(p); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* n) override { return system_->get_accChildCount(n); }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT c, IDispatch** d) override { return system_->get_accChild(c, d); }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT c, BSTR* v) override { return system_->get_accValue(c, v); }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT c, BSTR* d) override {
+        if (c.vt == VT_I4)
+            if (const auto it = names_->descriptions.find(c.lVal); it != names_->descriptions.end() && !it->second.empty())
+                return answer(it->second, d);
         return system_->get_accDescription(c, d);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT c, VARIANT* r) override { return system_->get_accRole(c, r); }
@@ -86,17 +98,23 @@ public:
 private:
     ~NamedAccessible() { system_->Release(); }
 
+    static HRESULT answer(const std::wstring& text, BSTR* out) {
+        if (!out) return E_POINTER;
+        *out = SysAllocString(text.c_str());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
     IAccessible* system_;
-    std::wstring name_;
+    SharedNames names_;
     LONG references_ = 1;
 };
 
 LRESULT CALLBACK namedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    auto* name = reinterpret_cast<std::wstring*>(data);
+    auto* names = reinterpret_cast<SharedNames*>(data);
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         IAccessible* system = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&system)))) {
-            auto* named = new NamedAccessible(system, *name);
+            auto* named = new NamedAccessible(system, *names);
             const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
             named->Release();
             return result;
@@ -104,15 +122,31 @@ LRESULT CALLBACK namedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, &namedProc, kSubclassId);
-        delete name;
+        RemovePropW(hwnd, kNamesProperty);
+        delete names;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The control's names, made and its answers hooked at the first use. The
+// names are found again through a window property: the common controls'
+// GetWindowSubclass is not in every import library.
+Names& namesOf(HWND control) {
+    auto* names = static_cast<SharedNames*>(GetPropW(control, kNamesProperty));
+    if (!names) {
+        names = new SharedNames(std::make_shared<Names>());
+        SetPropW(control, kNamesProperty, names);
+        SetWindowSubclass(control, &namedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(names));
+    }
+    return **names;
+}
+
 }  // namespace
 
-void setAccessibleName(HWND control, const std::wstring& name) {
-    SetWindowSubclass(control, &namedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(new std::wstring(name)));
+void setAccessibleName(HWND control, const std::wstring& name) { namesOf(control).name = name; }
+
+void setAccessibleDescription(HWND control, long child, const std::wstring& description) {
+    namesOf(control).descriptions[child] = description;
 }
 
 }  // namespace tirn::win32ui

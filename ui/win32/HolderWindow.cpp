@@ -81,8 +81,19 @@ void HolderWindow::stopTimer() {
     timerRunning_ = false;
 }
 
+void HolderWindow::setDialogStart(const DialogStart& start) {
+    folder_ = start.folder;
+    if (start.filter >= 0 && start.filter < int(design::fileFilters().size())) filterIndex_ = DWORD(start.filter + 1);
+}
+
 std::optional<std::string> HolderWindow::chooseFile(HWND owner) {
-    if (chooser_) return chooser_();
+    std::optional<std::string> path = chooser_ ? chooser_() : runDialog(owner);
+    if (const std::size_t slash = path ? path->find_last_of("\\/") : std::string::npos; slash != std::string::npos)
+        folder_ = path->substr(0, slash);
+    return path;
+}
+
+std::optional<std::string> HolderWindow::runDialog(HWND owner) {
     // Long paths fit; the name starts empty at every use.
     std::vector<wchar_t> name(32768, L'\0');
     OPENFILENAMEW dialog{};
@@ -93,6 +104,9 @@ std::optional<std::string> HolderWindow::chooseFile(HWND owner) {
     dialog.nFilterIndex = filterIndex_;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = DWORD(name.size());
+    // A folder that has gone leaves the system to choose.
+    const std::wstring folder = win32::widen(folder_);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     // No check that the file exists: loading says so. The current folder stays
     // as it was, so that no folder is held open by the program.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/view.h"
+
 namespace tirn::win32ui {
 
 class WindowDispatcher;
@@ -34,12 +36,16 @@ public:
     std::optional<std::string> chooseFile(HWND owner);
     // The filter the next dialog opens with, counted from 1.
     DWORD filterIndex() const { return filterIndex_; }
+    // Where the next dialog starts: the folder of the file last chosen, and its filter.
+    DialogStart dialogStart() const { return {folder_, int(filterIndex_) - 1}; }
+    void setDialogStart(const DialogStart& start);
 
-    // Replaces the dialog (tests).
+    // Replaces the dialog (tests); it may pick a filter with setDialogStart, as a user would in the dialog.
     using Chooser = std::function<std::optional<std::string>()>;
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
 private:
+    std::optional<std::string> runDialog(HWND owner);
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
@@ -47,6 +53,7 @@ private:
     bool timerRunning_ = false;
     UINT timerInterval_ = 0;
     DWORD filterIndex_;  // counted from 1
+    std::string folder_;  // UTF-8; empty: where the system starts the dialog
     Chooser chooser_;
 };
 

@@ -140,6 +140,7 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
 // The logic goes first: its port may still hand deliveries to the controls.
 MainWindow::~MainWindow() {
     logic_.reset();
+    if (taskbar_) taskbar_->Release();
     DestroyWindow(hwnd_);
     DeleteObject(font_);
     DeleteObject(statusFont_);
@@ -303,6 +304,23 @@ void MainWindow::addHints() {
         tool.rect = placeInParent(controls_[i]);
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
     }
+    // The status panels' hints, empty (and so not shown) until there is something to say.
+    for (std::size_t i = 0; i < statusHints_.size(); ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = control(C::StatusBar);
+        tool.uId = statusHintId(StatusPanel(i));
+        tool.rect = statusPanelPlace(StatusPanel(i));
+        tool.lpszText = statusHints_[i].data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    }
+}
+
+RECT MainWindow::statusPanelPlace(StatusPanel p) const {
+    RECT r{};
+    SendMessageW(control(C::StatusBar), SB_GETRECT, WPARAM(p), LPARAM(&r));
+    return r;
 }
 
 void MainWindow::moveHints() {
@@ -313,6 +331,14 @@ void MainWindow::moveHints() {
         tool.hwnd = GetParent(controls_[i]);
         tool.uId = UINT_PTR(controlId(C(i)));
         tool.rect = placeInParent(controls_[i]);
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
+    }
+    for (std::size_t i = 0; i < statusHints_.size(); ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = control(C::StatusBar);
+        tool.uId = statusHintId(StatusPanel(i));
+        tool.rect = statusPanelPlace(StatusPanel(i));
         SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
     }
 }
@@ -414,7 +440,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         onDropFiles(HDROP(wParam));
         return 0;
     case WM_CLOSE:
+        logic_->windowClosing();
         if (onClosed) onClosed();
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends without closing the window first.
+        if (wParam) logic_->windowClosing();
         return 0;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -577,5 +608,70 @@ int MainWindow::speedIndex() const {
 }
 
 void MainWindow::showError(const std::string& text) { errorBox_(text); }
+
+void MainWindow::setComNumber(int comNumber) {
+    // The up-down writes the number into its buddy.
+    SendMessageW(control(C::ComUpDown), UDM_SETPOS32, 0, comNumber);
+}
+
+void MainWindow::setSpeedIndex(int item) { SendMessageW(control(C::SpeedBox), CB_SETCURSEL, WPARAM(item), 0); }
+
+std::optional<DialogStart> MainWindow::dialogStart() const {
+    return holder_ ? std::optional(holder_->dialogStart()) : std::nullopt;
+}
+
+void MainWindow::setDialogStart(const DialogStart& start) {
+    if (holder_) holder_->setDialogStart(start);
+}
+
+void MainWindow::setWindowTitle(const std::string& title) { SetWindowTextW(hwnd_, win32::widen(title).c_str()); }
+
+void MainWindow::setStatusHint(StatusPanel panel, const std::string& hint) {
+    const std::size_t i = std::size_t(panel);
+    statusHints_[i] = win32::widen(hint);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = control(C::StatusBar);
+    tool.uId = statusHintId(panel);
+    tool.lpszText = statusHints_[i].data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+    // A status bar's parts are its accessible children, counted from 1.
+    setAccessibleDescription(control(C::StatusBar), long(i) + 1, statusHints_[i]);
+}
+
+// The shell's taskbar progress; where the shell has none, nothing shows and nothing fails.
+void MainWindow::setTaskbarProgress(TaskbarProgress state, double fraction) {
+    if (!taskbar_) {
+        taskbarAnswer_ = CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar_));
+        if (FAILED(taskbarAnswer_)) return;
+        if (FAILED(taskbarAnswer_ = taskbar_->HrInit())) {
+            taskbar_->Release();
+            taskbar_ = nullptr;
+            return;
+        }
+    }
+    constexpr ULONGLONG kSteps = 1000;
+    const TBPFLAG flag = state == TaskbarProgress::Running  ? TBPF_NORMAL
+                         : state == TaskbarProgress::Failed ? TBPF_ERROR
+                                                            : TBPF_NOPROGRESS;
+    taskbarAnswer_ = taskbar_->SetProgressState(hwnd_, flag);
+    if (SUCCEEDED(taskbarAnswer_) && state != TaskbarProgress::None)
+        taskbarAnswer_ = taskbar_->SetProgressValue(hwnd_, ULONGLONG(std::clamp(fraction, 0.0, 1.0) * kSteps), kSteps);
+}
+
+// The window itself, or a box it owns (the About box, an error box).
+bool MainWindow::windowActive() const {
+    HWND active = GetForegroundWindow();
+    return active && (active == hwnd_ || GetAncestor(active, GA_ROOTOWNER) == hwnd_);
+}
+
+// The taskbar button flashes until the window is activated.
+void MainWindow::callAttention(const std::string&) {
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = hwnd_;
+    flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+    FlashWindowEx(&flash);
+}
 
 }  // namespace tirn::win32ui

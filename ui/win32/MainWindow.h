@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <array>
 #include <functional>
@@ -46,6 +47,10 @@ public:
     UINT dpi() const { return dpi_; }
     // The last colour given to the status bar (CLR_DEFAULT: its own face).
     COLORREF statusBarColour() const { return statusBarColour_; }
+    // The hint of a status panel is a tool of the window's tooltip, with this id on the status bar.
+    static UINT_PTR statusHintId(StatusPanel p) { return 900 + UINT_PTR(p); }
+    // What the taskbar button answered last; S_OK before any call.
+    HRESULT taskbarAnswer() const { return taskbarAnswer_; }
 
     // Lets a message through the window's keyboard navigation; true when it was.
     bool preTranslate(MSG& msg);
@@ -65,6 +70,15 @@ public:
     int comNumber() const override;
     int speedIndex() const override;
     void showError(const std::string& text) override;
+    void setComNumber(int comNumber) override;
+    void setSpeedIndex(int item) override;
+    std::optional<DialogStart> dialogStart() const override;
+    void setDialogStart(const DialogStart& start) override;
+    void setWindowTitle(const std::string& title) override;
+    void setStatusHint(StatusPanel panel, const std::string& hint) override;
+    void setTaskbarProgress(TaskbarProgress state, double fraction) override;
+    bool windowActive() const override;
+    void callAttention(const std::string& outcome) override;
 
 private:
     // The timer lives on the holder window, which is created after this one.
@@ -84,6 +98,7 @@ private:
     void createControls();
     void addHints();
     void moveHints();
+    RECT statusPanelPlace(StatusPanel p) const;
     void placeControls();
     void showPage(int page);
     void onCommand(int id, int code);
@@ -102,6 +117,9 @@ private:
     COLORREF statusBarColour_ = CLR_DEFAULT;
     std::array<std::wstring, std::size_t(Control::Count)> hints_;  // the tooltip holds pointers to them
     std::wstring comNumberHint_;  // what the COM number's hint shows now
+    std::array<std::wstring, 3> statusHints_;
+    ITaskbarList3* taskbar_ = nullptr;  // made at the first use
+    HRESULT taskbarAnswer_ = S_OK;
     bool writingStartAddress_ = false;
     bool speedDeleting_ = false;
     TimerOnHolder statusTimer_;

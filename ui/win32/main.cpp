@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/window_arguments.h"
+#include "app/window_settings.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/HolderWindow.h"
 #include "ui/win32/MainWindow.h"
+#include "ui/win32/RegistrySettings.h"
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WindowDispatcher.h"
 #include "win32/text.h"
@@ -44,6 +46,27 @@ void tell(DWORD stream, const std::string& text) {
     } else {
         WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
     }
+}
+
+// A note for whoever started the program from a console, and for nobody else:
+// started from the desktop, the window does not stop for it.
+void note(const std::string& line) {
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == nullptr || err == INVALID_HANDLE_VALUE) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+        err = GetStdHandle(STD_ERROR_HANDLE);
+        if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+    }
+    tell(STD_ERROR_HANDLE, "tirn: " + line + "\n");
+}
+
+// The registry key the settings live under: the one TIRN_SETTINGS names, else the program's own.
+std::string settingsKey() {
+    const DWORD size = GetEnvironmentVariableW(tirn::win32::widen(tirn::kSettingsVariable).c_str(), nullptr, 0);
+    if (size <= 1) return tirn::kSettingsKey;
+    std::wstring named(size, L'\0');
+    named.resize(GetEnvironmentVariableW(tirn::win32::widen(tirn::kSettingsVariable).c_str(), named.data(), size));
+    return tirn::win32::narrow(named);
 }
 
 // The arguments as the core reads them, in UTF-8.
@@ -77,6 +100,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
+    tirn::win32ui::RegistrySettings settings(settingsKey());
     tirn::win32ui::MainWindow mainWindow(
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
@@ -84,6 +108,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     tirn::win32ui::HolderWindow holder;
     holder.serve(dispatcher);
     mainWindow.attach(aboutBox, holder);
+    mainWindow.logic().rememberIn(settings, note);
     mainWindow.onClosed = [] { PostQuitMessage(0); };
     ShowWindow(mainWindow.hwnd(), args.screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
     UpdateWindow(mainWindow.hwnd());

@@ -1,0 +1,47 @@
+#pragma once
+// The texts of what the window tells beyond its controls: the controller's
+// silence, the title while sending, a word to a user who looks elsewhere, and
+// what became of the remembered settings. UTF-8; each a whole sentence, its
+// variable parts named in braces and filled in by fillIn.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tirn::texts {
+
+// Status panel 1 while the controller has not answered for a while, and the
+// panel's hint then, which a screen reader reads with it.
+inline constexpr const char* kNoReply = "Нет ответа";
+inline constexpr const char* kNoReplyHint =
+    "Контроллер не отвечает. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
+// tirn-send's line on stderr, once the controller has been silent for {seconds} s.
+inline constexpr const char* kNoReplyFor =
+    "Нет ответа от контроллера {seconds} с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
+
+// The window's title while sending: the share done and the time left at the
+// line's pace so far, before the pace is known only the share.
+inline constexpr const char* kSendingTitle = "{percent} % · {left} — {title}";
+inline constexpr const char* kSendingTitleEarly = "{percent} % — {title}";
+
+// The desktop notification's summary when a long transfer ends; its body is the outcome.
+inline constexpr const char* kTransferEndedSummary = "TIRN: передача окончена";
+
+// The remembered settings, said on stderr after "tirn: ".
+inline constexpr const char* kSettingsUnreadable =
+    "cannot read the window's settings in {place}: {why}; it starts with its initial values";
+inline constexpr const char* kSettingsUnusable =
+    "the window's settings in {place} hold what it cannot use ({what}); it starts with its initial values for that";
+inline constexpr const char* kSettingsUnwritable = "cannot keep the window's settings in {place}: {why}";
+inline constexpr const char* kNoSettingsPlace =
+    "no folder for the window's settings (neither XDG_CONFIG_HOME nor HOME is set): nothing is remembered";
+// One value that cannot be used, within kSettingsUnusable's list.
+inline constexpr const char* kSettingNotNumber = "{key} is not a number from {first} to {last}";
+inline constexpr const char* kSettingNotSpeed = "{key} is not one of the listed speeds";
+inline constexpr const char* kSettingNotAddress = "{key} is not a start address written XX00h";
+inline constexpr const char* kSettingNotFolder = "{key} is not a folder's name";
+
+// pattern with each {name} replaced by its value; names not given stay as they are.
+std::string fillIn(std::string_view pattern, const std::vector<std::pair<std::string_view, std::string>>& values);
+
+}  // namespace tirn::texts

@@ -1,0 +1,83 @@
+#include "app/transfer_presenter.h"
+
+#include <algorithm>
+
+#include "app/notice_texts.h"
+#include "app/progress_estimate.h"
+#include "app/texts.h"
+#include "app/window_design.h"
+
+namespace tirn {
+
+void TransferPresenter::started(int total, Instant t) {
+    running_ = true;
+    total_ = total;
+    position_ = 0;
+    started_ = t;
+    shownPermille_ = -1;
+    silence_.burstSent(t);
+    showProgress(t);
+}
+
+void TransferPresenter::replied(Instant t) {
+    if (running_) showSilence(silence_.replied(t));
+}
+
+void TransferPresenter::progressed(int position, Instant t) {
+    if (!running_) return;
+    position_ = position;
+    showProgress(t);
+}
+
+void TransferPresenter::tick(Instant t) {
+    if (running_) showSilence(silence_.tick(t));
+}
+
+void TransferPresenter::finished(TransferOutcome outcome, Instant t) {
+    if (!running_) return;
+    running_ = false;
+    if (silence_.silent()) view_.setStatusHint(StatusPanel::Outcome, "");
+    silence_.stop();
+    title_ = design::kWindowTitle;
+    view_.setWindowTitle(title_);
+    // A failure stays on the button, red where it stopped, until the next transfer.
+    const bool failed = outcome != TransferOutcome::Sent && outcome != TransferOutcome::Stopped;
+    view_.setTaskbarProgress(failed ? TaskbarProgress::Failed : TaskbarProgress::None,
+                             double(std::max(shownPermille_, 0)) / 1000);
+    if (t - started_ > kLongTransfer && !view_.windowActive()) view_.callAttention(texts::outcomeText(outcome));
+}
+
+void TransferPresenter::showProgress(Instant t) {
+    const ProgressEstimate e = estimateProgress(position_, total_, t - started_);
+    std::string title = texts::fillIn(e.secondsLeft ? texts::kSendingTitle : texts::kSendingTitleEarly,
+                                      {{"percent", std::to_string(e.percent)},
+                                       {"left", e.secondsLeft ? clockText(*e.secondsLeft) : ""},
+                                       {"title", design::kWindowTitle}});
+    // Progress comes every few milliseconds on a fast line; the desktop hears only of changes.
+    if (title != title_) {
+        title_ = std::move(title);
+        view_.setWindowTitle(title_);
+    }
+    const int permille = int(e.fraction * 1000);
+    if (permille != shownPermille_) {
+        shownPermille_ = permille;
+        view_.setTaskbarProgress(TaskbarProgress::Running, double(permille) / 1000);
+    }
+}
+
+void TransferPresenter::showSilence(SilenceWatch::News news) {
+    switch (news) {
+    case SilenceWatch::News::Began:
+        view_.setStatusText(StatusPanel::Outcome, texts::kNoReply);
+        view_.setStatusHint(StatusPanel::Outcome, texts::kNoReplyHint);
+        break;
+    case SilenceWatch::News::Ended:
+        view_.setStatusText(StatusPanel::Outcome, texts::kSending);
+        view_.setStatusHint(StatusPanel::Outcome, "");
+        break;
+    case SilenceWatch::News::Lasts:
+    case SilenceWatch::News::None: break;
+    }
+}
+
+}  // namespace tirn

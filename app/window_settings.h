@@ -1,0 +1,111 @@
+#pragma once
+// What the window remembers between runs, free of any toolkit: the COM
+// number, the speed, the start address and where the open dialog starts. The
+// file to send is not remembered, and nothing here opens the port. A value a
+// store holds is used only when it is one the window could have shown itself;
+// anything else gives way to the window's initial value, and is said once.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/speeds.h"
+#include "app/texts.h"
+#include "app/view.h"
+#include "app/window_design.h"
+
+namespace tirn {
+
+struct WindowSettings {
+    int comNumber = design::kComFirst;
+    int speedItem = kDefaultSpeedItem;
+    std::string startAddress = texts::kDefaultStart;
+    DialogStart dialog{"", design::kFirstFilter};
+    bool operator==(const WindowSettings&) const = default;
+};
+
+// One value as a store holds it.
+struct StoredValue {
+    enum class Kind {
+        Missing,
+        Number,
+        Text,
+        Other,  // a kind this program never writes (a list, binary data)
+    };
+    Kind kind = Kind::Missing;
+    long long number = 0;
+    std::string text;  // UTF-8
+
+    static StoredValue of(long long n) { return {Kind::Number, n, {}}; }
+    static StoredValue of(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+    bool operator==(const StoredValue&) const = default;
+};
+using StoredValues = std::map<std::string, StoredValue>;
+
+// Where the settings live: a file, the registry, a map in a test.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // As a message names it: a file's path, a registry key.
+    virtual std::string place() const = 0;
+    struct Contents {
+        StoredValues values;  // by key; a key not found is missing
+        std::string problem;  // why nothing could be read, which empties values; empty when none
+    };
+    virtual Contents read(const std::vector<std::string>& keys) = 0;
+    // Keeps every value given, beside whatever else is there; why it could not, or empty.
+    virtual std::string write(const StoredValues& values) = 0;
+};
+
+// The keys, the same in every store.
+namespace settings_key {
+inline constexpr const char* kComNumber = "comNumber";
+inline constexpr const char* kSpeed = "speed";  // in baud
+inline constexpr const char* kStartAddress = "startAddress";
+inline constexpr const char* kOpenFolder = "openFolder";
+inline constexpr const char* kOpenFilter = "openFilter";  // counted from 0
+}  // namespace settings_key
+
+struct LoadedSettings {
+    WindowSettings settings;
+    std::string warning;  // what could not be used, in one line; empty when nothing
+};
+// What store holds, each missing or unusable value at its initial one.
+LoadedSettings loadWindowSettings(SettingsStore& store);
+StoredValues storedValues(const WindowSettings& settings);
+
+// The window's side of it: shows what was remembered, and keeps what the
+// window shows whenever it differs from what was kept last.
+class SettingsKeeper {
+public:
+    // Gets one line (without the program's name) for each thing to say.
+    using Warn = std::function<void(const std::string& line)>;
+    SettingsKeeper(View& view, SettingsStore& store, Warn warn);
+
+    void restore();
+    // A store that refuses is said once; the next change tries again quietly.
+    void keep();
+
+private:
+    WindowSettings shown() const;
+
+    View& view_;
+    SettingsStore& store_;
+    Warn warn_;
+    WindowSettings kept_;
+    bool toldUnwritable_ = false;
+};
+
+// The environment variable that points the settings elsewhere: a file on
+// Linux, a key under HKEY_CURRENT_USER on Windows. Tests and the demo use it.
+inline constexpr const char* kSettingsVariable = "TIRN_SETTINGS";
+// Where they live on Windows by default, under HKEY_CURRENT_USER.
+inline constexpr const char* kSettingsKey = "Software\\TIRN";
+// The settings file on Linux: the one TIRN_SETTINGS names, else tirn.conf in
+// the user's configuration folder beside the ports file ($XDG_CONFIG_HOME/tirn
+// when that is an absolute path, else ~/.config/tirn); empty when there is none.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+std::string settingsFile(const Environment& env);
+
+}  // namespace tirn

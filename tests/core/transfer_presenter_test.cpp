@@ -1,0 +1,194 @@
+// What a transfer shows beyond the controls, on a virtual clock: the estimate,
+// the controller's silence, the title, the taskbar and a word to a user who
+// works elsewhere.
+#include <gtest/gtest.h>
+
+#include "app/notice_texts.h"
+#include "app/progress_estimate.h"
+#include "app/silence_watch.h"
+#include "app/transfer_presenter.h"
+#include "testkit/fakes.h"
+
+namespace tirn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using News = SilenceWatch::News;
+
+const Instant t0{};
+
+TEST(ProgressEstimate, ShareAndTimeLeftAtThePaceSoFar) {
+    const struct {
+        long long done, total;
+        std::chrono::milliseconds elapsed;
+        int percent;
+        std::optional<int> left;
+    } cases[] = {
+        {0, 1024, 0ms, 0, std::nullopt},
+        {0, 1024, 5000ms, 0, std::nullopt},      // nothing done: no pace
+        {512, 1024, 499ms, 50, std::nullopt},    // too early to tell
+        {512, 1024, 500ms, 50, 1},
+        {4200, 10000, 60000ms, 42, 83},
+        // A 256 KB image at about 960 bytes a second, a minute in.
+        {57600, 262144, 60000ms, 21, 213},
+        {1023, 1024, 10000ms, 99, 0},
+        {1024, 1024, 10000ms, 100, 0},
+        {2000, 1024, 10000ms, 100, 0},
+        {100, 0, 1000ms, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ProgressEstimate e = estimateProgress(c.done, c.total, c.elapsed);
+        EXPECT_EQ(e.percent, c.percent) << c.done << "/" << c.total;
+        EXPECT_EQ(e.secondsLeft, c.left) << c.done << "/" << c.total;
+    }
+    EXPECT_DOUBLE_EQ(estimateProgress(57600, 262144, 60s).bytesPerSecond, 960);
+}
+
+TEST(ProgressEstimate, TimeLeftAsMinutesAndSeconds) {
+    const std::pair<int, const char*> cases[] = {{0, "0:00"}, {5, "0:05"}, {83, "1:23"}, {2400, "40:00"}, {-4, "0:00"}};
+    for (auto [seconds, text] : cases) EXPECT_EQ(clockText(seconds), text);
+}
+
+// burst at 0, then each step: what happened at which second, and the news it gives.
+TEST(SilenceWatch, TellsOnceAfterThreeSecondsThenEveryThirty) {
+    enum Kind { Tick, Reply };
+    const struct {
+        Kind kind;
+        std::chrono::milliseconds at;
+        News news;
+    } steps[] = {
+        {Tick, 2999ms, News::None},   {Tick, 3000ms, News::Began},  {Tick, 10000ms, News::None},
+        {Tick, 32999ms, News::None},  {Tick, 33000ms, News::Lasts}, {Tick, 40000ms, News::None},
+        {Reply, 41000ms, News::Ended}, {Tick, 43999ms, News::None}, {Reply, 43999ms, News::None},
+        {Tick, 46998ms, News::None},  {Tick, 46999ms, News::Began},
+        // Ticks far apart give one news each, not one for each 30 s missed.
+        {Tick, 200000ms, News::Lasts}, {Tick, 200001ms, News::None}, {Tick, 226999ms, News::Lasts},
+    };
+    SilenceWatch watch;
+    watch.burstSent(t0);
+    for (const auto& s : steps) {
+        const News news = s.kind == Tick ? watch.tick(t0 + s.at) : watch.replied(t0 + s.at);
+        EXPECT_EQ(news, s.news) << (s.kind == Tick ? "tick at " : "reply at ") << s.at.count();
+    }
+}
+
+TEST(SilenceWatch, SaysWhenItWillHaveNewsAndNothingOnceStopped) {
+    SilenceWatch watch;
+    EXPECT_EQ(watch.tick(t0 + 10s), News::None) << "not watching before the burst";
+    EXPECT_EQ(watch.nextNews(), std::nullopt);
+    watch.burstSent(t0);
+    EXPECT_EQ(watch.nextNews(), t0 + 3s);
+    watch.tick(t0 + 3s);
+    EXPECT_TRUE(watch.silent());
+    EXPECT_EQ(watch.nextNews(), t0 + 33s);
+    watch.stop();
+    EXPECT_EQ(watch.tick(t0 + 40s), News::None);
+    EXPECT_EQ(watch.replied(t0 + 41s), News::None);
+    EXPECT_EQ(watch.nextNews(), std::nullopt);
+}
+
+TEST(SilenceWatch, TirnSendsLineSaysHowLong) {
+    SilenceWatch watch;
+    watch.burstSent(t0);
+    const Instant first = t0 + 3s, again = t0 + 33s;
+    EXPECT_EQ(silenceLine(watch, watch.tick(first), first),
+              "Нет ответа от контроллера 3 с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.");
+    EXPECT_EQ(silenceLine(watch, watch.tick(again), again).rfind("Нет ответа от контроллера 33 с.", 0), 0u);
+    EXPECT_EQ(silenceLine(watch, watch.replied(t0 + 34s), t0 + 34s), "");
+}
+
+struct Presenter : ::testing::Test {
+    RecordingView view;
+    TransferPresenter presenter{view};
+    const std::string title = design::kWindowTitle;
+};
+
+TEST_F(Presenter, TheTitleShowsShareAndTimeLeftWhileSending) {
+    presenter.started(10000, t0);
+    EXPECT_EQ(view.titles.back(), "0 % — " + title);
+    presenter.progressed(4200, t0 + 60s);
+    EXPECT_EQ(view.titles.back(), "42 % · 1:23 — TIRN Вектор06Ц");
+    // Progress that changes nothing shown is not shown again.
+    const std::size_t shown = view.titles.size(), onTaskbar = view.taskbar.size();
+    presenter.progressed(4200, t0 + 60s);
+    EXPECT_EQ(view.titles.size(), shown);
+    EXPECT_EQ(view.taskbar.size(), onTaskbar);
+    EXPECT_EQ(view.taskbar.back(), std::pair(TaskbarProgress::Running, 0.42));
+    presenter.finished(TransferOutcome::Sent, t0 + 140s);
+    EXPECT_EQ(view.titles.back(), title);
+    EXPECT_EQ(view.taskbar.back().first, TaskbarProgress::None);
+}
+
+TEST_F(Presenter, AFailureStaysRedOnTheTaskbarWhereItStopped) {
+    const struct {
+        TransferOutcome outcome;
+        TaskbarProgress shown;
+    } cases[] = {{TransferOutcome::Sent, TaskbarProgress::None},
+                 {TransferOutcome::Stopped, TaskbarProgress::None},
+                 {TransferOutcome::UnexpectedReply, TaskbarProgress::Failed},
+                 {TransferOutcome::LinkFailed, TaskbarProgress::Failed},
+                 {TransferOutcome::TimedOut, TaskbarProgress::Failed}};
+    for (const auto& c : cases) {
+        presenter.started(1000, t0);
+        presenter.progressed(250, t0 + 1s);
+        presenter.finished(c.outcome, t0 + 2s);
+        EXPECT_EQ(view.taskbar.back().first, c.shown) << texts::outcomeText(c.outcome);
+        if (c.shown == TaskbarProgress::Failed) {
+            EXPECT_DOUBLE_EQ(view.taskbar.back().second, 0.25);
+        }
+        EXPECT_EQ(view.titles.back(), title);
+    }
+}
+
+TEST_F(Presenter, NoReplyForThreeSecondsIsSaidUntilOneArrives) {
+    view.panels[1] = texts::kSending;
+    presenter.started(1000, t0);
+    EXPECT_EQ(presenter.nextTick(), t0 + 3s);
+    presenter.tick(t0 + 2s);
+    EXPECT_EQ(view.panels[1], texts::kSending);
+    presenter.tick(t0 + 3s);
+    EXPECT_EQ(view.panels[1], "Нет ответа");
+    EXPECT_EQ(view.hints[1], texts::kNoReplyHint);
+    const std::vector<StatusColour> colours = view.colours;
+    presenter.tick(t0 + 40s);
+    EXPECT_EQ(view.panels[1], "Нет ответа");
+    presenter.replied(t0 + 41s);
+    EXPECT_EQ(view.panels[1], texts::kSending);
+    EXPECT_EQ(view.hints[1], "");
+    EXPECT_EQ(view.colours, colours) << "the status colour is left as it is";
+    // The clock starts again at each reply.
+    presenter.tick(t0 + 43s);
+    EXPECT_EQ(view.panels[1], texts::kSending);
+    presenter.tick(t0 + 44s);
+    EXPECT_EQ(view.panels[1], "Нет ответа");
+    // The outcome is the window's to write; the hint goes with the transfer.
+    view.panels[1] = texts::kSendStopped;
+    presenter.finished(TransferOutcome::Stopped, t0 + 45s);
+    EXPECT_EQ(view.panels[1], texts::kSendStopped);
+    EXPECT_EQ(view.hints[1], "");
+    EXPECT_EQ(presenter.nextTick(), std::nullopt);
+}
+
+TEST_F(Presenter, ALongTransferEndingUnseenIsToldOf) {
+    const struct {
+        std::chrono::milliseconds took;
+        bool active;
+        bool told;
+    } cases[] = {{10000ms, false, false}, {10001ms, false, true}, {60000ms, true, false}, {2000ms, false, false}};
+    for (const auto& c : cases) {
+        view.attention.clear();
+        view.active = c.active;
+        presenter.started(1000, t0);
+        presenter.finished(TransferOutcome::UnexpectedReply, t0 + c.took);
+        EXPECT_EQ(view.attention, c.told ? std::vector<std::string>{texts::kSendError} : std::vector<std::string>{})
+            << c.took.count() << (c.active ? " active" : " elsewhere");
+    }
+}
+
+TEST(NoticeTexts, FillInNamesInBraces) {
+    EXPECT_EQ(texts::fillIn("{a} and {b}, {a}; {c}", {{"a", "1"}, {"b", "{a}"}}), "1 and {a}, 1; {c}");
+    EXPECT_EQ(texts::fillIn("{open", {{"open", "x"}}), "{open");
+}
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,0 +1,254 @@
+// What the window remembers: each stored value used only when the window
+// could have shown it itself, the rest at the initial values and said once.
+#include <gtest/gtest.h>
+
+#include "app/window_settings.h"
+#include "testkit/fakes.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+namespace key = settings_key;
+
+StoredValues goodValues() {
+    return {{key::kComNumber, StoredValue::of(7)},
+            {key::kSpeed, StoredValue::of(9600)},
+            {key::kStartAddress, StoredValue::of(std::string("2000h"))},
+            {key::kOpenFolder, StoredValue::of(std::string("/home/u/Вектор"))},
+            {key::kOpenFilter, StoredValue::of(3)}};
+}
+
+WindowSettings goodSettings() {
+    WindowSettings s;
+    s.comNumber = 7;
+    s.speedItem = 3;
+    s.startAddress = "2000h";
+    s.dialog = {"/home/u/Вектор", 3};
+    return s;
+}
+
+TEST(WindowSettings, NothingStoredIsTheInitialWindowSaidNothingOf) {
+    MemoryStore store;
+    const LoadedSettings loaded = loadWindowSettings(store);
+    EXPECT_EQ(loaded.settings, WindowSettings{});
+    EXPECT_EQ(loaded.settings.comNumber, 1);
+    EXPECT_EQ(loaded.settings.speedItem, 9);
+    EXPECT_EQ(loaded.settings.startAddress, "0100h");
+    EXPECT_EQ(loaded.settings.dialog, (DialogStart{"", 1}));
+    EXPECT_EQ(loaded.warning, "");
+}
+
+TEST(WindowSettings, WhatIsWrittenIsReadBack) {
+    MemoryStore store;
+    store.values = storedValues(goodSettings());
+    EXPECT_EQ(store.values, goodValues());
+    const LoadedSettings loaded = loadWindowSettings(store);
+    EXPECT_EQ(loaded.settings, goodSettings());
+    EXPECT_EQ(loaded.warning, "");
+}
+
+// A settings file holds only text: numbers written as text count as numbers.
+TEST(WindowSettings, NumbersMayBeText) {
+    MemoryStore store;
+    store.values = goodValues();
+    store.values[key::kComNumber] = StoredValue::of(std::string("7"));
+    store.values[key::kSpeed] = StoredValue::of(std::string("9600"));
+    store.values[key::kOpenFilter] = StoredValue::of(std::string("3"));
+    EXPECT_EQ(loadWindowSettings(store).settings, goodSettings());
+}
+
+TEST(WindowSettings, AnUnusableValueGivesWayToItsInitialOneAndIsSaid) {
+    using K = StoredValue::Kind;
+    const struct {
+        const char* key;
+        StoredValue value;
+    } cases[] = {
+        {key::kComNumber, StoredValue::of(0)},
+        {key::kComNumber, StoredValue::of(21)},
+        {key::kComNumber, StoredValue::of(-3)},
+        {key::kComNumber, StoredValue::of(std::string("7x"))},
+        {key::kComNumber, StoredValue::of(std::string(" 7"))},
+        {key::kComNumber, StoredValue::of(std::string(""))},
+        {key::kComNumber, StoredValue::of(std::string("99999999999999999999"))},
+        {key::kComNumber, StoredValue{K::Other, 0, {}}},
+        {key::kSpeed, StoredValue::of(9601)},
+        {key::kSpeed, StoredValue::of(9)},  // an item's index is no speed
+        {key::kSpeed, StoredValue::of(std::string("br9600"))},
+        {key::kStartAddress, StoredValue::of(std::string("0a00h"))},
+        {key::kStartAddress, StoredValue::of(std::string(""))},
+        {key::kStartAddress, StoredValue::of(256)},
+        {key::kOpenFolder, StoredValue::of(12)},
+        {key::kOpenFolder, StoredValue::of(std::string("/tmp\n/etc"))},
+        {key::kOpenFolder, StoredValue{K::Other, 0, {}}},
+        {key::kOpenFilter, StoredValue::of(4)},
+        {key::kOpenFilter, StoredValue::of(-1)},
+    };
+    const WindowSettings initial;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value.text + std::to_string(c.value.number));
+        MemoryStore store;
+        store.values = goodValues();
+        store.values[c.key] = c.value;
+        const LoadedSettings loaded = loadWindowSettings(store);
+        // That value alone is the initial one.
+        WindowSettings expected = goodSettings();
+        const std::string k = c.key;
+        if (k == key::kComNumber) expected.comNumber = initial.comNumber;
+        if (k == key::kSpeed) expected.speedItem = initial.speedItem;
+        if (k == key::kStartAddress) expected.startAddress = initial.startAddress;
+        if (k == key::kOpenFolder) expected.dialog.folder = initial.dialog.folder;
+        if (k == key::kOpenFilter) expected.dialog.filter = initial.dialog.filter;
+        EXPECT_EQ(loaded.settings, expected);
+        EXPECT_NE(loaded.warning.find("memory"), std::string::npos) << loaded.warning;
+        EXPECT_NE(loaded.warning.find(k + " is not"), std::string::npos) << loaded.warning;
+        EXPECT_EQ(loaded.warning.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(WindowSettings, SeveralUnusableValuesAreOneLine) {
+    MemoryStore store;
+    store.values = {{key::kComNumber, StoredValue::of(99)}, {key::kSpeed, StoredValue::of(std::string("fast"))}};
+    const LoadedSettings loaded = loadWindowSettings(store);
+    EXPECT_EQ(loaded.settings, WindowSettings{});
+    EXPECT_EQ(loaded.warning,
+              "the window's settings in memory hold what it cannot use (comNumber is not a number from 1 to 20, speed "
+              "is not one of the listed speeds); it starts with its initial values for that");
+}
+
+TEST(WindowSettings, AStoreThatCannotBeReadGivesTheInitialWindow) {
+    MemoryStore store;
+    store.values = goodValues();
+    store.readProblem = "not a text file";
+    const LoadedSettings loaded = loadWindowSettings(store);
+    EXPECT_EQ(loaded.settings, WindowSettings{});
+    EXPECT_EQ(loaded.warning,
+              "cannot read the window's settings in memory: not a text file; it starts with its initial values");
+}
+
+// --- the window's side ---
+
+struct Keeper : ::testing::Test {
+    RecordingView view;
+    MemoryStore store;
+    std::vector<std::string> warnings;
+    SettingsKeeper keeper{view, store, [this](const std::string& line) { warnings.push_back(line); }};
+};
+
+TEST_F(Keeper, ShowsWhatWasRemembered) {
+    store.values = goodValues();
+    keeper.restore();
+    EXPECT_EQ(view.com, 7);
+    EXPECT_EQ(view.speed, 3);
+    EXPECT_EQ(view.texts[Field::StartAddress], "2000h");
+    EXPECT_EQ(view.dialog, (DialogStart{"/home/u/Вектор", 3}));
+    EXPECT_TRUE(warnings.empty());
+    // Showing them is no change to keep.
+    keeper.keep();
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(Keeper, AnUnusableValueIsSaidOnceAtTheStart) {
+    store.values = goodValues();
+    store.values[key::kComNumber] = StoredValue::of(40);
+    keeper.restore();
+    EXPECT_EQ(view.com, 1);
+    EXPECT_EQ(view.speed, 3);
+    ASSERT_EQ(warnings.size(), 1u);
+    keeper.keep();
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(Keeper, KeepsWhatTheWindowShowsWhenItChanged) {
+    keeper.restore();
+    keeper.keep();
+    EXPECT_EQ(store.writes, 0) << "the initial window is nothing to keep";
+    view.com = 7;
+    view.speed = 3;
+    view.texts[Field::StartAddress] = "2000h";
+    view.dialog = {"/home/u/Вектор", 3};
+    keeper.keep();
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_EQ(store.values, goodValues());
+    keeper.keep();
+    EXPECT_EQ(store.writes, 1);
+}
+
+// A speed typed that is no item, or an address that is no page, was never a
+// setting of the window: the last good one stays.
+TEST_F(Keeper, WhatIsNoSettingLeavesTheOneKept) {
+    store.values = goodValues();
+    keeper.restore();
+    view.speed = -1;
+    view.texts[Field::StartAddress] = "20";
+    view.com = 8;
+    keeper.keep();
+    StoredValues expected = goodValues();
+    expected[key::kComNumber] = StoredValue::of(8);
+    EXPECT_EQ(store.values, expected);
+}
+
+TEST_F(Keeper, AStoreThatRefusesIsSaidOnce) {
+    keeper.restore();
+    store.writeFailure = "Permission denied";
+    view.com = 2;
+    keeper.keep();
+    view.com = 3;
+    keeper.keep();
+    EXPECT_EQ(store.writes, 2) << "each change is tried";
+    EXPECT_EQ(warnings, std::vector<std::string>{"cannot keep the window's settings in memory: Permission denied"});
+}
+
+// The window keeps its settings when the port opens, when a file is chosen,
+// when a good address is typed, and when it closes; the port never opens by itself.
+TEST(WindowRulesRemember, KeepsAtEachChangeAndAtTheClose) {
+    Rig rig;
+    MemoryStore store;
+    store.values = goodValues();
+    rig.logic->rememberIn(store, {});
+    EXPECT_EQ(rig.view.com, 7);
+    EXPECT_FALSE(rig.logic->portOpen());
+    EXPECT_EQ(rig.openedComNumber, 0);
+
+    rig.view.com = 4;
+    rig.openPort();
+    EXPECT_EQ(rig.openedBaud, 9600);
+    EXPECT_EQ(store.values[key::kComNumber], StoredValue::of(4));
+
+    rig.view.dialog = {"/srv", 2};
+    rig.load(patternBytes(100));
+    EXPECT_EQ(store.values[key::kOpenFolder], StoredValue::of(std::string("/srv")));
+
+    rig.view.texts[Field::StartAddress] = "3000h";
+    rig.logic->startAddressChanged();
+    EXPECT_EQ(store.values[key::kStartAddress], StoredValue::of(std::string("3000h")));
+
+    rig.view.speed = 0;
+    rig.logic->windowClosing();
+    EXPECT_EQ(store.values[key::kSpeed], StoredValue::of(1200));
+}
+
+TEST(WindowSettingsPlace, NamedOrBesideThePortsFile) {
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* file;
+    } cases[] = {
+        {{{"HOME", "/home/u"}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}, "/cfg/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}}, "/home/u/.config/tirn/tirn.conf"},
+        {{{"HOME", "/home/u"}, {"TIRN_SETTINGS", "/tmp/t.conf"}}, "/tmp/t.conf"},
+        {{{"HOME", "/home/u"}, {"TIRN_SETTINGS", ""}}, "/home/u/.config/tirn/tirn.conf"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        const Environment env = [&](const std::string& name) -> std::optional<std::string> {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::nullopt : std::optional(it->second);
+        };
+        EXPECT_EQ(settingsFile(env), c.file);
+    }
+}
+
+}  // namespace
+}  // namespace tirn::test

@@ -1,0 +1,155 @@
+// The window's word to the Linux desktop, heard on a session bus of the
+// test's own by a listener there: the dock's progress signal and the
+// notification; and nothing failing where nobody answers. (The face tests run
+// with no bus at all.)
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QObject>
+#include <QVariantMap>
+
+#include "app/notice_texts.h"
+#include "app/transfer_presenter.h"
+#include "testkit/process.h"
+#include "window.h"
+
+namespace tirn::ui::test {
+
+// The freedesktop notification service, as a desktop runs it.
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Seen {
+        QString app, icon, summary, body;
+        QVariantMap hints;
+    };
+    std::vector<Seen> seen;
+
+public slots:
+    uint Notify(const QString& app, uint, const QString& icon, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap& hints, int) {
+        seen.push_back({app, icon, summary, body, hints});
+        return uint(seen.size());
+    }
+};
+
+// What a dock hears of the program's entry.
+class LauncherListener : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::pair<QString, QVariantMap>> updates;
+
+public slots:
+    void update(const QString& app, const QVariantMap& properties) { updates.emplace_back(app, properties); }
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+const Instant t0{};
+
+class DesktopBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        daemon = new tirn::test::Process({TIRN_DBUS_DAEMON, "--session", "--nofork", "--print-address"});
+        const auto address = daemon->readLine();
+        ASSERT_TRUE(address) << "dbus-daemon gave no address: " << daemon->err();
+        // The window's connection is made at its first word to the desktop, after this.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
+        listenerBus = new QDBusConnection(QDBusConnection::connectToBus(QString::fromStdString(*address), "listener"));
+        ASSERT_TRUE(listenerBus->isConnected());
+    }
+    static void TearDownTestSuite() {
+        QDBusConnection::disconnectFromBus("listener");
+        delete listenerBus;
+        delete daemon;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(listenerBus->registerObject("/org/freedesktop/Notifications", &notifications,
+                                                QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(listenerBus->registerService("org.freedesktop.Notifications"));
+        // The interface's signal from anyone, on any path: docks listen so.
+        ASSERT_TRUE(listenerBus->connect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", &launcher,
+                                         SLOT(update(QString, QVariantMap))));
+    }
+    void TearDown() override {
+        listenerBus->disconnect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", &launcher,
+                                SLOT(update(QString, QVariantMap)));
+        listenerBus->unregisterService("org.freedesktop.Notifications");
+        listenerBus->unregisterObject("/org/freedesktop/Notifications");
+    }
+
+    // Waits for the dock's n-th update; the window's messages arrive in the order sent.
+    bool updatesArrived(std::size_t n) { return waitUntil([&] { return launcher.updates.size() >= n; }, 5000); }
+
+    static tirn::test::Process* daemon;
+    static QDBusConnection* listenerBus;
+    NotificationService notifications;
+    LauncherListener launcher;
+    Window w;
+    TransferPresenter presenter{w.mainWindow};
+};
+
+tirn::test::Process* DesktopBusTest::daemon = nullptr;
+QDBusConnection* DesktopBusTest::listenerBus = nullptr;
+
+TEST_F(DesktopBusTest, TheDockHearsTheProgressUntilTheEnd) {
+    presenter.started(1000, t0);
+    presenter.progressed(420, t0 + 2s);
+    presenter.finished(TransferOutcome::Sent, t0 + 5s);
+    ASSERT_TRUE(updatesArrived(3)) << launcher.updates.size();
+    const std::pair<double, bool> expected[] = {{0.0, true}, {0.42, true}, {0.42, false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& [app, properties] = launcher.updates[i];
+        EXPECT_EQ(app, "application://tirn.desktop");
+        EXPECT_DOUBLE_EQ(properties.value("progress").toDouble(), expected[i].first) << i;
+        EXPECT_EQ(properties.value("progress-visible").toBool(), expected[i].second) << i;
+    }
+}
+
+TEST_F(DesktopBusTest, ALongTransferEndingUnseenIsANotification) {
+    w.workElsewhere();
+    presenter.started(1000, t0);
+    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    ASSERT_TRUE(waitUntil([&] { return !notifications.seen.empty(); }, 5000));
+    ASSERT_EQ(notifications.seen.size(), 1u);
+    const auto& n = notifications.seen[0];
+    EXPECT_EQ(n.app, "TIRN");
+    EXPECT_EQ(n.summary, texts::kTransferEndedSummary);
+    EXPECT_EQ(n.body, texts::kSendError);
+    EXPECT_EQ(n.hints.value("desktop-entry").toString(), "tirn");
+}
+
+// A short transfer, or one the user watched, ends without one.
+TEST_F(DesktopBusTest, OnlyALongTransferEndingUnseen) {
+    presenter.started(1000, t0);
+    presenter.finished(TransferOutcome::Sent, t0 + 60s);
+    w.workElsewhere();
+    presenter.started(1000, t0);
+    presenter.finished(TransferOutcome::Sent, t0 + 9s);
+    // The updates come after any notification would have.
+    ASSERT_TRUE(updatesArrived(4));
+    w.letEventsRun();
+    EXPECT_TRUE(notifications.seen.empty());
+}
+
+TEST_F(DesktopBusTest, NobodyAnsweringFailsNothing) {
+    listenerBus->unregisterService("org.freedesktop.Notifications");
+    w.workElsewhere();
+    presenter.started(1000, t0);
+    presenter.finished(TransferOutcome::Sent, t0 + 20s);
+    ASSERT_TRUE(updatesArrived(2));
+    w.letEventsRun();
+    EXPECT_TRUE(notifications.seen.empty());
+    EXPECT_EQ(w.windowTitle(), design::kWindowTitle);
+    EXPECT_TRUE(w.errorBoxes.empty());
+}
+
+}  // namespace
+}  // namespace tirn::ui::test
+
+#include "desktop_bus_test.moc"
