@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/i18n.h"
+
 class QFileDialog;
 class QTimer;
 
@@ -14,7 +16,8 @@ namespace tirn::ui {
 class HolderWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HolderWindow(QWidget* parent = nullptr);
+    // The dialog's filters are named in the catalogue's language.
+    explicit HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent = nullptr);
     ~HolderWindow() override;
 
     // Runs the open dialog: the chosen path in the file system's encoding, or nothing when cancelled.

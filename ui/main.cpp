@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "app/i18n.h"
+#include "app/language.h"
 #include "app/texts.h"
 #include "app/window_arguments.h"
 #include "serial/serial_port.h"
@@ -25,6 +27,7 @@
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -109,8 +112,10 @@ std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args) {
 int main(int argc, char* argv[]) {
     const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered);
     if (const auto status = answerWithoutWindow(args)) return *status;
+    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     QApplication app(argc, argv);
-    tirn::ui::initApplication();
+    const auto qtTranslations = tirn::ui::installQtTranslations(catalogue.language());
+    tirn::ui::initApplication(catalogue);
 
     std::optional<std::string> file = args.file;
     std::unique_ptr<QProcess> sim;
@@ -123,10 +128,10 @@ int main(int argc, char* argv[]) {
     tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::ui::MainWindow mainWindow(
-        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        catalogue, [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
-    tirn::ui::AboutBox aboutBox;
-    tirn::ui::HolderWindow holder;
+    tirn::ui::AboutBox aboutBox(catalogue);
+    tirn::ui::HolderWindow holder(catalogue);
     mainWindow.attach(aboutBox, holder);
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/main_window_logic.h"
 #include "app/window_design.h"
 #include "runtime/dispatcher.h"
@@ -36,7 +37,11 @@ struct AboutBoxSeen {
 
 class FaceDriver {
 public:
+    // The face speaks language; the catalogue is made before the windows.
+    explicit FaceDriver(std::string_view language) : catalogue(language) {}
     virtual ~FaceDriver() = default;
+
+    const i18n::Catalogue catalogue;
 
     // --- what a user does ---
     // A click where the mouse would press; a grey control takes none.
@@ -111,13 +116,20 @@ public:
     std::function<PortInfo(int comNumber)> describePort;
 };
 
-// Each face's test program makes its own.
-std::unique_ptr<FaceDriver> makeFace();
+// Each face's test program makes its own, in the original's language unless told.
+std::unique_ptr<FaceDriver> makeFace(std::string_view language = i18n::kOriginalLanguage);
+
+// Every language the program has a catalogue for.
+std::vector<std::string> everyLanguage();
 
 // The status colour shown, by name: "green", "red", "resting", or its components.
 std::string shownColour(const FaceDriver& face);
-// The texts each status panel shows at some time, the longest among them.
-std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShows();
+// The texts each status panel shows at some time, the longest among them, in the catalogue's language.
+std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShows(const i18n::Catalogue& catalogue);
+// The captions each button shows at some time.
+std::vector<std::pair<Control, std::vector<std::string>>> captionsEachButtonShows(const i18n::Catalogue& catalogue);
+// Each label that reaches into the control it names, or out of its parent: none when the texts fit.
+std::vector<std::string> labelsOutOfPlace(const FaceDriver& face);
 // Panels, buttons and the status signal, to see that an action changed none of them.
 std::vector<std::string> state(const FaceDriver& face);
 

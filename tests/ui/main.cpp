@@ -4,12 +4,13 @@
 
 #include <QApplication>
 
+#include "app/i18n.h"
 #include "ui/ErrorBox.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tirn::ui::initApplication();
+    tirn::ui::initApplication(tirn::i18n::Catalogue(tirn::i18n::kOriginalLanguage));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

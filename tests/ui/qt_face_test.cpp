@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/texts.h"
 #include "window.h"
@@ -14,20 +16,32 @@ namespace {
 
 using tirn::test::patternBytes;
 
-// Longer texts the window shows later must not be cut off by their boxes.
+// Longer texts the window shows later must not be cut off by their boxes, in any language.
 TEST(Texts, FitTheirBoxes) {
-    Window w;
-    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows()) {
-        QLabel* p = w.mainWindow.statusPanel(i);
-        for (const std::string& text : candidates)
-            EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + p->indent(),
-                      p->contentsRect().width())
-                << text;
-    }
-    QWidget* about = w.aboutBox.findChild<QWidget*>("panel");
-    for (auto* label : about->findChildren<QLabel*>()) {
-        if (label->text().isEmpty()) continue;
-        EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+    for (const std::string& language : tirn::test::everyLanguage()) {
+        Window w(language);
+        for (const auto& [i, candidates] : tirn::test::textsEachPanelShows(w.catalogue)) {
+            QLabel* p = w.mainWindow.statusPanel(i);
+            for (const std::string& text : candidates)
+                EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + p->indent(),
+                          p->contentsRect().width())
+                    << text;
+        }
+        for (const auto& [button, captions] : tirn::test::captionsEachButtonShows(w.catalogue)) {
+            auto* b = w.get<QPushButton>(button);
+            // The style's margins, as the button's own size hint counts them.
+            const int margins = b->sizeHint().width() - b->fontMetrics().horizontalAdvance(b->text());
+            for (const std::string& caption : captions)
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(QString::fromStdString(caption)) + margins, b->width())
+                    << caption;
+        }
+        auto* group = w.get<QGroupBox>(Control::ErrorsGroup);
+        EXPECT_LE(group->minimumSizeHint().width(), group->width()) << group->title().toStdString();
+        QWidget* about = w.aboutBox.findChild<QWidget*>("panel");
+        for (auto* label : about->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+        }
     }
 }
 

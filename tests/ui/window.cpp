@@ -24,7 +24,7 @@
 #include "ui/UpDown.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<ui::test::Window>(); }
+std::unique_ptr<FaceDriver> makeFace(std::string_view language) { return std::make_unique<ui::test::Window>(language); }
 }  // namespace tirn::test
 
 namespace tirn::ui::test {
@@ -35,8 +35,10 @@ design::Rgb rgb(QColor c) { return {c.red(), c.green(), c.blue()}; }
 
 }  // namespace
 
-Window::Window()
-    : mainWindow(
+Window::Window(std::string_view language)
+    : FaceDriver(language),
+      mainWindow(
+          catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -46,7 +48,9 @@ Window::Window()
               PortInfo nothing;
               nothing.comNumber = comNumber;
               return describePort ? describePort(comNumber) : nothing;
-          }) {
+          }),
+      aboutBox(catalogue),
+      holder(catalogue) {
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
     mainWindow.show();

@@ -25,7 +25,7 @@ using tirn::test::ControllerPort;
 using design::Control;
 
 struct Window : tirn::test::FaceDriver {
-    Window();
+    explicit Window(std::string_view language = i18n::kOriginalLanguage);
 
     template <class T = QWidget>
     T* get(Control c) const {

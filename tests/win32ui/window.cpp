@@ -12,7 +12,7 @@
 #include "win32/text.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<win32ui::test::Window>(); }
+std::unique_ptr<FaceDriver> makeFace(std::string_view language) { return std::make_unique<win32ui::test::Window>(language); }
 }  // namespace tirn::test
 
 namespace tirn::win32ui::test {
@@ -39,8 +39,10 @@ RECT placeIn(HWND w, HWND reference) {
 
 std::string textOf(HWND window) { return win32::narrow(windowText(window)); }
 
-Window::Window()
-    : mainWindow(
+Window::Window(std::string_view language)
+    : FaceDriver(language),
+      mainWindow(
+          catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -51,7 +53,8 @@ Window::Window()
               nothing.comNumber = comNumber;
               return describePort ? describePort(comNumber) : nothing;
           }),
-      aboutBox(mainWindow.hwnd()) {
+      aboutBox(catalogue, mainWindow.hwnd()),
+      holder(catalogue) {
     holder.serve(windowDispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
@@ -175,7 +178,7 @@ tirn::test::AboutBoxSeen Window::showAbout() {
 
 std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::function<void()>& action) {
     std::optional<tirn::test::ErrorBoxSeen> seen;
-    mainWindow.setErrorBox([this](const std::string& text) { showErrorBox(mainWindow.hwnd(), text); });
+    mainWindow.setErrorBox([this](const std::string& text) { showErrorBox(mainWindow.hwnd(), catalogue, text); });
     whenModal(mainWindow.hwnd(), [&](HWND box) {
         seen.emplace();
         // The message box's parts as the system builds them.

@@ -26,7 +26,7 @@ using tirn::test::ControllerPort;
 std::string textOf(HWND window);
 
 struct Window : tirn::test::FaceDriver {
-    Window();
+    explicit Window(std::string_view language = i18n::kOriginalLanguage);
 
     HWND get(C c) const { return mainWindow.control(c); }
     // A combo box's field.

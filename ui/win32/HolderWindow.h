@@ -7,13 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "app/i18n.h"
+
 namespace tirn::win32ui {
 
 class WindowDispatcher;
 
 class HolderWindow {
 public:
-    HolderWindow();
+    // The dialog's filters are named in the catalogue's language.
+    explicit HolderWindow(const i18n::Catalogue& catalogue);
     ~HolderWindow();
     HolderWindow(const HolderWindow&) = delete;
     HolderWindow& operator=(const HolderWindow&) = delete;
@@ -46,7 +49,8 @@ private:
     WindowDispatcher* dispatcher_ = nullptr;
     bool timerRunning_ = false;
     UINT timerInterval_ = 0;
-    DWORD filterIndex_;  // counted from 1
+    std::wstring filters_;  // as the dialog takes them
+    DWORD filterIndex_;     // counted from 1
     Chooser chooser_;
 };
 
