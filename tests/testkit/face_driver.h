@@ -23,6 +23,8 @@ using design::Control;
 // What a modal box showed before it was closed.
 struct ErrorBoxSeen {
     std::string caption, text;
+    // Each button by what it does: "OK" for the standard one, whatever the
+    // system's language calls it; any other by its text.
     std::vector<std::string> buttons;
     bool stopIcon = false;
 };

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/texts.h"
+#include "ui/QtTranslations.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -43,6 +45,31 @@ TEST(Texts, FitTheirBoxes) {
             EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
         }
     }
+}
+
+bool hasCyrillic(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+// Qt's own texts speak the window's language: the open dialog's labels and
+// the fields' context menus.
+TEST(QtTranslations, RussianForTheRussianWindow) {
+    auto lookIn = [] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* label = dialog.findChild<QLabel*>("lookInLabel");
+        return label ? label->text() : QString();
+    };
+    {
+        const auto russian = installQtTranslations("ru");
+        ASSERT_NE(russian, nullptr);
+        EXPECT_TRUE(hasCyrillic(lookIn())) << lookIn().toStdString();
+        EXPECT_TRUE(hasCyrillic(QCoreApplication::translate("QLineEdit", "&Copy")));
+    }
+    // Gone with its translator, and English needs none.
+    EXPECT_EQ(lookIn(), "Look in:");
+    const auto english = installQtTranslations("en");
+    EXPECT_EQ(lookIn(), "Look in:");
 }
 
 TEST(HolderWindow, HiddenWithTheDialogAndTheTimer) {

@@ -170,7 +170,8 @@ std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::func
         seen.emplace();
         seen->caption = box->windowTitle().toStdString();
         seen->text = box->text().toStdString();
-        for (QAbstractButton* b : box->buttons()) seen->buttons.push_back(b->text().remove('&').toStdString());
+        for (QAbstractButton* b : box->buttons())
+            seen->buttons.push_back(box->standardButton(b) == QMessageBox::Ok ? "OK" : b->text().remove('&').toStdString());
         seen->stopIcon = box->icon() == QMessageBox::Critical;
     });
     action();

@@ -186,7 +186,8 @@ std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::func
             wchar_t kind[32] = {};
             GetClassNameW(child, kind, 32);
             const LONG style = GetWindowLongW(child, GWL_STYLE);
-            if (lstrcmpiW(kind, L"Button") == 0) seen->buttons.push_back(textOf(child));
+            if (lstrcmpiW(kind, L"Button") == 0)
+                seen->buttons.push_back(GetDlgCtrlID(child) == IDOK ? "OK" : textOf(child));
             if (lstrcmpiW(kind, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
                 seen->stopIcon = HICON(SendMessageW(child, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_HAND);
             else if (lstrcmpiW(kind, L"Static") == 0 && !textOf(child).empty())
