@@ -6,7 +6,8 @@
 namespace tirn::i18n {
 
 std::string userLanguage() {
-    const LocaleVariables v{std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")};
+    const LocaleVariables v{std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                            std::getenv("LANG")};
     return languageFromLocale(v, programLanguages());
 }
 

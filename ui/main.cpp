@@ -128,7 +128,8 @@ int main(int argc, char* argv[]) {
     tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::ui::MainWindow mainWindow(
-        catalogue, [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        catalogue,
+        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox(catalogue);
     tirn::ui::HolderWindow holder(catalogue);

@@ -36,12 +36,14 @@ std::vector<std::string> labelsOutOfPlace(const FaceDriver& face) {
     std::vector<std::string> wrong;
     for (const auto [label, named] : design::kLabels) {
         const design::Place l = face.place(label), n = face.place(named);
-        if (l.x + l.width > n.x) wrong.push_back(std::string(design::control(label).name) + " reaches into " + design::control(named).name);
+        if (l.x + l.width > n.x)
+            wrong.push_back(std::string(design::control(label).name) + " reaches into " + design::control(named).name);
     }
     for (const auto& d : design::kControls) {
         if (d.kind != design::Kind::Label || d.parent == design::kWindow) continue;
         const design::Place l = face.place(d.id), parent = face.place(d.parent);
-        if (l.x + l.width > parent.width) wrong.push_back(std::string(d.name) + " reaches out of " + design::control(d.parent).name);
+        if (l.x + l.width > parent.width)
+            wrong.push_back(std::string(d.name) + " reaches out of " + design::control(d.parent).name);
     }
     return wrong;
 }

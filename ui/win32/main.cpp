@@ -82,7 +82,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::MainWindow mainWindow(
-        catalogue, [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        catalogue,
+        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::win32ui::AboutBox aboutBox(catalogue, mainWindow.hwnd());
     tirn::win32ui::HolderWindow holder(catalogue);
