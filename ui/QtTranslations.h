@@ -8,7 +8,7 @@
 namespace tirn::ui {
 
 // Installs Qt's translation into language on the application; nothing when
-// Qt has none (English needs none). It stays installed while the result lives.
+// Qt has none for it. It stays installed while the result lives.
 std::unique_ptr<QTranslator> installQtTranslations(std::string_view language);
 
 }  // namespace tirn::ui
