@@ -2,9 +2,11 @@
 // The main window and the About box as data, free of any toolkit: every
 // control once, with its place at 96 DPI, its texts and what a screen reader
 // calls it. Each face maps this onto its own controls; texts are UTF-8.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/speeds.h"
@@ -207,5 +209,26 @@ inline constexpr std::array<AboutPartDesign, std::size_t(AboutPart::Count)> kAbo
 }};
 
 constexpr const AboutPartDesign& aboutPart(AboutPart p) { return kAboutParts[std::size_t(p)]; }
+
+// Every text of the design that a user reads or hears, each once, as the
+// catalogues hold it: what each face looks up in its language. Numbers,
+// addresses, speeds and the hidden holder's name are not texts.
+inline std::vector<const char*> allTexts() {
+    std::vector<const char*> all = {kWindowTitle, kAppTitle, kComUpName, kComDownName, kAboutTitle, texts::kPortClosed};
+    for (const auto& d : kControls)
+        for (const char* t : {d.text, d.hint, d.accessibleName}) all.push_back(t);
+    for (const auto& f : fileFilters()) all.push_back(f.label);
+    for (const auto& p : kAboutParts) all.push_back(p.text);
+    std::vector<const char*> distinct;
+    for (const char* t : all) {
+        const std::string_view text(t);
+        const bool hasLetter = std::any_of(text.begin(), text.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (static_cast<unsigned char>(c) & 0x80);
+        });
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const char* d) { return text == d; });
+        if (hasLetter && !seen) distinct.push_back(t);
+    }
+    return distinct;
+}
 
 }  // namespace tirn::design

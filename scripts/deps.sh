@@ -23,9 +23,20 @@ install_missing -- \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev \
   clang libclang-rt-14-dev \
-  qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth \
-  help2man lintian file man-db shared-mime-info \
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core xvfb xauth \
+  help2man lintian file man-db shared-mime-info gettext locales \
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon x11-utils
+
+# The languages the tests speak: Wine takes the interface language from LANG
+# only for a locale the system has.
+for locale in ru_RU en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+    echo "Making the locale $locale.UTF-8"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done
 
 # The Windows build and its tests: the cross compiler, googletest's sources to
 # build for it, Wine to run the .exe files, zip for the package; Wine's own

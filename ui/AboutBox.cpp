@@ -11,11 +11,12 @@ namespace tirn::ui {
 
 using design::AboutPart;
 
-AboutBox::AboutBox(QWidget* parent)
+AboutBox::AboutBox(const i18n::Catalogue& catalogue, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName("aboutBox");
-    setWindowTitle(design::kAboutTitle);
+    auto translated = [&](const char* text) { return QString::fromUtf8(catalogue.text(text)); };
+    setWindowTitle(translated(design::kAboutTitle));
     setFixedSize(design::kAboutWidth, design::kAboutHeight);
     // The designed 11 pixels were of a narrow bitmap font; the common sans fonts
     // need one less for the version line to fit its panel.
@@ -38,11 +39,11 @@ AboutBox::AboutBox(QWidget* parent)
             break;
         }
         case AboutPart::Ok:
-            part = okButton = new QPushButton(d.text, parent);
+            part = okButton = new QPushButton(translated(d.text), parent);
             okButton->setDefault(true);
             connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
             break;
-        default: part = new QLabel(d.text, parent); break;
+        default: part = new QLabel(translated(d.text), parent); break;
         }
         part->setObjectName(d.name);
         if (d.place.width > 0) {

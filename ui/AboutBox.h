@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "app/i18n.h"
+
 class QPushButton;
 
 namespace tirn::ui {
@@ -8,7 +10,8 @@ namespace tirn::ui {
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutBox(QWidget* parent = nullptr);
+    // Its texts in the catalogue's language.
+    explicit AboutBox(const i18n::Catalogue& catalogue, QWidget* parent = nullptr);
 
     QPushButton* okButton;
 

@@ -7,8 +7,8 @@
 
 namespace tirn::ui {
 
-void initApplication() {
-    QCoreApplication::setApplicationName(design::kAppTitle);
+void initApplication(const i18n::Catalogue& catalogue) {
+    QCoreApplication::setApplicationName(QString::fromUtf8(catalogue.text(design::kAppTitle)));
     // Ties the windows to the installed tirn.desktop entry (task bar icon and name).
     QGuiApplication::setDesktopFileName("tirn");
 }

@@ -4,14 +4,16 @@
 #include <functional>
 #include <memory>
 
+#include "app/i18n.h"
+
 class QMessageBox;
 class QWidget;
 
 namespace tirn::ui {
 
-// Names the program "TIRN" (task bar, error boxes). Only the name is set: a
-// display name would be appended to every window title on X11.
-void initApplication();
+// Names the program "TIRN" (task bar, error boxes) in the catalogue's language.
+// Only the name is set: a display name would be appended to every window title on X11.
+void initApplication(const i18n::Catalogue& catalogue);
 
 // Stop icon, one OK button, the application title as caption; text as given.
 std::unique_ptr<QMessageBox> makeErrorBox(QWidget* parent, const QString& text);

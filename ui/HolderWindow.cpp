@@ -11,7 +11,7 @@
 
 namespace tirn::ui {
 
-HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::make_unique<QFileDialog>()), statusTimer(new QTimer(this)) {
+HolderWindow::HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent) : QWidget(parent), openDialog(std::make_unique<QFileDialog>()), statusTimer(new QTimer(this)) {
     setObjectName("holderWindow");
     setWindowTitle(design::kHolderTitle);
 
@@ -27,7 +27,7 @@ HolderWindow::HolderWindow(QWidget* parent) : QWidget(parent), openDialog(std::m
         QStringList shown;
         // "*" is "every file" here, as "*.*" is on Windows.
         for (const char* pattern : patterns) shown << (pattern == std::string_view("*.*") ? "*" : pattern);
-        filters << QString("%1 (%2)").arg(label, shown.join(' '));
+        filters << QString("%1 (%2)").arg(QString::fromUtf8(catalogue.text(label)), shown.join(' '));
     }
     openDialog->setNameFilters(filters);
     lastFilter_ = filters.at(design::kFirstFilter);

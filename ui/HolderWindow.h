@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/view.h"
+#include "app/i18n.h"
 
 class QFileDialog;
 class QTimer;
@@ -16,7 +17,8 @@ namespace tirn::ui {
 class HolderWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HolderWindow(QWidget* parent = nullptr);
+    // The dialog's filters are named in the catalogue's language.
+    explicit HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent = nullptr);
     ~HolderWindow() override;
 
     // Runs the open dialog: the chosen path in the file system's encoding, or nothing when cancelled.

@@ -92,9 +92,9 @@ std::vector<DroppedItem> droppedItems(const QMimeData* data) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort,
-                       QWidget* parent)
-    : QWidget(parent), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
+MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
+                       MainWindowLogic::PortDescriber describePort, QWidget* parent)
+    : QWidget(parent), catalogue_(catalogue), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
     createControls();
@@ -103,6 +103,9 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     takeDropsEverywhere();
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
 }
+
+// A text of the design in the catalogue's language.
+QString MainWindow::translated(const char* text) const { return QString::fromUtf8(catalogue_.text(text)); }
 
 // The COM number's hint says which device the number opens at the moment it is shown.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -116,7 +119,7 @@ MainWindow::~MainWindow() { logic_.reset(); }
 
 void MainWindow::createControls() {
     setObjectName("mainWindow");
-    QWidget::setWindowTitle(design::kWindowTitle);
+    QWidget::setWindowTitle(translated(design::kWindowTitle));
     // The frame belongs to the window manager; the client area is what is fixed.
     setFixedSize(design::kClientWidth, design::kClientHeight);
     QFont f = font();
@@ -132,7 +135,7 @@ void MainWindow::createControls() {
             w->move(d.place.x, d.place.y);
             w->adjustSize();
         }
-        w->setToolTip(d.hint);
+        w->setToolTip(translated(d.hint));
         w->setEnabled(d.enabled);
         controls_[std::size_t(d.id)] = w;
     }
@@ -144,7 +147,7 @@ QWidget* MainWindow::createControl(const design::ControlDesign& d) {
     case Kind::Pages: return new QTabWidget(parent);
     case Kind::Page: {
         auto* page = new QWidget;
-        static_cast<QTabWidget*>(parent)->addTab(page, d.text);
+        static_cast<QTabWidget*>(parent)->addTab(page, translated(d.text));
         return page;
     }
     case Kind::Bar: {
@@ -152,13 +155,13 @@ QWidget* MainWindow::createControl(const design::ControlDesign& d) {
         bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
         return bar;
     }
-    case Kind::Label: return new QLabel(d.text, parent);
+    case Kind::Label: return new QLabel(translated(d.text), parent);
     case Kind::ReadOnlyEdit: {
-        auto* edit = new QLineEdit(d.text, parent);
+        auto* edit = new QLineEdit(translated(d.text), parent);
         edit->setReadOnly(true);
         return edit;
     }
-    case Kind::Button: return new QPushButton(d.text, parent);
+    case Kind::Button: return new QPushButton(translated(d.text), parent);
     case Kind::TypedCombo: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
@@ -168,7 +171,7 @@ QWidget* MainWindow::createControl(const design::ControlDesign& d) {
     }
     case Kind::UpDown: return new UpDown(parent);
     case Kind::ProgressBar: return new QProgressBar(parent);
-    case Kind::GroupBox: return new QGroupBox(d.text, parent);
+    case Kind::GroupBox: return new QGroupBox(translated(d.text), parent);
     case Kind::StatusBar: {
         auto* bar = new QFrame(parent);
         bar->setAutoFillBackground(true);
@@ -222,19 +225,20 @@ void MainWindow::fillControls() {
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
     normalStatus_ = statusBar_->palette();
-    statusPanels_[0]->setText(texts::kPortClosed);
+    statusPanels_[0]->setText(translated(texts::kPortClosed));
 }
 
 // Each control is named by its label, or by the name the design gives it.
 void MainWindow::nameForScreenReaders() {
     for (const auto& d : design::kControls) {
         if (!*d.accessibleName) continue;
-        control(d.id)->setAccessibleName(d.accessibleName);
+        control(d.id)->setAccessibleName(translated(d.accessibleName));
         // A list's field is heard on its own when it takes the focus.
-        if (d.kind == Kind::TypedCombo) static_cast<QComboBox*>(control(d.id))->lineEdit()->setAccessibleName(d.accessibleName);
+        if (d.kind == Kind::TypedCombo)
+            static_cast<QComboBox*>(control(d.id))->lineEdit()->setAccessibleName(translated(d.accessibleName));
     }
-    comUpDown_->upButton()->setAccessibleName(design::kComUpName);
-    comUpDown_->downButton()->setAccessibleName(design::kComDownName);
+    comUpDown_->upButton()->setAccessibleName(translated(design::kComUpName));
+    comUpDown_->downButton()->setAccessibleName(translated(design::kComDownName));
     for (auto [label, named] : design::kLabels) static_cast<QLabel*>(control(label))->setBuddy(control(named));
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "app/i18n.h"
 #include "app/main_window_logic.h"
 #include "app/view.h"
 #include "app/window_design.h"
@@ -29,9 +30,10 @@ class UpDown;
 class MainWindow : public QWidget, public View {
     Q_OBJECT
 public:
-    // The logic is created here, before the other windows exist.
-    explicit MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort = {},
-                        QWidget* parent = nullptr);
+    // The logic is created here, before the other windows exist. The
+    // catalogue gives the design's texts in the user's language; it outlives the window.
+    MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
+               MainWindowLogic::PortDescriber describePort = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Binds the windows created after this one and wires every event.
@@ -92,7 +94,9 @@ private:
     void takeDropsEverywhere();
     bool takeDrop(QDropEvent* event);
     QPushButton* button(Button b) const;
+    QString translated(const char* text) const;
 
+    const i18n::Catalogue& catalogue_;
     std::array<QWidget*, std::size_t(design::Control::Count)> controls_{};
     // The controls this class reads or writes, as their own kinds.
     QLineEdit* comNumberEdit_ = nullptr;

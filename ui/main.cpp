@@ -19,6 +19,8 @@
 #include <string>
 
 #include "app/notice_texts.h"
+#include "app/i18n.h"
+#include "app/language.h"
 #include "app/texts.h"
 #include "app/window_arguments.h"
 #include "app/window_settings.h"
@@ -29,6 +31,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/SettingsFile.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -126,8 +129,10 @@ int main(int argc, char* argv[]) {
     // line, a file's name after "--" included; the window offers none of them.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     QApplication app(qtArgc, qtArgv);
-    tirn::ui::initApplication();
+    const auto qtTranslations = tirn::ui::installQtTranslations(catalogue.language());
+    tirn::ui::initApplication(catalogue);
 
     std::optional<std::string> file = args.file;
     std::string demoSettings;
@@ -148,10 +153,11 @@ int main(int argc, char* argv[]) {
     std::optional<tirn::ui::SettingsFile> settings;
     if (!settingsPath.empty()) settings.emplace(settingsPath);
     tirn::ui::MainWindow mainWindow(
+        catalogue,
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
-    tirn::ui::AboutBox aboutBox;
-    tirn::ui::HolderWindow holder;
+    tirn::ui::AboutBox aboutBox(catalogue);
+    tirn::ui::HolderWindow holder(catalogue);
     mainWindow.attach(aboutBox, holder);
     auto warn = [](const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); };
     if (settings)

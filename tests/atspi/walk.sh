@@ -55,7 +55,8 @@ unset QT_ACCESSIBILITY_OFF
 # Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
 # without a NUL, which strict string checks take for an overflow.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-"$tirn" >"$work/tirn.log" 2>&1 &
+# The names it checks are the original's: the window speaks Russian whatever this machine's locale.
+LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 "$tirn" >"$work/tirn.log" 2>&1 &
 pids+=($!)
 status=0
 /usr/bin/python3 "$here/walk.py" TIRN || status=$?

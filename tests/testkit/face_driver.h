@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/main_window_logic.h"
 #include "app/window_design.h"
 #include "runtime/dispatcher.h"
@@ -22,6 +23,8 @@ using design::Control;
 // What a modal box showed before it was closed.
 struct ErrorBoxSeen {
     std::string caption, text;
+    // Each button by what it does: "OK" for the standard one, whatever the
+    // system's language calls it; any other by its text.
     std::vector<std::string> buttons;
     bool stopIcon = false;
 };
@@ -36,7 +39,11 @@ struct AboutBoxSeen {
 
 class FaceDriver {
 public:
+    // The face speaks language; the catalogue is made before the windows.
+    explicit FaceDriver(std::string_view language) : catalogue(language) {}
     virtual ~FaceDriver() = default;
+
+    const i18n::Catalogue catalogue;
 
     // --- what a user does ---
     // A click where the mouse would press; a grey control takes none.
@@ -124,17 +131,24 @@ public:
     std::vector<std::string> settingsWarnings;
 };
 
-// Each face's test program makes its own, over a settings store of its own
-// that nothing else reads or changes.
-std::unique_ptr<FaceDriver> makeFace();
+// Each face's test program makes its own, in the original's language unless
+// told, over a settings store of its own that nothing else reads or changes.
+std::unique_ptr<FaceDriver> makeFace(std::string_view language = i18n::kOriginalLanguage);
 // Closes face's window as its user does, and starts the window again over the
 // same settings store, as the next run of the program would.
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face);
 
+// Every language the program has a catalogue for.
+std::vector<std::string> everyLanguage();
+
 // The status colour shown, by name: "green", "red", "resting", or its components.
 std::string shownColour(const FaceDriver& face);
-// The texts each status panel shows at some time, the longest among them.
-std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShows();
+// The texts each status panel shows at some time, the longest among them, in the catalogue's language.
+std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShows(const i18n::Catalogue& catalogue);
+// The captions each button shows at some time.
+std::vector<std::pair<Control, std::vector<std::string>>> captionsEachButtonShows(const i18n::Catalogue& catalogue);
+// Each label that reaches into the control it names, or out of its parent: none when the texts fit.
+std::vector<std::string> labelsOutOfPlace(const FaceDriver& face);
 // Panels, buttons and the status signal, to see that an action changed none of them.
 std::vector<std::string> state(const FaceDriver& face);
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/window_settings.h"
+#include "app/i18n.h"
 #include "ui/ErrorBox.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     qputenv(tirn::kSettingsVariable, QFile::encodeName(settings.filePath("tirn.conf")));
     QApplication app(argc, argv);
-    tirn::ui::initApplication();
+    tirn::ui::initApplication(tirn::i18n::Catalogue(tirn::i18n::kOriginalLanguage));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

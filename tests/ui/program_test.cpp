@@ -24,6 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::vector<std::string> kNoDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+// Offscreen and in the original's language, as the windows of this process are.
+const std::vector<std::string> kAsTheseWindows = {"QT_QPA_PLATFORM=offscreen", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=",
+                                                  "LANG=C.UTF-8"};
 
 TEST(WindowProgram, AnswersHelpAndVersionWithoutADisplay) {
     const struct {
@@ -84,7 +87,7 @@ TEST(WindowProgram, LoadsTheFileItIsGivenAsTheOpenDialogWould) {
     for (const auto& file : {dir.write("prog.rom", patternBytes(5000)), dir.write("empty.rom", {}),
                              dir.write("long.bin", patternBytes(70000))}) {
         SCOPED_TRACE(file);
-        Process p({binPath("tirn"), "--screenshot", shot, file}, {"QT_QPA_PLATFORM=offscreen"});
+        Process p({binPath("tirn"), "--screenshot", shot, file}, kAsTheseWindows);
         ASSERT_EQ(p.wait(30s), 0) << p.err();
         expectShowsTheLoadOf(shot, file);
     }
@@ -111,6 +114,34 @@ TEST(WindowProgram, AFileNamedLikeAQtOptionIsOnlyAFile) {
     }
 }
 
+// The window speaks the language its locale names, Russian when none: the
+// program's picture of its labels and status bar, against a window of this
+// process in that language.
+TEST(WindowProgram, SpeaksTheLanguageItsLocaleNames) {
+    TempDir dir;
+    const std::string shot = dir.path() + "/w.png";
+    const struct {
+        const char *language, *lang;
+        const char* expected;
+    } cases[] = {{"", "C", "ru"}, {"", "ru_RU.UTF-8", "ru"}, {"", "en_US.UTF-8", "en"}, {"en", "ru_RU.UTF-8", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.lang);
+        Process p({binPath("tirn"), "--screenshot", shot},
+                  {"QT_QPA_PLATFORM=offscreen", std::string("LANGUAGE=") + c.language, "LC_ALL=", "LC_MESSAGES=",
+                   std::string("LANG=") + c.lang});
+        ASSERT_EQ(p.wait(30s), 0) << p.err();
+        const QImage started(QString::fromStdString(shot));
+        ui::test::Window w(nullptr, c.expected);
+        const QImage expected = w.mainWindow.grab().toImage();
+        ASSERT_EQ(started.size(), expected.size());
+        for (const char* name : {"comLabel", "startAddressLabel", "blockCountLabel", "statusBar"}) {
+            const auto* widget = w.mainWindow.findChild<QWidget*>(name);
+            const QRect place(widget->mapTo(&w.mainWindow, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(started.copy(place) == expected.copy(place)) << name;
+        }
+    }
+}
+
 TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     Process p({binPath("tirn")}, kNoDisplay);
     EXPECT_EQ(p.wait(20s), 1);  // not an abort with a core
@@ -121,7 +152,7 @@ TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
 TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     TempDir dir;
     const std::string shot = dir.path() + "/w.png";
-    Process p({binPath("tirn"), "--demo", "--screenshot", shot}, {"QT_QPA_PLATFORM=offscreen"});
+    Process p({binPath("tirn"), "--demo", "--screenshot", shot}, kAsTheseWindows);
     ASSERT_EQ(p.wait(30s), 0) << p.err();
     std::smatch m;
     const std::string err = p.err();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
 
 #include "app/texts.h"
+#include "ui/QtTranslations.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -14,21 +18,58 @@ namespace {
 
 using tirn::test::patternBytes;
 
-// Longer texts the window shows later must not be cut off by their boxes.
+// Longer texts the window shows later must not be cut off by their boxes, in any language.
 TEST(Texts, FitTheirBoxes) {
-    Window w;
-    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows()) {
-        QLabel* p = w.mainWindow.statusPanel(i);
-        for (const std::string& text : candidates)
-            EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + p->indent(),
-                      p->contentsRect().width())
-                << text;
+    for (const std::string& language : tirn::test::everyLanguage()) {
+        Window w(nullptr, language);
+        for (const auto& [i, candidates] : tirn::test::textsEachPanelShows(w.catalogue)) {
+            QLabel* p = w.mainWindow.statusPanel(i);
+            for (const std::string& text : candidates)
+                EXPECT_LE(p->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + p->indent(),
+                          p->contentsRect().width())
+                    << text;
+        }
+        for (const auto& [button, captions] : tirn::test::captionsEachButtonShows(w.catalogue)) {
+            auto* b = w.get<QPushButton>(button);
+            // The style's margins, as the button's own size hint counts them.
+            const int margins = b->sizeHint().width() - b->fontMetrics().horizontalAdvance(b->text());
+            for (const std::string& caption : captions)
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(QString::fromStdString(caption)) + margins, b->width())
+                    << caption;
+        }
+        auto* group = w.get<QGroupBox>(Control::ErrorsGroup);
+        EXPECT_LE(group->minimumSizeHint().width(), group->width()) << group->title().toStdString();
+        QWidget* about = w.aboutBox.findChild<QWidget*>("panel");
+        for (auto* label : about->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+        }
     }
-    QWidget* about = w.aboutBox.findChild<QWidget*>("panel");
-    for (auto* label : about->findChildren<QLabel*>()) {
-        if (label->text().isEmpty()) continue;
-        EXPECT_LE(label->geometry().right(), about->contentsRect().right()) << label->text().toStdString();
+}
+
+bool hasCyrillic(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+// Qt's own texts speak the window's language: the open dialog's labels and
+// the fields' context menus.
+TEST(QtTranslations, RussianForTheRussianWindow) {
+    auto lookIn = [] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* label = dialog.findChild<QLabel*>("lookInLabel");
+        return label ? label->text() : QString();
+    };
+    {
+        const auto russian = installQtTranslations("ru");
+        ASSERT_NE(russian, nullptr);
+        EXPECT_TRUE(hasCyrillic(lookIn())) << lookIn().toStdString();
+        EXPECT_TRUE(hasCyrillic(QCoreApplication::translate("QLineEdit", "&Copy")));
     }
+    // Gone with its translator, and English needs none.
+    EXPECT_EQ(lookIn(), "Look in:");
+    const auto english = installQtTranslations("en");
+    EXPECT_EQ(lookIn(), "Look in:");
 }
 
 TEST(HolderWindow, HiddenWithTheDialogAndTheTimer) {

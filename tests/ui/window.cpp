@@ -25,14 +25,17 @@
 #include "ui/UpDown.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<ui::test::Window>(); }
+std::unique_ptr<FaceDriver> makeFace(std::string_view language) {
+    return std::make_unique<ui::test::Window>(nullptr, language);
+}
 
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
     auto& window = static_cast<ui::test::Window&>(*face);
     window.closeWindow();
     const auto settingsFolder = window.settingsFolder;
+    const std::string language(window.catalogue.language());
     face.reset();
-    return std::make_unique<ui::test::Window>(settingsFolder);
+    return std::make_unique<ui::test::Window>(settingsFolder, language);
 }
 }  // namespace tirn::test
 
@@ -44,10 +47,12 @@ design::Rgb rgb(QColor c) { return {c.red(), c.green(), c.blue()}; }
 
 }  // namespace
 
-Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder)
-    : settingsFolder(settingsFolder ? std::move(settingsFolder) : std::make_shared<tirn::test::TempDir>()),
+Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder, std::string_view language)
+    : FaceDriver(language),
+      settingsFolder(settingsFolder ? std::move(settingsFolder) : std::make_shared<tirn::test::TempDir>()),
       settings(this->settingsFolder->path() + "/tirn.conf"),
       mainWindow(
+          catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -57,7 +62,9 @@ Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder)
               PortInfo nothing;
               nothing.comNumber = comNumber;
               return describePort ? describePort(comNumber) : nothing;
-          }) {
+          }),
+      aboutBox(catalogue),
+      holder(catalogue) {
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
     mainWindow.logic().rememberIn(settings, [this](const std::string& line) { settingsWarnings.push_back(line); });
@@ -194,7 +201,8 @@ std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::func
         seen.emplace();
         seen->caption = box->windowTitle().toStdString();
         seen->text = box->text().toStdString();
-        for (QAbstractButton* b : box->buttons()) seen->buttons.push_back(b->text().remove('&').toStdString());
+        for (QAbstractButton* b : box->buttons())
+            seen->buttons.push_back(box->standardButton(b) == QMessageBox::Ok ? "OK" : b->text().remove('&').toStdString());
         seen->stopIcon = box->icon() == QMessageBox::Critical;
     });
     action();

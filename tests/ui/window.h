@@ -27,7 +27,8 @@ using design::Control;
 
 struct Window : tirn::test::FaceDriver {
     // The settings file lives in settingsFolder; a new folder when none is given.
-    explicit Window(std::shared_ptr<tirn::test::TempDir> settingsFolder = nullptr);
+    explicit Window(std::shared_ptr<tirn::test::TempDir> settingsFolder = nullptr,
+                    std::string_view language = i18n::kOriginalLanguage);
 
     template <class T = QWidget>
     T* get(Control c) const {

@@ -13,9 +13,11 @@
 namespace tirn::win32ui::test {
 namespace {
 
+const i18n::Catalogue russian(i18n::kOriginalLanguage);
+
 TEST(WindowDispatcher, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
     WindowDispatcher dispatcher;
-    HolderWindow holder;
+    HolderWindow holder(russian);
     holder.serve(dispatcher);
     std::vector<int> ran;
     bool elsewhere = false;
@@ -40,7 +42,7 @@ TEST(WindowDispatcher, CallsPostedBeforeTheHolderWaitForIt) {
     dispatcher.post([&] { ++ran; });
     pump(20);
     EXPECT_EQ(ran, 0);
-    HolderWindow holder;
+    HolderWindow holder(russian);
     holder.serve(dispatcher);
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
 }
@@ -49,13 +51,13 @@ TEST(WindowDispatcher, CallsLeftWhenTheHolderGoesAreDropped) {
     WindowDispatcher dispatcher;
     int dropped = 0, ran = 0;
     {
-        HolderWindow holder;
+        HolderWindow holder(russian);
         holder.serve(dispatcher);
         dispatcher.post([&] { ++dropped; });
     }
     pump(20);
     // Nor does a later holder run them: their window, and what they would touch, are gone.
-    HolderWindow next;
+    HolderWindow next(russian);
     next.serve(dispatcher);
     dispatcher.post([&] { ++ran; });
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));

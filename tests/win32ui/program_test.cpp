@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/texts.h"
 #include "files.h"
 #include "sim.h"
@@ -152,6 +154,23 @@ void sendLoadedFile(Program& tirn, HWND main, Sim& sim, const std::string& recei
     EXPECT_TRUE(waitForWindow([&] { return text(send) == texts::kSend ? send : nullptr; }));
 
     // Closing the window ends the program.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tirn.exitCode(10000), std::optional<DWORD>(0));
+}
+
+// The window speaks the user's interface language, which Wine takes from LANG;
+// the runner of this test says which it set.
+TEST(Program, SpeaksTheUsersLanguage) {
+    const char* expected = std::getenv("TIRN_EXPECT_LANGUAGE");
+    if (!expected) GTEST_SKIP() << "TIRN_EXPECT_LANGUAGE is not set";
+    const i18n::Catalogue catalogue(expected);
+    Program tirn(std::string("Z:") + TIRN_EXE);
+    ASSERT_TRUE(tirn.started);
+    HWND main = waitForWindow([&] { return tirn.window(L"TIRN.MainWindow"); });
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(text(main), catalogue.text(design::kWindowTitle));
+    EXPECT_EQ(text(control(main, C::PortBar, C::PortButton)), catalogue.text(texts::kOpen));
+    EXPECT_EQ(panel(tirn, main, 0), catalogue.text(texts::kPortClosed));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(tirn.exitCode(10000), std::optional<DWORD>(0));
 }

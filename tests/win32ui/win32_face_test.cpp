@@ -5,6 +5,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/texts.h"
 #include "app/transfer_presenter.h"
 #include "ui/win32/Layout.h"
@@ -44,29 +47,39 @@ TEST(HolderWindow, HiddenWithTheFirstFilterChosen) {
     EXPECT_EQ(w.holder.filterIndex(), DWORD(design::kFirstFilter + 1));
 }
 
-// Longer texts the window shows later must not be cut off by their boxes.
-TEST(Texts, FitTheirBoxes) {
-    Window w;
+// What the system sends when the window moves to a 150 % monitor.
+void moveToA150PercentMonitor(Window& w) {
+    RECT frame;
+    GetWindowRect(w.mainWindow.hwnd(), &frame);
+    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                      frame.top + (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    pump();
+}
+
+// The texts that do not fit their boxes as the window stands: none, when all is well.
+std::vector<std::string> textsCut(Window& w) {
+    std::vector<std::string> cut;
+    auto check = [&](HWND control, const std::string& text, int room) {
+        if (textExtent(control, win32::widen(text)).cx > room) cut.push_back(text);
+    };
     HWND bar = w.get(C::StatusBar);
-    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows()) {
+    for (const auto& [i, candidates] : tirn::test::textsEachPanelShows(w.catalogue)) {
         RECT part;
         SendMessageW(bar, SB_GETRECT, WPARAM(i), LPARAM(&part));
         // The bar draws a text a few pixels in from its part's edges.
         const int room = part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - 4;
-        for (const std::string& text : candidates) EXPECT_LE(textExtent(bar, win32::widen(text)).cx, room) << text;
+        for (const std::string& text : candidates) check(bar, text, room);
     }
-    const std::pair<C, std::vector<const char*>> captions[] = {
-        {C::PortButton, {texts::kOpen, texts::kClose}},
-        {C::OpenFileButton, {texts::kOpenFile}},
-        {C::SendButton, {texts::kSend, texts::kStop}}};
-    for (const auto& [button, shown] : captions) {
+    for (const auto& [button, captions] : tirn::test::captionsEachButtonShows(w.catalogue)) {
         RECT r;
         GetClientRect(w.get(button), &r);
-        for (const char* caption : shown) EXPECT_LE(textExtent(w.get(button), win32::widen(caption)).cx, r.right - 8) << caption;
+        for (const std::string& caption : captions) check(w.get(button), caption, r.right - scaled(8, w.mainWindow.dpi()));
     }
     RECT group;
     GetClientRect(w.get(C::ErrorsGroup), &group);
-    EXPECT_LE(textExtent(w.get(C::ErrorsGroup), L"Ошибки передачи").cx, group.right - 16);
+    check(w.get(C::ErrorsGroup), textOf(w.get(C::ErrorsGroup)), group.right - scaled(16, w.mainWindow.dpi()));
+    for (const std::string& label : tirn::test::labelsOutOfPlace(w)) cut.push_back(label);
 
     RECT panel;
     GetWindowRect(w.aboutBox.part(AboutBox::Part::Panel), &panel);
@@ -74,7 +87,21 @@ TEST(Texts, FitTheirBoxes) {
                       AboutBox::Part::PurposeLine1, AboutBox::Part::PurposeLine2}) {
         RECT label;
         GetWindowRect(w.aboutBox.part(part), &label);
-        EXPECT_LE(label.right, panel.right - 2) << textOf(w.aboutBox.part(part));
+        if (label.right > panel.right - 2) cut.push_back(textOf(w.aboutBox.part(part)));
+    }
+    return cut;
+}
+
+// Longer texts the window shows later must not be cut off by their boxes, in
+// any language and at 150 % as well: the font does not grow quite as the boxes do.
+TEST(Texts, FitTheirBoxes) {
+    for (const std::string& language : tirn::test::everyLanguage()) {
+        Window w(nullptr, language);
+        EXPECT_EQ(textsCut(w), std::vector<std::string>{}) << language << " at 96 DPI";
+        moveToA150PercentMonitor(w);
+        RECT suggested = {0, 0, 600, 500};
+        SendMessageW(w.aboutBox.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+        EXPECT_EQ(textsCut(w), std::vector<std::string>{}) << language << " at 150 %";
     }
 }
 
@@ -103,16 +130,6 @@ TEST(Accessibility, TheListsFieldsAreNamedAsTheirLists) {
 TEST(ComNumberHint, BreaksAtTheLinesEnd) {
     Window w;
     EXPECT_GT(SendMessageW(w.mainWindow.tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), 0);
-}
-
-// What the system sends when the window moves to a 150 % monitor.
-void moveToA150PercentMonitor(Window& w) {
-    RECT frame;
-    GetWindowRect(w.mainWindow.hwnd(), &frame);
-    RECT suggested = {frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
-                      frame.top + (frame.bottom - frame.top) * 3 / 2};
-    SendMessageW(w.mainWindow.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
-    pump();
 }
 
 // What the tooltip shows once the mouse rests on a control's middle, or "" when none shows.

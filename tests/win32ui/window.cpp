@@ -12,14 +12,17 @@
 #include "win32/text.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<win32ui::test::Window>(); }
+std::unique_ptr<FaceDriver> makeFace(std::string_view language) {
+    return std::make_unique<win32ui::test::Window>(nullptr, language);
+}
 
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
     auto& window = static_cast<win32ui::test::Window&>(*face);
     window.closeWindow();
     const auto settingsKey = window.settingsKey;
+    const std::string language(window.catalogue.language());
     face.reset();
-    return std::make_unique<win32ui::test::Window>(settingsKey);
+    return std::make_unique<win32ui::test::Window>(settingsKey, language);
 }
 }  // namespace tirn::test
 
@@ -54,10 +57,12 @@ SettingsKey::SettingsKey() {
 
 SettingsKey::~SettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, win32::widen(name).c_str()); }
 
-Window::Window(std::shared_ptr<SettingsKey> key)
-    : settingsKey(key ? std::move(key) : std::make_shared<SettingsKey>()),
+Window::Window(std::shared_ptr<SettingsKey> key, std::string_view language)
+    : FaceDriver(language),
+      settingsKey(key ? std::move(key) : std::make_shared<SettingsKey>()),
       settings(settingsKey->name),
       mainWindow(
+          catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
               opened.emplace_back(comNumber, baud);
               if (openPort) return openPort(comNumber, baud);
@@ -68,7 +73,8 @@ Window::Window(std::shared_ptr<SettingsKey> key)
               nothing.comNumber = comNumber;
               return describePort ? describePort(comNumber) : nothing;
           }),
-      aboutBox(mainWindow.hwnd()) {
+      aboutBox(catalogue, mainWindow.hwnd()),
+      holder(catalogue) {
     holder.serve(windowDispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
@@ -219,7 +225,7 @@ tirn::test::AboutBoxSeen Window::showAbout() {
 
 std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::function<void()>& action) {
     std::optional<tirn::test::ErrorBoxSeen> seen;
-    mainWindow.setErrorBox([this](const std::string& text) { showErrorBox(mainWindow.hwnd(), text); });
+    mainWindow.setErrorBox([this](const std::string& text) { showErrorBox(mainWindow.hwnd(), catalogue, text); });
     whenModal(mainWindow.hwnd(), [&](HWND box) {
         seen.emplace();
         // The message box's parts as the system builds them.
@@ -227,7 +233,8 @@ std::optional<tirn::test::ErrorBoxSeen> Window::withRealErrorBox(const std::func
             wchar_t kind[32] = {};
             GetClassNameW(child, kind, 32);
             const LONG style = GetWindowLongW(child, GWL_STYLE);
-            if (lstrcmpiW(kind, L"Button") == 0) seen->buttons.push_back(textOf(child));
+            if (lstrcmpiW(kind, L"Button") == 0)
+                seen->buttons.push_back(GetDlgCtrlID(child) == IDOK ? "OK" : textOf(child));
             if (lstrcmpiW(kind, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
                 seen->stopIcon = HICON(SendMessageW(child, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_HAND);
             else if (lstrcmpiW(kind, L"Static") == 0 && !textOf(child).empty())

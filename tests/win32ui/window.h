@@ -37,7 +37,8 @@ struct SettingsKey {
 
 struct Window : tirn::test::FaceDriver {
     // The window's settings live under settingsKey; a new key when none is given.
-    explicit Window(std::shared_ptr<SettingsKey> settingsKey = nullptr);
+    explicit Window(std::shared_ptr<SettingsKey> settingsKey = nullptr,
+                    std::string_view language = i18n::kOriginalLanguage);
     ~Window() override;
 
     HWND get(C c) const { return mainWindow.control(c); }

@@ -28,14 +28,14 @@ struct EmptyTemplate {
 
 }  // namespace
 
-AboutBox::AboutBox(HWND owner) {
+AboutBox::AboutBox(const i18n::Catalogue& catalogue, HWND owner) {
     // DWORD-aligned, as the dialog manager wants it.
     static const EmptyTemplate kTemplate = {{kStyle, 0, 0, 0, 0, 0, 0}, 0, 0, 0};
     hwnd_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &kTemplate.dialog, owner, &AboutBox::dialogProc,
                                        reinterpret_cast<LPARAM>(this));
-    SetWindowTextW(hwnd_, win32::widen(design::kAboutTitle).c_str());
+    SetWindowTextW(hwnd_, win32::widen(catalogue.text(design::kAboutTitle)).c_str());
     dpi_ = GetDpiForWindow(hwnd_);
-    createParts();
+    createParts(catalogue);
     placeParts(dpi_);
 }
 
@@ -44,12 +44,12 @@ AboutBox::~AboutBox() {
     DeleteObject(font_);
 }
 
-void AboutBox::createParts() {
+void AboutBox::createParts(const i18n::Catalogue& catalogue) {
     for (const auto& d : design::kAboutParts) {
         const bool ok = d.id == Part::Ok;
         const int id = ok ? IDOK : -1;  // -1: no id of its own, as a static in a dialog
         parts_[std::size_t(d.id)] =
-            createControl(hwnd_, ok ? WC_BUTTONW : WC_STATICW, win32::widen(d.text), styleOf(d.id), id);
+            createControl(hwnd_, ok ? WC_BUTTONW : WC_STATICW, win32::widen(catalogue.text(d.text)), styleOf(d.id), id);
     }
 }
 

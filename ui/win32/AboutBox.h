@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/i18n.h"
 #include "app/window_design.h"
 
 namespace tirn::win32ui {
@@ -13,7 +14,8 @@ class AboutBox {
 public:
     using Part = design::AboutPart;
 
-    explicit AboutBox(HWND owner);
+    // Its texts in the catalogue's language.
+    AboutBox(const i18n::Catalogue& catalogue, HWND owner);
     ~AboutBox();
     AboutBox(const AboutBox&) = delete;
     AboutBox& operator=(const AboutBox&) = delete;
@@ -27,7 +29,7 @@ public:
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void createParts();
+    void createParts(const i18n::Catalogue& catalogue);
     void placeParts(UINT dpi);
 
     HWND hwnd_ = nullptr;

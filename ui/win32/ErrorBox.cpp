@@ -5,8 +5,9 @@
 
 namespace tirn::win32ui {
 
-void showErrorBox(HWND owner, const std::string& text) {
-    MessageBoxW(owner, win32::widen(text).c_str(), win32::widen(design::kAppTitle).c_str(), MB_OK | MB_ICONSTOP);
+void showErrorBox(HWND owner, const i18n::Catalogue& catalogue, const std::string& text) {
+    MessageBoxW(owner, win32::widen(text).c_str(), win32::widen(catalogue.text(design::kAppTitle)).c_str(),
+                MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace tirn::win32ui

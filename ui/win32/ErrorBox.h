@@ -5,10 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "app/i18n.h"
+
 namespace tirn::win32ui {
 
-// Stop icon, one OK button, the program's name as caption; the UTF-8 text as given.
-void showErrorBox(HWND owner, const std::string& text);
+// Stop icon, one OK button, the program's name in the catalogue's language as
+// caption; the UTF-8 text as given.
+void showErrorBox(HWND owner, const i18n::Catalogue& catalogue, const std::string& text);
 
 // Shows a text in the error box; tests replace it to see the text without a modal loop.
 using ErrorBoxHook = std::function<void(const std::string& text)>;

@@ -17,10 +17,10 @@ constexpr wchar_t kClassName[] = L"TIRN.Holder";
 constexpr UINT_PTR kStatusTimerId = 1;
 
 // Label and pattern pairs, each ended by a NUL, the list by a second one.
-std::wstring filterList() {
+std::wstring filterList(const i18n::Catalogue& catalogue) {
     std::wstring list;
     for (const auto& [label, patterns] : design::fileFilters()) {
-        list += win32::widen(label) + L'\0';
+        list += win32::widen(catalogue.text(label)) + L'\0';
         for (std::size_t i = 0; i < patterns.size(); ++i) list += (i ? L";" : L"") + win32::widen(patterns[i]);
         list += L'\0';
     }
@@ -29,7 +29,8 @@ std::wstring filterList() {
 
 }  // namespace
 
-HolderWindow::HolderWindow() : filterIndex_(DWORD(design::kFirstFilter + 1)) {
+HolderWindow::HolderWindow(const i18n::Catalogue& catalogue)
+    : filters_(filterList(catalogue)), filterIndex_(DWORD(design::kFirstFilter + 1)) {
     static const ATOM registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -99,8 +100,7 @@ std::optional<std::string> HolderWindow::runDialog(HWND owner) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    static const std::wstring filters = filterList();
-    dialog.lpstrFilter = filters.c_str();
+    dialog.lpstrFilter = filters_.c_str();
     dialog.nFilterIndex = filterIndex_;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = DWORD(name.size());

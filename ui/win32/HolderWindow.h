@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/view.h"
+#include "app/i18n.h"
 
 namespace tirn::win32ui {
 
@@ -15,7 +16,8 @@ class WindowDispatcher;
 
 class HolderWindow {
 public:
-    HolderWindow();
+    // The dialog's filters are named in the catalogue's language.
+    explicit HolderWindow(const i18n::Catalogue& catalogue);
     ~HolderWindow();
     HolderWindow(const HolderWindow&) = delete;
     HolderWindow& operator=(const HolderWindow&) = delete;
@@ -52,8 +54,9 @@ private:
     WindowDispatcher* dispatcher_ = nullptr;
     bool timerRunning_ = false;
     UINT timerInterval_ = 0;
-    DWORD filterIndex_;  // counted from 1
-    std::string folder_;  // UTF-8; empty: where the system starts the dialog
+    std::wstring filters_;  // as the dialog takes them
+    DWORD filterIndex_;     // counted from 1
+    std::string folder_;    // UTF-8; empty: where the system starts the dialog
     Chooser chooser_;
 };
 

@@ -105,8 +105,9 @@ std::wstring comboItem(HWND combo, int item) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort)
-    : errorBox_([this](const std::string& text) { showErrorBox(hwnd_, text); }) {
+MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
+                       MainWindowLogic::PortDescriber describePort)
+    : catalogue_(catalogue), errorBox_([this](const std::string& text) { showErrorBox(hwnd_, catalogue_, text); }) {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -125,7 +126,7 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     }();
     (void)registered;
 
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, win32::widen(design::kWindowTitle).c_str(), kMainStyle, CW_USEDEFAULT,
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, translated(design::kWindowTitle).c_str(), kMainStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     dpi_ = GetDpiForWindow(hwnd_);
     DragAcceptFiles(hwnd_, TRUE);
@@ -133,9 +134,11 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     placeControls();
     addHints();
     fitFrame(0, 0, SWP_NOMOVE);
-    setStatusText(StatusPanel::Port, texts::kPortClosed);
+    setStatusText(StatusPanel::Port, catalogue_.text(texts::kPortClosed));
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
 }
+
+std::wstring MainWindow::translated(const char* text) const { return win32::widen(catalogue_.text(text)); }
 
 // The logic goes first: its port may still hand deliveries to the controls.
 MainWindow::~MainWindow() {
@@ -165,7 +168,7 @@ void MainWindow::createControls() {
         // A combo box's text comes from its list; a page's names its tab.
         const bool ownText = d.kind != Kind::TypedCombo && d.kind != Kind::Page;
         controls_[std::size_t(d.id)] =
-            createControl(parent, m.windowClass, ownText ? win32::widen(d.text) : L"", style, controlId(d.id), m.exStyle);
+            createControl(parent, m.windowClass, ownText ? translated(d.text) : L"", style, controlId(d.id), m.exStyle);
     }
     // A group box paints beneath the controls it frames.
     for (const auto& d : design::kControls)
@@ -177,7 +180,7 @@ void MainWindow::createControls() {
     int page = 0;
     for (const auto& d : design::kControls) {
         if (d.kind != Kind::Page) continue;
-        std::wstring name = win32::widen(d.text);
+        std::wstring name = translated(d.text);
         tab.pszText = name.data();
         SendMessageW(control(d.parent), TCM_INSERTITEMW, WPARAM(page++), LPARAM(&tab));
     }
@@ -206,7 +209,7 @@ void MainWindow::createControls() {
     // and for a list's field, which is heard on its own when it takes the focus.
     for (const auto& d : design::kControls) {
         if (!*d.accessibleName) continue;
-        const std::wstring name = win32::widen(d.accessibleName);
+        const std::wstring name = translated(d.accessibleName);
         setAccessibleName(control(d.id), name);
         COMBOBOXINFO field{};
         field.cbSize = sizeof field;
@@ -295,7 +298,7 @@ void MainWindow::addHints() {
         tool.hwnd = GetParent(controls_[i]);
         tool.uId = UINT_PTR(controls_[i]);
         // The COM number's hint is made when it is shown: the device a number opens changes.
-        hints_[i] = win32::widen(d.hint);
+        hints_[i] = translated(d.hint);
         tool.lpszText = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : hints_[i].data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
         // A disabled control gets no mouse messages; its container does, over the same area.

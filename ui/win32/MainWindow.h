@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/i18n.h"
 #include "app/main_window_logic.h"
 #include "app/view.h"
 #include "app/window_design.h"
@@ -26,8 +27,10 @@ class MainWindow final : public View {
 public:
     using Control = design::Control;
 
-    // The logic is created here, before the other windows exist.
-    explicit MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::PortDescriber describePort = {});
+    // The logic is created here, before the other windows exist. The
+    // catalogue gives the design's texts in the user's language; it outlives the window.
+    MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
+               MainWindowLogic::PortDescriber describePort = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -106,7 +109,10 @@ private:
     void completeSpeed();
     void onDropFiles(HDROP drop);
     HWND button(Button b) const;
+    // A text of the design in the catalogue's language.
+    std::wstring translated(const char* text) const;
 
+    const i18n::Catalogue& catalogue_;
     HWND hwnd_ = nullptr;
     std::array<HWND, std::size_t(Control::Count)> controls_{};
     HWND tooltip_ = nullptr;

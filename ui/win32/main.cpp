@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
+#include "app/language.h"
 #include "app/window_arguments.h"
 #include "app/window_settings.h"
 #include "serial/port_directory.h"
@@ -98,14 +100,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
 
+    // The system's dialogs already speak the user's language; the window's own texts follow it.
+    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::RegistrySettings settings(settingsKey());
     tirn::win32ui::MainWindow mainWindow(
+        catalogue,
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
-    tirn::win32ui::AboutBox aboutBox(mainWindow.hwnd());
-    tirn::win32ui::HolderWindow holder;
+    tirn::win32ui::AboutBox aboutBox(catalogue, mainWindow.hwnd());
+    tirn::win32ui::HolderWindow holder(catalogue);
     holder.serve(dispatcher);
     mainWindow.attach(aboutBox, holder);
     mainWindow.logic().rememberIn(settings, note);

@@ -1,0 +1,32 @@
+#pragma once
+// Which catalogue speaks to the user: the rules over what the system says, and
+// the one place per platform that asks it (language_posix.cpp, language_win32.cpp).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tirn::i18n {
+
+// The locale variables as the environment holds them, in their order of
+// precedence; nullptr or "" where one is not set.
+struct LocaleVariables {
+    const char* language = nullptr;  // LANGUAGE: a list, "de:en_GB"
+    const char* lcAll = nullptr;
+    const char* lcMessages = nullptr;
+    const char* lang = nullptr;
+};
+
+// On Linux: the first language LANGUAGE lists that has a catalogue; else the
+// first of LC_ALL, LC_MESSAGES and LANG that is set. C, POSIX and their
+// variants name no language, so they, like nothing set, give the original's.
+// A language without a catalogue gives kOtherLanguage.
+std::string languageFromLocale(const LocaleVariables& variables, const std::vector<std::string>& available);
+
+// On Windows: the user's interface language as a locale name ("ru-RU"); a
+// language without a catalogue gives kOtherLanguage.
+std::string languageFromUiLanguage(std::string_view localeName, const std::vector<std::string>& available);
+
+// The language of this run, asked of the system; one of programLanguages().
+std::string userLanguage();
+
+}  // namespace tirn::i18n

@@ -1,0 +1,18 @@
+#include <windows.h>
+
+#include "app/i18n.h"
+#include "app/language.h"
+
+namespace tirn::i18n {
+
+// The language of the user's interface, which Wine takes from LANG.
+std::string userLanguage() {
+    wchar_t wide[LOCALE_NAME_MAX_LENGTH] = {};
+    LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), wide, LOCALE_NAME_MAX_LENGTH, 0);
+    // Locale names are ASCII.
+    std::string name;
+    for (const wchar_t* c = wide; *c; ++c) name += char(*c);
+    return languageFromUiLanguage(name, programLanguages());
+}
+
+}  // namespace tirn::i18n
