@@ -21,6 +21,7 @@ Reaction Transfer::start(TransferPlan plan) {
     checksumErrors_ = 0;
     held_.reset();
     waiting_.clear();
+    frameSent_ = false;
     state_ = State::AwaitEnqForService;
     Reaction r;
     write(kSyncBurst, r);
@@ -50,6 +51,10 @@ Reaction Transfer::received(std::span<const std::uint8_t> bytes) {
 // read of its own: an ENQ goes on, anything else is an error, and never a wait
 // for an ENQ that has already come.
 void Transfer::handle(const Delivery& d, Reaction& r) {
+    // A stopped transfer's frame that the controller was still taking in is
+    // answered late; whatever came behind that answer is the earlier transfer's too.
+    const bool answersAFrame = d.first == kAck || d.first == kChecksumError;
+    if (answersAFrame && !frameSent_ && state_ == State::AwaitEnqForService) return;
     step(d.first, r);
     if (!d.merged) return;
     if (state_ == State::DataAcknowledged)
@@ -105,6 +110,7 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
             --sequence_;
             write(encodeLaterServiceFrame(sequence_), r);
         }
+        frameSent_ = true;
         state_ = State::AwaitServiceReply;
         return;
     case State::AwaitServiceReply:

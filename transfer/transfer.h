@@ -64,7 +64,9 @@ public:
     // One delivery (the bytes of one read). The reply to a frame and the next
     // reply may come in the same read: both count, the second after the pause
     // that follows an acknowledged data frame. A delivery that comes while the
-    // engine holds still waits, in order, for proceed().
+    // engine holds still waits, in order, for proceed(). Before the first
+    // frame has gone out, an ACK or a 0xF4 answers a frame of an earlier,
+    // stopped transfer: that delivery is dropped and the wait for ENQ goes on.
     Reaction received(std::span<const std::uint8_t> bytes);
     // Goes on after the pause: the held reply, then the deliveries that came
     // meanwhile, until one brings a frame to write, another pause or the end.
@@ -100,6 +102,7 @@ private:
     State state_ = State::Idle;
     std::optional<std::uint8_t> held_;  // a reply that came behind an acknowledged data frame
     std::deque<Delivery> waiting_;      // deliveries that came while the engine held still
+    bool frameSent_ = false;            // a frame of this transfer has gone out
     int position_ = 0;
     int framesInBlock_ = 0;  // data frames acknowledged since the service frame
     int checksumErrors_ = 0;

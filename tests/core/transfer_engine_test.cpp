@@ -86,6 +86,41 @@ TEST(TransferEngine, NothingToSendAnswersNoEnq) {
     EXPECT_EQ(c.t.state(), Transfer::State::AwaitEnqForService);
 }
 
+// A stopped transfer's last frame may be answered after the next transfer's
+// sync burst: until a frame of its own has gone out, a transfer drops such an
+// answer, and what came with it, and waits on for its ENQ.
+TEST(TransferEngine, ALateAnswerBeforeTheFirstFrameIsAnEarlierTransfers) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> before;  // after the sync burst
+        Bytes late;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"an ACK", {}, {kAck}, true},
+        {"a 0xF4", {}, {kChecksumError}, true},
+        {"an ACK and its ENQ", {}, {kAck, kEnq}, true},
+        {"an ACK and noise", {}, {kAck, 0x15}, true},
+        {"any other byte still ends it", {}, {0x15}, false},
+        {"once the first service frame has gone, an ACK is no longer late", {{kEnq}, {kChecksumError}}, {kAck}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(256)));
+        for (const Bytes& d : k.before) c.feed(d);
+        const auto sent = c.sent.size();
+        c.feed(k.late);
+        EXPECT_EQ(c.sent.size(), sent);
+        EXPECT_EQ(c.t.active(), k.dropped);
+        if (!k.dropped) continue;
+        c.feed({kEnq});
+        ASSERT_EQ(c.sent.size(), sent + 1);
+        EXPECT_EQ(c.sent.back()[protocol::kNumberAt], 0) << "the first service frame";
+        EXPECT_EQ(c.t.checksumErrors(), 0);
+    }
+}
+
 // After an acknowledged data frame the engine holds still until proceed():
 // whatever the caller does meanwhile comes first, and what the line brings
 // meanwhile waits its turn, each delivery meaning what it would have meant

@@ -150,7 +150,8 @@ TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
         std::uint8_t bad;
     };
     const Case cases[] = {
-        {"waiting ENQ for a service frame", {}, ACK},
+        {"waiting ENQ for a service frame", {}, 0x00},
+        {"waiting ENQ to send a refused service frame again", {ENQ, kChecksumError}, ACK},
         {"waiting reply to a service frame", {ENQ}, ENQ},
         {"waiting ENQ for a data frame", {ENQ, ACK}, kChecksumError},
         {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00},
