@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "app/texts.h"
 #include "ui/AboutBox.h"
@@ -99,7 +101,13 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     fillControls();
     nameForScreenReaders();
     takeDropsEverywhere();
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
+    transferTimer_.timer = new QTimer(this);
+    transferTimer_.timer->setObjectName("transferTimer");
+    transferTimer_.timer->setSingleShot(true);
+    transferTimer_.timer->setTimerType(Qt::PreciseTimer);
+    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+                                               std::move(describePort));
+    connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
 }
 
 // The COM number's hint says which device the number opens at the moment it is shown.
@@ -300,6 +308,13 @@ void MainWindow::TimerOnHolder::start() {
 void MainWindow::TimerOnHolder::stop() {
     if (timer) timer->stop();
 }
+
+void MainWindow::TransferTimer::wakeAt(TimePoint when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
+    timer->start(int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max())));
+}
+
+void MainWindow::TransferTimer::cancelWake() { timer->stop(); }
 
 QPushButton* MainWindow::button(Button b) const {
     switch (b) {

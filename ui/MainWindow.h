@@ -71,6 +71,13 @@ private:
         void stop() override;
         QPointer<QTimer> timer;
     };
+    // The transfer's time, on a timer of this window.
+    class TransferTimer : public TransferClock {
+    public:
+        void wakeAt(TimePoint when) override;
+        void cancelWake() override;
+        QTimer* timer = nullptr;
+    };
 
     void createControls();
     QWidget* createControl(const design::ControlDesign& d);
@@ -93,6 +100,7 @@ private:
     QPalette normalStatus_;
 
     TimerOnHolder statusTimer_;
+    TransferTimer transferTimer_;
     // Created after this window, and gone before it at the end.
     QPointer<AboutBox> aboutBox_;
     QPointer<HolderWindow> holder_;

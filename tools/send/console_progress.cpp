@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_line_texts.h"
+
 namespace tirn::send {
 
 using Clock = std::chrono::steady_clock;
@@ -11,6 +13,8 @@ void ConsoleProgress::started(int total) {
     running_ = true;
     total_ = total;
     position_ = 0;
+    checksumErrors_ = 0;
+    end_.reset();
     started_ = Clock::now();
 }
 
@@ -24,7 +28,10 @@ void ConsoleProgress::checksumErrorsCounted(int count) {
     drawBar(false);
 }
 
-void ConsoleProgress::finished() { running_ = false; }
+void ConsoleProgress::finished(const TransferEnd& end) {
+    running_ = false;
+    end_ = end;
+}
 
 void ConsoleProgress::drawBar(bool force) {
     if (!showBar_ || !running_ || total_ <= 0) return;
@@ -32,22 +39,19 @@ void ConsoleProgress::drawBar(bool force) {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
 
-    const double frac = double(position_) / total_;
-    constexpr int kWidth = 30;
-    std::string bar(std::size_t(frac * kWidth), '#');
-    bar.resize(kWidth, '.');
+    texts::ProgressShown shown;
+    shown.position = position_;
+    shown.total = total_;
+    shown.share = double(position_) / total_;
+    shown.checksumErrors = checksumErrors_;
     // A rate over the first few frames says nothing; wait for half a second of them.
     const double secs = std::chrono::duration<double>(now - started_).count();
-    const double rate = position_ > 0 && secs >= 0.5 ? position_ / secs : 0;
-    char speed[32] = "--.- KB/s";
-    char left[32] = "--:--";
-    if (rate > 0) {
-        std::snprintf(speed, sizeof speed, "%.1f KB/s", rate / 1024);
-        const int s = int((total_ - position_) / rate + 0.5);
-        std::snprintf(left, sizeof left, "%d:%02d", s / 60, s % 60);
+    if (position_ > 0 && secs >= 0.5) {
+        const double rate = position_ / secs;
+        shown.bytesPerSecond = rate;
+        shown.secondsLeft = int((total_ - position_) / rate + 0.5);
     }
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), int(frac * 100), position_,
-                 total_, speed, left, checksumErrors_);
+    std::fprintf(stderr, "\r\033[K%s", texts::progressLine(shown).c_str());
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -5,6 +5,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "app/texts.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr wchar_t kMainClass[] = L"TIRN.MainWindow";
 constexpr wchar_t kContainerClass[] = L"TIRN.Container";
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr UINT_PTR kTransferTimerId = 1;
 
 using C = MainWindow::Control;
 using design::Kind;
@@ -134,7 +136,9 @@ MainWindow::MainWindow(MainWindowLogic::PortOpener openPort, MainWindowLogic::Po
     addHints();
     fitFrame(0, 0, SWP_NOMOVE);
     setStatusText(StatusPanel::Port, texts::kPortClosed);
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
+    transferTimer_.window = hwnd_;
+    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+                                               std::move(describePort));
 }
 
 // The logic goes first: its port may still hand deliveries to the controls.
@@ -416,6 +420,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         if (onClosed) onClosed();
         return 0;
+    case WM_TIMER:
+        if (wParam != kTransferTimerId) break;
+        // Once, as asked.
+        KillTimer(hwnd_, kTransferTimerId);
+        logic_->transferTimeReached();
+        return 0;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
@@ -493,6 +503,14 @@ void MainWindow::TimerOnHolder::start() {
 void MainWindow::TimerOnHolder::stop() {
     if (holder) holder->stopTimer();
 }
+
+void MainWindow::TransferTimer::wakeAt(TimePoint when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
+    // The same id replaces the timer running; the system waits at least 10 ms.
+    SetTimer(window, kTransferTimerId, UINT(std::clamp<long long>(left, 0, 0x7FFFFFFF)), nullptr);
+}
+
+void MainWindow::TransferTimer::cancelWake() { KillTimer(window, kTransferTimerId); }
 
 HWND MainWindow::button(Button b) const {
     switch (b) {
