@@ -171,6 +171,7 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         EXPECT_EQ(numbers, k.frameNumbers);
         EXPECT_EQ(c.t.active(), *k.end == 0 || std::string(k.end) == "errors 1");
         if (*k.end) {
+            ASSERT_FALSE(c.events.empty());
             EXPECT_EQ(c.events.back(), k.end);
         }
         EXPECT_FALSE(c.t.proceed().outSize) << "proceed goes on once";
