@@ -19,12 +19,11 @@
 
 #include "app/texts.h"
 #include "app/window_arguments.h"
-#include "serial/serial_port.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
-#include "ui/QtDispatcher.h"
+#include "ui/NotifiedPort.h"
 
 namespace {
 
@@ -120,10 +119,9 @@ int main(int argc, char* argv[]) {
         if (!file) file = sample;
     }
 
-    tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::ui::MainWindow mainWindow(
-        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        [&](int comNumber, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(ports, comNumber, baud); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox;
     tirn::ui::HolderWindow holder;

@@ -14,7 +14,7 @@
 #include "ui/AboutBox.h"
 #include "ui/HolderWindow.h"
 #include "ui/MainWindow.h"
-#include "ui/QtDispatcher.h"
+#include "QtDispatcher.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
