@@ -2,7 +2,7 @@
 // in the middle of a transfer, while the controller is busy, loses nothing.
 #include "e2e.h"
 #include "app/texts.h"
-#include "runtime/dispatcher.h"
+#include "testkit/queue_dispatcher.h"
 #include "serial/serial_port.h"
 #include "testkit/fakes.h"
 

@@ -19,6 +19,7 @@
 
 #include "app/speeds.h"
 #include "pty.h"
+#include "testkit/queue_dispatcher.h"
 #include "serial/platform.h"
 #include "serial/serial_port.h"
 #include "testkit/tempfile.h"
