@@ -15,8 +15,8 @@
 #include "app/texts.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
-#include "ui/NotifiedPort.h"
-#include "ui/UpDown.h"
+#include "ui/qt/NotifiedPort.h"
+#include "ui/qt/UpDown.h"
 #include "window.h"
 
 namespace tirn::ui::test {

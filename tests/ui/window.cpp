@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "ui/UpDown.h"
+#include "ui/qt/UpDown.h"
 
 namespace tirn::test {
 std::unique_ptr<FaceDriver> makeFace() { return std::make_unique<ui::test::Window>(); }

@@ -11,9 +11,9 @@
 
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
-#include "ui/AboutBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/MainWindow.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/MainWindow.h"
 #include "QtDispatcher.h"
 
 // Readable QStrings in test failures.

@@ -1,4 +1,4 @@
-#include "ui/NotifiedPort.h"
+#include "ui/qt/NotifiedPort.h"
 
 #include <QSocketNotifier>
 

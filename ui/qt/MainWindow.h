@@ -9,7 +9,7 @@
 #include "app/main_window_logic.h"
 #include "app/view.h"
 #include "app/window_design.h"
-#include "ui/ErrorBox.h"
+#include "ui/qt/ErrorBox.h"
 
 class QComboBox;
 class QLabel;

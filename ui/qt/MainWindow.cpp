@@ -1,4 +1,4 @@
-#include "ui/MainWindow.h"
+#include "ui/qt/MainWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -25,9 +25,9 @@
 #include <limits>
 
 #include "app/texts.h"
-#include "ui/AboutBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/UpDown.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/UpDown.h"
 
 namespace tirn::ui {
 

@@ -19,11 +19,11 @@
 
 #include "app/texts.h"
 #include "app/window_arguments.h"
-#include "ui/AboutBox.h"
-#include "ui/ErrorBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/MainWindow.h"
-#include "ui/NotifiedPort.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/ErrorBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/NotifiedPort.h"
 
 namespace {
 
