@@ -12,8 +12,13 @@
 
 namespace tirn {
 
-MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort)
-    : view_(view), statusTimer_(statusTimer), openPort_(std::move(openPort)), describePort_(std::move(describePort)) {}
+MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
+                                 PortDescriber describePort)
+    : view_(view),
+      statusTimer_(statusTimer),
+      openPort_(std::move(openPort)),
+      describePort_(std::move(describePort)),
+      session_(sessionFace_, sessionFace_, transferClock) {}
 
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
@@ -54,7 +59,7 @@ std::string MainWindowLogic::comNumberHint(int comNumber) const {
 
 void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
 
-void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !transfer_.active() && !loading_); }
+void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !session_.active() && !loading_); }
 
 void MainWindowLogic::rememberIn(SettingsStore& store, SettingsKeeper::Warn warn) {
     settings_ = std::make_unique<SettingsKeeper>(view_, store, std::move(warn));
@@ -91,7 +96,9 @@ void MainWindowLogic::openPort() {
         signalStatus(true);
         return;
     }
-    port_ = openPort_(view_.comNumber(), kSpeeds[std::size_t(item)]);
+    const int baud = kSpeeds[std::size_t(item)];
+    port_ = openPort_(view_.comNumber(), baud);
+    baud_ = baud;
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
     port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
@@ -114,7 +121,7 @@ void MainWindowLogic::closePort() {
 // The receiver has ended: nothing more can arrive, so a transfer in progress
 // has failed and the port is of no more use.
 void MainWindowLogic::portFailed(const SerialError& error) {
-    follow(transfer_.stop(TransferOutcome::LinkFailed));
+    session_.stop(TransferOutcome::LinkFailed);
     closePort();
     showError(error);
 }
@@ -139,11 +146,7 @@ namespace {
 class ProgressOnView final : public LoadProgress {
 public:
     explicit ProgressOnView(View& view) : view_(view) {}
-    void sized(long long fileSize) override {
-        if (const std::string typed = view_.startAddress(), start = startAddressFor(fileSize, typed); start != typed)
-            view_.setText(Field::StartAddress, start);
-        view_.setProgressMax(int(std::min<long long>(fileSize, kMaxFileSize + 1)));
-    }
+    void sized(long long fileSize) override { view_.setProgressMax(int(std::min<long long>(fileSize, kMaxFileSize + 1))); }
     void read(int count) override {
         view_.setProgressPos(count);
         view_.processEvents();
@@ -165,7 +168,7 @@ void MainWindowLogic::openFile(const std::string& path) {
 }
 
 std::optional<std::string> MainWindowLogic::droppedFile(const std::vector<DroppedItem>& items) const {
-    if (transfer_.active() || loading_ || items.size() != 1 || !items[0].localPath) return std::nullopt;
+    if (session_.active() || loading_ || items.size() != 1 || !items[0].localPath) return std::nullopt;
     if (InputFile::checkRegular(*items[0].localPath)) return std::nullopt;
     return items[0].localPath;
 }
@@ -189,7 +192,7 @@ const char* refusalNote(LoadFailure failure) {
 
 void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose) {
     // Neither a running transfer nor a load in progress may see the image change.
-    if (transfer_.active() || loading_) return;
+    if (session_.active() || loading_) return;
     image_ = {};
     fileLoaded_ = false;
     loading_ = true;
@@ -210,6 +213,8 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
         image_ = std::move(result.image);
         shortName_ = shortNameOf(*chosen);
         view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
+        // The box keeps it for later files, until another address is typed.
+        if (const auto own = ownStartPage(image_, *chosen)) view_.setText(Field::StartAddress, startAddressOf(*own));
     }
     view_.setProgressPos(0);
     if (result.ok()) {
@@ -233,56 +238,49 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
 
 void MainWindowLogic::sendButtonClicked() {
     reportingFailures([this] {
-        if (transfer_.active()) return follow(transfer_.stop());
+        if (session_.active()) return session_.stop();
         // A file being read is not sent half-read.
         if (loading_) return;
         // The page as checked at this click: typing later waits for the next start.
-        auto plan = planTransfer(image_, shortName_, view_.startAddress());
-        if (!plan) {
+        const auto page = pageOf(view_.startAddress());
+        if (!page) {
             view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
             signalStatus(true);
             return;
         }
         view_.setCaption(Button::Send, texts::kStop);
         view_.setEnabled(Button::OpenFile, false);
-        view_.setProgressMax(plan->dataSize());
+        view_.setProgressMax(image_.dataSize());
         view_.setStatusText(StatusPanel::Outcome, texts::kSending);
-        follow(transfer_.start(std::move(*plan)));
+        session_.start(image_, shortName_, *page, baud_);
     });
 }
 
 void MainWindowLogic::received(std::span<const std::uint8_t> bytes) {
-    reportingFailures([&] { follow(transfer_.received(bytes)); });
+    reportingFailures([&] { session_.received(bytes); });
 }
 
-void MainWindowLogic::follow(Reaction r) {
-    for (;;) {
-        if (r.outSize > 0 && !write(r.toWrite())) return;
-        if (r.checksumErrors) view_.setText(Field::ChecksumErrors, std::to_string(*r.checksumErrors));
-        if (r.position) view_.setProgressPos(*r.position);
-        if (r.outcome) finished(*r.outcome);
-        if (!r.paused) return;
-        // The window repaints and takes clicks here: a stop pressed now wins.
-        view_.processEvents();
-        r = transfer_.proceed();
-    }
+void MainWindowLogic::transferTimeReached() {
+    reportingFailures([this] { session_.timeReached(); });
 }
 
-bool MainWindowLogic::write(std::span<const std::uint8_t> bytes) {
-    if (!port_) {
-        view_.setStatusText(StatusPanel::Port, texts::kWriteNoPort);
-        return true;
-    }
-    try {
-        port_->write(bytes);
-        return true;
-    } catch (const SerialError& e) {
-        portFailed(e);
-        return false;
-    }
+void MainWindowLogic::SessionFace::write(std::span<const std::uint8_t> bytes) {
+    if (!logic_.port_) return logic_.view_.setStatusText(StatusPanel::Port, texts::kWriteNoPort);
+    logic_.port_->write(bytes);
 }
 
-void MainWindowLogic::finished(TransferOutcome outcome) {
+void MainWindowLogic::SessionFace::progressed(int position) { logic_.view_.setProgressPos(position); }
+
+void MainWindowLogic::SessionFace::checksumErrorsCounted(int count) {
+    logic_.view_.setText(Field::ChecksumErrors, std::to_string(count));
+}
+
+void MainWindowLogic::SessionFace::letEventsRun() { logic_.view_.processEvents(); }
+
+void MainWindowLogic::SessionFace::finished(const TransferEnd& end) { logic_.finished(end); }
+
+void MainWindowLogic::finished(const TransferEnd& end) {
+    const TransferOutcome outcome = end.outcome;
     switch (outcome) {
     case TransferOutcome::Sent:
         view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
@@ -307,6 +305,11 @@ void MainWindowLogic::finished(TransferOutcome outcome) {
         signalStatus(true);
         view_.setProgressPos(0);
         break;
+    }
+    // A refused write: nothing more can go out, so the port is of no more use.
+    if (end.lineError) {
+        closePort();
+        showError(*end.lineError);
     }
 }
 

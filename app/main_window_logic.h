@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/speeds.h"
+#include "app/transfer_session.h"
 #include "app/view.h"
 #include "app/window_settings.h"
 #include "image/loader.h"
 #include "serial/port.h"
 #include "serial/port_directory.h"
-#include "transfer/transfer.h"
 
 namespace tirn {
 
@@ -33,7 +33,9 @@ public:
     // What a COM number means on this system now.
     using PortDescriber = std::function<PortInfo(int comNumber)>;
 
-    MainWindowLogic(View& view, StatusTimer& statusTimer, PortOpener openPort, PortDescriber describePort = {});
+    // The face's transferClock calls transferTimeReached() when the time it was asked for has come.
+    MainWindowLogic(View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
+                    PortDescriber describePort = {});
     ~MainWindowLogic();
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
@@ -52,6 +54,7 @@ public:
     void statusTimerElapsed();
     // The user closes the window.
     void windowClosing();
+    void transferTimeReached();
     // What the open port hands over: the bytes of one read.
     void received(std::span<const std::uint8_t> bytes);
 
@@ -73,16 +76,24 @@ public:
     bool loading() const { return loading_; }
     int dataSize() const { return image_.dataSize(); }
     const LoadedImage& loadedImage() const { return image_; }
-    const Transfer& transfer() const { return transfer_; }
+    const TransferSession& session() const { return session_; }
 
 private:
-    // Does what the transfer asks after a call: writes, shows, and after an
-    // acknowledged data frame lets the window's events run before it goes on.
-    void follow(Reaction reaction);
-    // To the port, or nowhere with a note when it is closed. False when the
-    // port refused: the transfer has then failed and the port is closed.
-    bool write(std::span<const std::uint8_t> bytes);
-    void finished(TransferOutcome outcome);
+    // The session's line and the place it shows what happened.
+    class SessionFace final : public TransferLine, public TransferEvents {
+    public:
+        explicit SessionFace(MainWindowLogic& logic) : logic_(logic) {}
+        // To the port, or nowhere with a note when it is closed.
+        void write(std::span<const std::uint8_t> bytes) override;
+        void progressed(int position) override;
+        void checksumErrorsCounted(int count) override;
+        void letEventsRun() override;
+        void finished(const TransferEnd& end) override;
+
+    private:
+        MainWindowLogic& logic_;
+    };
+    void finished(const TransferEnd& end);
 
     void openPort();
     void closePort();
@@ -101,12 +112,14 @@ private:
     PortOpener openPort_;
     PortDescriber describePort_;
     std::unique_ptr<Port> port_;
+    int baud_ = 0;  // the open port's
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
     bool fileLoaded_ = false;
     bool loading_ = false;
-    Transfer transfer_;
     std::unique_ptr<SettingsKeeper> settings_;
+    SessionFace sessionFace_{*this};
+    TransferSession session_;
 };
 
 }  // namespace tirn

@@ -20,4 +20,14 @@ std::uint8_t startPage(std::string_view text) {
     return std::uint8_t(16 * hi + lo);
 }
 
+std::optional<std::uint8_t> pageOf(std::string_view text) {
+    if (!isValidStartAddress(text)) return std::nullopt;
+    return startPage(text);
+}
+
+std::string startAddressOf(std::uint8_t page) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[page >> 4], kDigits[page & 0xF], '0', '0', 'h'};
+}
+
 }  // namespace tirn

@@ -1,29 +1,47 @@
 #include "app/transfer_plan.h"
 
-#include "app/start_address.h"
-#include "app/texts.h"
 #include "image/input_file.h"
 #include "protocol/codepage.h"
 #include "protocol/short_name.h"
 
 namespace tirn {
 
-std::string shortNameOf(const std::string& path) { return protocol::shortName(protocol::utf8ToCp1251(fileNameOf(path))); }
+namespace {
 
-std::string startAddressFor(long long fileSize, const std::string& typed) {
-    return fileSize == kMaxFileSize ? texts::kStartOfImage : typed;
+bool isWholeStore(const LoadedImage& image) { return image.fileSize == protocol::kImageSize; }
+
+bool isR0mProgram(std::string_view path) {
+    constexpr std::string_view kExtension = ".r0m";
+    if (path.size() < kExtension.size()) return false;
+    const std::string_view tail = path.substr(path.size() - kExtension.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
+        if (c != kExtension[i]) return false;
+    }
+    return true;
 }
 
-std::optional<TransferPlan> planTransfer(const LoadedImage& image, std::string_view shortName,
-                                         std::string_view startAddress) {
-    // A page that cannot be read would load the file at the wrong place.
-    if (!isValidStartAddress(startAddress)) return std::nullopt;
+}  // namespace
+
+std::string shortNameOf(const std::string& path) { return protocol::shortName(protocol::utf8ToCp1251(fileNameOf(path))); }
+
+std::optional<std::uint8_t> ownStartPage(const LoadedImage& image, std::string_view path) {
+    if (isWholeStore(image) || isR0mProgram(path)) return 0x00;
+    return std::nullopt;
+}
+
+std::uint8_t startPageFor(const LoadedImage& image, std::string_view path, std::optional<std::uint8_t> asked) {
+    if (isWholeStore(image)) return 0x00;
+    if (asked) return *asked;
+    return ownStartPage(image, path).value_or(kDefaultStartPage);
+}
+
+TransferPlan planTransfer(const LoadedImage& image, std::string_view shortName, std::uint8_t startPage) {
     TransferPlan plan;
     plan.bytes = image.bytes;
-    const bool wholeStore = image.dataSize() == protocol::kImageSize;
-    plan.startPage = startPage(startAddress);
+    plan.startPage = startPage;
     plan.blockCount = protocol::blockCount(image.dataSize());
-    if (wholeStore) plan.name = protocol::nameField(shortName);
+    if (image.dataSize() == protocol::kImageSize) plan.name = protocol::nameField(shortName);
     return plan;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What a transfer sends, settled once from a loaded file and the start
-// address: the rules the window and tirn-send share.
+// What a transfer sends, settled once from a loaded file and a start page:
+// the rules the window and tirn-send share.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,19 +11,25 @@
 
 namespace tirn {
 
+// The page a file goes to when nothing says otherwise: 0100h.
+inline constexpr std::uint8_t kDefaultStartPage = 0x01;
+
 // The name a loaded file goes by, as shown beside it and sent with a 256 KB
 // image: its 8.3 short name in Windows-1251 bytes.
 std::string shortNameOf(const std::string& path);
 
-// The start address once a file of fileSize bytes is loaded, given the one
-// typed: a file of exactly 256 KB is the whole store and goes as "0000h"; a
-// shorter one keeps the page typed, even when padding makes it 256 KB.
-std::string startAddressFor(long long fileSize, const std::string& typed);
+// The page a file loaded from path goes to of its own accord: 00 for the whole
+// store (a file of exactly 256 KB; one that padding makes 256 KB is not) and
+// for a .r0m program, which runs from 0000h. Nothing for any other file.
+std::optional<std::uint8_t> ownStartPage(const LoadedImage& image, std::string_view path);
 
-// The plan for image, sent under shortName (Windows-1251) to startAddress as
-// typed; nothing when the address is no page written as XX00h. 256 KB of data
-// go with the name.
-std::optional<TransferPlan> planTransfer(const LoadedImage& image, std::string_view shortName,
-                                         std::string_view startAddress);
+// Where tirn-send sends a file, given the page asked for, if any: the whole
+// store always to 00; any other file to the page asked for, else to its own,
+// else to 01.
+std::uint8_t startPageFor(const LoadedImage& image, std::string_view path, std::optional<std::uint8_t> asked);
+
+// The plan for image, sent under shortName (Windows-1251) to startPage. 256 KB
+// of data go with the name.
+TransferPlan planTransfer(const LoadedImage& image, std::string_view shortName, std::uint8_t startPage);
 
 }  // namespace tirn

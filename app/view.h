@@ -35,7 +35,7 @@ public:
     virtual void setProgressPos(int pos) = 0;
     virtual void setStatusColour(StatusColour colour) = 0;
 
-    // Lets queued window events (clicks, repaints, hand-overs) run, then returns.
+    // Lets queued window events (clicks, repaints, the line's deliveries) run, then returns.
     virtual void processEvents() = 0;
 
     // The open dialog: a path, or nothing when cancelled.

@@ -53,11 +53,20 @@ LoadResult loadImage(const std::string& path, LoadProgress& progress) {
         // Nothing of an earlier, longer file pads this one: the padding is zeros.
         bytes.resize(std::size_t(dataSize));
         result.image.bytes = std::move(bytes);
+        result.image.fileSize = count;
     } catch (const FileError& e) {
         result.failure = LoadFailure::ReadError;
         result.reason = e.what();
     }
     return result;
+}
+
+LoadResult loadImage(const std::string& path) {
+    struct : LoadProgress {
+        void sized(long long) override {}
+        void read(int) override {}
+    } unwatched;
+    return loadImage(path, unwatched);
 }
 
 }  // namespace tirn

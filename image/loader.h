@@ -16,6 +16,7 @@ inline constexpr int kMaxRamFileSize = 65536;
 
 struct LoadedImage {
     std::vector<std::uint8_t> bytes;  // the file, zero-padded to whole 256-byte blocks
+    int fileSize = 0;                 // the file's own length, before the padding
     int dataSize() const { return int(bytes.size()); }
 };
 
@@ -44,5 +45,7 @@ public:
 };
 
 LoadResult loadImage(const std::string& path, LoadProgress& progress);
+// The same, with no one watching.
+LoadResult loadImage(const std::string& path);
 
 }  // namespace tirn

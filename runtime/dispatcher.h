@@ -1,10 +1,6 @@
 #pragma once
 // Hands calls from other threads to the main thread.
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 namespace tirn {
 
@@ -13,28 +9,6 @@ public:
     virtual ~Dispatcher() = default;
     // Thread-safe. The call runs later on the main thread, in posting order.
     virtual void post(std::function<void()> call) = 0;
-};
-
-// A plain queue for faces without a toolkit loop (command line, tests): the main
-// thread drains it with runPending or waitAndRun.
-class QueueDispatcher final : public Dispatcher {
-public:
-    void post(std::function<void()> call) override;
-
-    // Runs the calls queued so far; returns how many ran.
-    int runPending();
-
-    // Sleeps until a call is queued or the deadline passes, then runs what is queued.
-    int waitAndRun(std::chrono::steady_clock::time_point deadline);
-
-    // Wakes a waitAndRun without queuing anything (signal handlers may not call this).
-    void wake();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> queue_;
-    bool woken_ = false;
 };
 
 }  // namespace tirn

@@ -66,6 +66,10 @@ Status waitInput(Waiter& waiter, int limitMs, WaitEnd& end);
 Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& got);
 // Drops what has arrived and not been read.
 Status discardInput(Waiter& waiter);
+// A descriptor that an event loop of the face's own may watch instead of
+// waitInput: readable, or hung up, whenever waitInput would end with input or
+// a failure. -1 where the platform has none to give.
+int readinessDescriptor(const Waiter& waiter) noexcept;
 
 // The one place that reads the system's error codes: what kind of failure a
 // code means, and the system's own words for it.

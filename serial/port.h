@@ -10,9 +10,10 @@ namespace tirn {
 
 class Port {
 public:
-    // Runs on the main thread with the bytes of one read (1..256 of them). The
-    // receiver only reads: whatever the handler writes, and how that fails,
-    // is the handler's own business.
+    // Runs on the main thread with the bytes of one read (1..256 of them), in
+    // order, also while the handler of an earlier read is still running (a
+    // window's events run inside it). Reading goes on meanwhile: whatever the
+    // handler writes, and how that fails, is the handler's own business.
     using ReceiveHandler = std::function<void(std::span<const std::uint8_t> bytes)>;
     // Runs on the main thread once, when the receiver has ended because reading failed.
     using ErrorHandler = std::function<void(const SerialError& error)>;

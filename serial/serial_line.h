@@ -1,7 +1,7 @@
 #pragma once
 // One open COM device, used from one thread: opening and line set-up,
 // writing, and waiting for input together with a stop signal. It has no
-// thread of its own; SerialPort adds the receiver a window needs.
+// thread of its own; SerialPort adds a receiver where a window needs one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +43,10 @@ public:
     void stop() noexcept;
     // Async-signal-safe: only the writes, as stop() ends them.
     void interruptWrites() noexcept;
+    // What a face's own event loop may watch for input instead of read()'s
+    // wait: readable or hung up when a read would find something; -1 where
+    // the platform has no such thing. read(buffer, 0) then takes what came.
+    int readinessDescriptor() const noexcept { return platform::readinessDescriptor(*waiter_); }
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }

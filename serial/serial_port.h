@@ -1,6 +1,7 @@
 #pragma once
 // One open COM device: opening and line set-up, writing, and a Receiver that
-// hands what it reads to the main thread, one delivery at a time.
+// posts what it reads to the main thread and goes on reading. For a face
+// whose event loop cannot watch the line itself. Used from the main thread.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -27,7 +28,8 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Throws SerialError, also when the line takes nothing for a while (its
-    // output stopped): a write never holds the program for long.
+    // output stopped): a write never holds the program for long. Only the
+    // main thread writes.
     void write(std::span<const std::uint8_t> bytes) override;
     // Async-signal-safe: a write waiting for room, and every later one, returns
     // at once without sending the rest. For a program that is stopping.

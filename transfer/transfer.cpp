@@ -7,14 +7,21 @@ namespace tirn {
 
 using namespace protocol;
 
+Transfer::Delivery Transfer::Delivery::of(std::span<const std::uint8_t> bytes) {
+    Delivery d{bytes[0], std::nullopt};
+    if ((d.first == kAck || d.first == kChecksumError) && bytes.size() > 1) d.merged = bytes[1];
+    return d;
+}
+
 Reaction Transfer::start(TransferPlan plan) {
     plan_ = std::move(plan);
     sequence_ = 0;
     position_ = 0;
     framesInBlock_ = 0;
     checksumErrors_ = 0;
-    acknowledged_ = 0;
     held_.reset();
+    waiting_.clear();
+    frameSent_ = false;
     state_ = State::AwaitEnqForService;
     Reaction r;
     write(kSyncBurst, r);
@@ -29,30 +36,50 @@ Reaction Transfer::stop(TransferOutcome outcome) {
 
 Reaction Transfer::received(std::span<const std::uint8_t> bytes) {
     Reaction r;
-    if (bytes.empty() || state_ == State::DataAcknowledged) return r;
-    step(bytes[0], r);
-    // An adapter often hands over the reply to a frame and the controller's
-    // next reply in one read. That second byte is the next reply, as it would
-    // be in a read of its own: an ENQ goes on, anything else is an error, and
-    // never a wait for an ENQ that has already come. Further bytes are noise.
-    const bool answeredFrame = bytes[0] == kAck || bytes[0] == kChecksumError;
-    if (answeredFrame && bytes.size() > 1) {
-        if (state_ == State::DataAcknowledged)
-            held_ = bytes[1];
-        else if (awaitingEnq())
-            step(bytes[1], r);
+    if (bytes.empty() || !active()) return r;
+    const Delivery d = Delivery::of(bytes);
+    if (holding()) {
+        waiting_.push_back(d);
+        return r;
     }
+    handle(d, r);
     return r;
+}
+
+// An adapter often hands over the reply to a frame and the controller's next
+// reply in one read. That second byte is the next reply, as it would be in a
+// read of its own: an ENQ goes on, anything else is an error, and never a wait
+// for an ENQ that has already come.
+void Transfer::handle(const Delivery& d, Reaction& r) {
+    // A stopped transfer's frame that the controller was still taking in is
+    // answered late; whatever came behind that answer is the earlier transfer's too.
+    const bool answersAFrame = d.first == kAck || d.first == kChecksumError;
+    if (answersAFrame && !frameSent_ && state_ == State::AwaitEnqForService) return;
+    step(d.first, r);
+    if (!d.merged) return;
+    if (state_ == State::DataAcknowledged)
+        held_ = d.merged;
+    else if (awaitingEnq())
+        step(*d.merged, r);
 }
 
 Reaction Transfer::proceed() {
     Reaction r;
-    if (state_ != State::DataAcknowledged) return r;
-    if (position_ < plan_.dataSize())
-        state_ = framesInBlock_ < kFramesPerBlock ? State::AwaitEnqForData : State::AwaitEnqForService;
-    else
-        finish(TransferOutcome::Sent, r);
-    if (const auto next = std::exchange(held_, std::nullopt); next && awaitingEnq()) step(*next, r);
+    if (!holding()) return r;
+    if (state_ == State::DataAcknowledged) {
+        if (position_ < plan_.dataSize())
+            state_ = framesInBlock_ < kFramesPerBlock ? State::AwaitEnqForData : State::AwaitEnqForService;
+        else
+            finish(TransferOutcome::Sent, r);
+        if (const auto next = std::exchange(held_, std::nullopt); next && awaitingEnq()) step(*next, r);
+    }
+    // Each as if it came now; one frame per reaction, so the rest may wait again.
+    while (active() && !waiting_.empty() && r.outSize == 0 && state_ != State::DataAcknowledged) {
+        const Delivery d = waiting_.front();
+        waiting_.pop_front();
+        handle(d, r);
+    }
+    r.paused = holding();
     return r;
 }
 
@@ -83,11 +110,11 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
             --sequence_;
             write(encodeLaterServiceFrame(sequence_), r);
         }
+        frameSent_ = true;
         state_ = State::AwaitServiceReply;
         return;
     case State::AwaitServiceReply:
         if (reply == kAck) {
-            ++acknowledged_;
             r.frameAcknowledged = true;
             framesInBlock_ = 0;
             state_ = State::AwaitEnqForData;
@@ -106,7 +133,6 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
     }
     case State::AwaitDataReply:
         if (reply == kAck) {
-            ++acknowledged_;
             ++framesInBlock_;
             position_ += kDataPerFrame;
             r.frameAcknowledged = true;
@@ -131,6 +157,7 @@ void Transfer::countChecksumError(State next, Reaction& r) {
 void Transfer::finish(TransferOutcome outcome, Reaction& r) {
     state_ = State::Idle;
     held_.reset();
+    waiting_.clear();
     r.outcome = outcome;
 }
 

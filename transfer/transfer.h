@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,8 +39,9 @@ struct Reaction {
     std::optional<int> position;        // image bytes acknowledged, when a data frame was
     std::optional<int> checksumErrors;  // the count, when a 0xF4 was counted
     bool frameAcknowledged = false;     // a service or data frame was
-    // A data frame was acknowledged and the engine holds still until proceed():
-    // a window repaints and takes clicks first, so that a stop pressed then wins.
+    // The engine holds still until proceed(): after an acknowledged data frame
+    // (a window repaints and takes clicks first, so that a stop pressed then
+    // wins), and while deliveries that came meanwhile still wait their turn.
     bool paused = false;
     std::optional<TransferOutcome> outcome;  // the transfer has ended
 
@@ -61,9 +63,14 @@ public:
     Reaction start(TransferPlan plan);
     // One delivery (the bytes of one read). The reply to a frame and the next
     // reply may come in the same read: both count, the second after the pause
-    // that follows an acknowledged data frame. Ignored while paused.
+    // that follows an acknowledged data frame. A delivery that comes while the
+    // engine holds still waits, in order, for proceed(). Before the first
+    // frame has gone out, an ACK or a 0xF4 answers a frame of an earlier,
+    // stopped transfer: that delivery is dropped and the wait for ENQ goes on.
     Reaction received(std::span<const std::uint8_t> bytes);
-    // Goes on after the pause; nothing when not paused.
+    // Goes on after the pause: the held reply, then the deliveries that came
+    // meanwhile, until one brings a frame to write, another pause or the end.
+    // Nothing when not paused.
     Reaction proceed();
     // Ends at once, for outcome (Stopped, LinkFailed or TimedOut); nothing more
     // is sent and later replies are ignored. Nothing when idle.
@@ -71,14 +78,20 @@ public:
 
     State state() const { return state_; }
     bool active() const { return state_ != State::Idle; }
-    const TransferPlan& plan() const { return plan_; }
-    int position() const { return position_; }          // image offset of the next data frame
+    int position() const { return position_; }  // image offset of the next data frame
     int checksumErrors() const { return checksumErrors_; }
-    int acknowledged() const { return acknowledged_; }  // frames acknowledged since the start
-    std::uint8_t sequence() const { return sequence_; }
-    int framesInBlock() const { return framesInBlock_; }  // data frames acknowledged since the service frame
 
 private:
+    // What a delivery means: its first byte, and behind an ACK or a 0xF4 the
+    // reply that came with it. Anything further is noise.
+    struct Delivery {
+        std::uint8_t first = 0;
+        std::optional<std::uint8_t> merged;
+        static Delivery of(std::span<const std::uint8_t> bytes);
+    };
+
+    bool holding() const { return state_ == State::DataAcknowledged || !waiting_.empty(); }
+    void handle(const Delivery& d, Reaction& r);
     void step(std::uint8_t reply, Reaction& r);
     bool awaitingEnq() const;
     void write(std::span<const std::uint8_t> bytes, Reaction& r);
@@ -88,10 +101,11 @@ private:
     TransferPlan plan_;
     State state_ = State::Idle;
     std::optional<std::uint8_t> held_;  // a reply that came behind an acknowledged data frame
+    std::deque<Delivery> waiting_;      // deliveries that came while the engine held still
+    bool frameSent_ = false;            // a frame of this transfer has gone out
     int position_ = 0;
-    int framesInBlock_ = 0;
+    int framesInBlock_ = 0;  // data frames acknowledged since the service frame
     int checksumErrors_ = 0;
-    int acknowledged_ = 0;
     std::uint8_t sequence_ = 0;
 };
 

@@ -294,6 +294,8 @@ Status discardInput(Waiter& waiter) {
     return success();
 }
 
+int readinessDescriptor(const Waiter& waiter) noexcept { return waiter.device; }
+
 SerialError::Kind errorKind(int reason) {
     using Kind = SerialError::Kind;
     switch (reason) {

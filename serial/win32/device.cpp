@@ -307,6 +307,9 @@ Status discardInput(Waiter& waiter) {
     return success();
 }
 
+// A COM port's readiness is an overlapped wait: the reader thread's to make.
+int readinessDescriptor(const Waiter&) noexcept { return -1; }
+
 SerialError::Kind errorKind(int reason) {
     using Kind = SerialError::Kind;
     switch (DWORD(reason)) {

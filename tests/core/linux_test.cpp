@@ -90,7 +90,8 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
     for (const auto& c : cases) {
         RecordingView view;
         FakeTimer timer;
-        MainWindowLogic logic(view, timer, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
+        FakeClock clock;
+        MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
         logic.portButtonClicked();
         EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
     }

@@ -174,7 +174,7 @@ TEST(Loading, NothingElseStartsWhileReading) {
     rig.logic->openFileClicked();
     EXPECT_EQ(rig.logic->dataSize(), 4096);
     EXPECT_EQ(rig.view.texts[Field::FileName], "big.rom");
-    EXPECT_FALSE(rig.logic->transfer().active());
+    EXPECT_FALSE(rig.logic->session().active());
     EXPECT_TRUE(rig.port->writes.empty());
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
     EXPECT_TRUE(rig.view.enabled[Button::Send]);

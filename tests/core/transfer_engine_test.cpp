@@ -86,22 +86,63 @@ TEST(TransferEngine, NothingToSendAnswersNoEnq) {
     EXPECT_EQ(c.t.state(), Transfer::State::AwaitEnqForService);
 }
 
+// A stopped transfer's last frame may be answered after the next transfer's
+// sync burst: until a frame of its own has gone out, a transfer drops such an
+// answer, and what came with it, and waits on for its ENQ.
+TEST(TransferEngine, ALateAnswerBeforeTheFirstFrameIsAnEarlierTransfers) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> before;  // after the sync burst
+        Bytes late;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"an ACK", {}, {kAck}, true},
+        {"a 0xF4", {}, {kChecksumError}, true},
+        {"an ACK and its ENQ", {}, {kAck, kEnq}, true},
+        {"an ACK and noise", {}, {kAck, 0x15}, true},
+        {"any other byte still ends it", {}, {0x15}, false},
+        {"once the first service frame has gone, an ACK is no longer late", {{kEnq}, {kChecksumError}}, {kAck}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(256)));
+        for (const Bytes& d : k.before) c.feed(d);
+        const auto sent = c.sent.size();
+        c.feed(k.late);
+        EXPECT_EQ(c.sent.size(), sent);
+        EXPECT_EQ(c.t.active(), k.dropped);
+        if (!k.dropped) continue;
+        c.feed({kEnq});
+        ASSERT_EQ(c.sent.size(), sent + 1);
+        EXPECT_EQ(c.sent.back()[protocol::kNumberAt], 0) << "the first service frame";
+        EXPECT_EQ(c.t.checksumErrors(), 0);
+    }
+}
+
 // After an acknowledged data frame the engine holds still until proceed():
-// whatever the caller does meanwhile comes first.
+// whatever the caller does meanwhile comes first, and what the line brings
+// meanwhile waits its turn, each delivery meaning what it would have meant
+// had it come after the pause.
 TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
     struct Case {
         const char* what;
         Bytes delivery;
+        std::vector<Bytes> whilePaused;
         bool stopWhilePaused;
-        bool deliverWhilePaused;
-        std::size_t framesAfterProceed;
-        bool active;
+        std::vector<int> frameNumbers;  // of the frames written from proceed on
+        const char* end;                // the last event, or "" while it goes on
     };
     const Case cases[] = {
-        {"ACK then ENQ: the next frame after proceed", {kAck, kEnq}, false, false, 1, true},
-        {"ACK alone: nothing until the next ENQ", {kAck}, false, false, 0, true},
-        {"a stop while paused wins over the held ENQ", {kAck, kEnq}, true, false, 0, false},
-        {"a delivery while paused changes nothing", {kAck, kEnq}, false, true, 1, true},
+        {"ACK then ENQ: the next frame after proceed", {kAck, kEnq}, {}, false, {1}, ""},
+        {"ACK alone: nothing until the next ENQ", {kAck}, {}, false, {}, ""},
+        {"an ENQ while paused: the next frame at proceed", {kAck}, {{kEnq}}, false, {1}, ""},
+        {"in order: the frame, refused, sent again", {kAck}, {{kEnq}, {kChecksumError}, {kEnq}}, false, {1, 1}, "errors 1"},
+        {"merged behind a refusal while paused", {kAck}, {{kEnq}, {kChecksumError, kEnq}}, false, {1, 1}, "errors 1"},
+        {"a second ENQ is no reply to the frame it brought", {kAck, kEnq}, {{kEnq}}, false, {1}, "other end"},
+        {"a stop while paused wins over the held ENQ", {kAck, kEnq}, {}, true, {}, "stopped"},
+        {"and over what came meanwhile", {kAck}, {{kEnq}, {kEnq}}, true, {}, "stopped"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -114,18 +155,25 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         EXPECT_TRUE(r.paused);
         EXPECT_EQ(r.outSize, 0u);
         EXPECT_EQ(c.t.state(), Transfer::State::DataAcknowledged);
+        for (const Bytes& d : k.whilePaused) {
+            const Reaction later = c.t.received(d);
+            EXPECT_EQ(later.outSize, 0u);
+            EXPECT_FALSE(later.outcome);
+        }
         if (k.stopWhilePaused) {
             EXPECT_EQ(c.t.stop().outcome, TransferOutcome::Stopped);
-        }
-        if (k.deliverWhilePaused) {
-            const Reaction ignored = c.t.received(Bytes{kEnq});
-            EXPECT_EQ(ignored.outSize, 0u);
-            EXPECT_TRUE(c.t.active());
+            c.events.push_back("stopped");
         }
         const auto before = c.sent.size();
         c.follow(c.t.proceed());
-        EXPECT_EQ(c.sent.size() - before, k.framesAfterProceed);
-        EXPECT_EQ(c.t.active(), k.active);
+        std::vector<int> numbers;
+        for (auto i = before; i < c.sent.size(); ++i) numbers.push_back(c.sent[i][protocol::kNumberAt]);
+        EXPECT_EQ(numbers, k.frameNumbers);
+        EXPECT_EQ(c.t.active(), *k.end == 0 || std::string(k.end) == "errors 1");
+        if (*k.end) {
+            ASSERT_FALSE(c.events.empty());
+            EXPECT_EQ(c.events.back(), k.end);
+        }
         EXPECT_FALSE(c.t.proceed().outSize) << "proceed goes on once";
     }
 }

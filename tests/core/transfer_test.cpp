@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct Sending : ::testing::Test {
         ASSERT_TRUE(rig.load(file));
     }
     void start() {
-        f.sendButtonClicked();
+        rig.startTransfer();
         ASSERT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
     }
     // ENQ, then the frame it brings.
@@ -41,7 +42,7 @@ struct Sending : ::testing::Test {
     // Plays a willing controller to the end; refuse() may answer a frame 0xF4.
     std::vector<Bytes> runToEnd(const std::function<bool(const Bytes&, int)>& refuse = nullptr) {
         std::vector<Bytes> frames;
-        for (int guard = 0; f.transfer().active() && guard < 100000; ++guard) {
+        for (int guard = 0; f.session().active() && guard < 100000; ++guard) {
             Bytes frame = enq();
             if (frame.empty()) break;
             frames.push_back(frame);
@@ -69,7 +70,7 @@ TEST_F(Sending, OneBlockFile) {
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.progressPos, 0);
     EXPECT_EQ(rig.view.colour(), StatusColour::Green);
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
 }
 
 TEST_F(Sending, ThousandByteFileToRam) {
@@ -130,7 +131,7 @@ TEST_F(Sending, ChecksumErrors) {
     EXPECT_EQ(frames[later + 1][2], std::uint8_t(seq1 - 2));
     EXPECT_EQ(frames[later + 2][2], std::uint8_t(seq1 - 3));
     for (std::size_t i = later + 3; i < frames.size(); ++i) EXPECT_EQ(frames[i][2], std::uint8_t(seq1 - 3));
-    EXPECT_EQ(f.transfer().checksumErrors(), 5);
+    EXPECT_EQ(f.session().checksumErrors(), 5);
     EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "5");
     EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
 }
@@ -139,7 +140,7 @@ TEST_F(Sending, ErrorCountShownOnlyWhenCounted) {
     prepare(256);
     rig.view.texts[Field::ChecksumErrors] = "7";
     start();
-    EXPECT_EQ(f.transfer().checksumErrors(), 0);
+    EXPECT_EQ(f.session().checksumErrors(), 0);
     EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "7");
 }
 
@@ -150,7 +151,8 @@ TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
         std::uint8_t bad;
     };
     const Case cases[] = {
-        {"waiting ENQ for a service frame", {}, ACK},
+        {"waiting ENQ for a service frame", {}, 0x00},
+        {"waiting ENQ to send a refused service frame again", {ENQ, kChecksumError}, ACK},
         {"waiting reply to a service frame", {ENQ}, ENQ},
         {"waiting ENQ for a data frame", {ENQ, ACK}, kChecksumError},
         {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00},
@@ -167,7 +169,7 @@ TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
         EXPECT_EQ(rig.view.colour(), StatusColour::Red) << c.where;
         EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend) << c.where;
         EXPECT_EQ(rig.view.progressPos, progress) << c.where;
-        EXPECT_FALSE(f.transfer().active()) << c.where;
+        EXPECT_FALSE(f.session().active()) << c.where;
         EXPECT_TRUE(rig.takeWrites().empty()) << c.where;
     }
 }
@@ -180,7 +182,7 @@ TEST_F(Sending, StopEndsAtOnceAndLaterRepliesAreIgnored) {
     enq();
     rig.reply(ACK);
     f.sendButtonClicked();
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
@@ -244,11 +246,11 @@ TEST_F(Sending, SendingAgainFromTheSameWindowIsAWholeNewTransfer) {
     for (const auto& c : cases) {
         start();
         c.end();
-        ASSERT_FALSE(f.transfer().active()) << c.after;
+        ASSERT_FALSE(f.session().active()) << c.after;
         ASSERT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after;
         rig.takeWrites();
         start();
-        EXPECT_EQ(f.transfer().checksumErrors(), 0) << c.after;
+        EXPECT_EQ(f.session().checksumErrors(), 0) << c.after;
         EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "1") << c.after << ": the number shown waits for the next error";
         // Its first frame refused once: counted from zero again.
         std::vector<Bytes> frames = runToEnd([](const Bytes&, int index) { return index == 0; });
@@ -265,7 +267,7 @@ TEST_F(Sending, AMeaninglessReplyBehindTheReplyToAFrameEndsTheTransfer) {
     start();
     enq();
     rig.port->deliver({ACK, 0x15});
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendError);
     EXPECT_TRUE(rig.takeWrites().empty());
 }
@@ -276,7 +278,7 @@ TEST_F(Sending, CompletesWhenEveryReplyComesWithTheNextEnq) {
     Bytes image;
     Bytes frame = enq();
     int guard = 0;
-    while (f.transfer().active() && ++guard < 1000) {
+    while (f.session().active() && ++guard < 1000) {
         if (frame[1] != 0) image.insert(image.end(), frame.begin() + 3, frame.begin() + 35);
         rig.port->deliver({ACK, ENQ});
         const auto w = rig.takeWrites();
@@ -294,7 +296,7 @@ TEST_F(Sending, LongDeliveryWhileIdleIsIgnored) {
     burst[0] = ENQ;
     rig.port->deliver(burst);
     EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     rig.port->deliver({});  // an empty delivery runs no step either
     EXPECT_TRUE(rig.takeWrites().empty());
 }
@@ -312,7 +314,7 @@ TEST_F(Sending, AnInvalidStartAddressStartsNothing) {
     rig.view.texts[Field::StartAddress] = "zz00h";
     f.sendButtonClicked();
     EXPECT_TRUE(rig.takeWrites().empty());
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.panels[1], texts::kAddressError);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.colours.size(), colours + 1);
@@ -345,7 +347,7 @@ TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
     start();
     enq();
     rig.port->error(SerialError("Error reading port COM1"));
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendError);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
@@ -368,12 +370,89 @@ TEST_F(Sending, StopDuringPendingEventsWins) {
         f.sendButtonClicked();
     };
     rig.reply(ACK);
-    EXPECT_FALSE(f.transfer().active());
+    EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
     EXPECT_EQ(rig.view.progressPos, 0);
     rig.reply(ENQ);
     EXPECT_TRUE(rig.takeWrites().empty());
+}
+
+// A reply that the window's events bring while they run after an
+// acknowledged data frame waits its turn: it is answered once they have run.
+TEST_F(Sending, AReplyThatComesWhileTheWindowsEventsRunIsAnswered) {
+    prepare(512);
+    start();
+    enq();
+    rig.reply(ACK);
+    enq();
+    rig.view.onProcessEvents = [&] {
+        rig.view.onProcessEvents = nullptr;
+        rig.reply(ENQ);
+    };
+    rig.reply(ACK);
+    const auto frames = rig.takeWrites();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][1], 1) << "the second data frame";
+    EXPECT_TRUE(f.session().active());
+}
+
+// The controller may still be taking in a stopped transfer's frame when the
+// next one starts; its answer to it, and the ENQ behind, are the old transfer's.
+TEST_F(Sending, AStoppedTransfersLateAnswerIsNotTheNewOnes) {
+    prepare(512);
+    start();
+    enq();
+    rig.reply(ACK);
+    enq();
+    f.sendButtonClicked();  // stop
+    f.sendButtonClicked();  // and at once again
+    rig.clock.advance(std::chrono::milliseconds(5));
+    rig.port->deliver({ACK, ENQ});
+    EXPECT_TRUE(rig.takeWrites().empty()) << "no sync burst before the line is quiet";
+    rig.passQuietTime();
+    ASSERT_EQ(rig.takeWrites(), (std::vector<Bytes>{{0x55, 0x55, 0x55}}));
+    const Bytes first = enq();
+    ASSERT_TRUE(isService(first));
+    EXPECT_EQ(first[32], 0x01) << "the first service frame";
+    EXPECT_EQ(rig.view.panels[1], texts::kSending);
+}
+
+// A 256 KB image and a .r0m program put 0000h in the start-address box, which
+// keeps it for later files until another address is typed; a transfer goes
+// where the box says when it starts.
+TEST_F(Sending, TheBoxSaysWhereEachFileGoes) {
+    rig.openPort();
+    const struct {
+        const char* what;
+        const char* file;
+        std::size_t size;
+        const char* typed;  // after loading
+        const char* box;
+        std::uint8_t page;
+    } steps[] = {
+        {"a file for RAM", "a.rom", 300, nullptr, "0100h", 0x01},
+        {"a .r0m program", "prog.r0m", 300, nullptr, "0000h", 0x00},
+        {"kept for the next file", "b.rom", 300, nullptr, "0000h", 0x00},
+        {"typed after loading wins", "PROG.R0M", 300, "3F00h", "3F00h", 0x3F},
+        {"and is kept in turn", "c.rom", 300, nullptr, "3F00h", 0x3F},
+        {"the whole store", "game.edd", 262144, nullptr, "0000h", 0x00},
+        {"typed after loading it wins too", "game.edd", 262144, "0100h", "0100h", 0x01},
+        {"padded to 256 KB is no store", "almost.edd", 261889, nullptr, "0100h", 0x01},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(rig.load(patternBytes(s.size), s.file));
+        if (s.typed) {
+            rig.view.texts[Field::StartAddress] = s.typed;
+            f.startAddressChanged();
+        }
+        EXPECT_EQ(rig.view.texts[Field::StartAddress], s.box);
+        EXPECT_EQ(rig.view.panels[1], s.typed ? "" : texts::kFileRead) << "no warning";
+        start();
+        EXPECT_EQ(enq()[32], s.page);
+        f.sendButtonClicked();  // stop
+    }
 }
 
 TEST_F(Sending, StopDuringLastAcknowledgementIsNotReportedAsCompleted) {
@@ -413,15 +492,15 @@ TEST_F(Sending, ARefusedWriteEndsTheTransferAtOnceAndClosesThePort) {
         rig.openPort();
         ASSERT_TRUE(rig.load(patternBytes(256)));
         if (c.reply != 0) {
-            rig.logic->sendButtonClicked();
+            rig.startTransfer();
             for (auto b : c.before) rig.reply(b);
         }
         rig.port->refuseWrites = true;
         if (c.reply != 0)
             rig.reply(c.reply);
         else
-            rig.logic->sendButtonClicked();
-        EXPECT_FALSE(rig.logic->transfer().active());
+            rig.startTransfer();
+        EXPECT_FALSE(rig.logic->session().active());
         EXPECT_EQ(rig.view.panels[1], texts::kSendError);
         EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
         EXPECT_EQ(rig.view.colour(), StatusColour::Red);

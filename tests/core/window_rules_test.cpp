@@ -101,7 +101,7 @@ TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(512, 1)));
-    rig.logic->sendButtonClicked();
+    rig.startTransfer();
     rig.logic->portButtonClicked();
     EXPECT_FALSE(rig.view.enabled[Button::Send]);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
@@ -111,7 +111,8 @@ TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
 TEST(PortControls, FailedOpeningChangesNothing) {
     RecordingView view;
     FakeTimer timer;
-    MainWindowLogic logic(view, timer, [](int n, int) -> std::unique_ptr<Port> {
+    FakeClock clock;
+    MainWindowLogic logic(view, timer, clock, [](int n, int) -> std::unique_ptr<Port> {
         throw SerialError("Error opening port COM" + std::to_string(n));
     });
     view.com = 3;
@@ -138,8 +139,9 @@ TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
 TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     RecordingView view;
     FakeTimer timer;
+    FakeClock clock;
     PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, ""};
-    MainWindowLogic logic(view, timer, nullptr, [&](int n) {
+    MainWindowLogic logic(view, timer, clock, nullptr, [&](int n) {
         PortInfo p = now;
         p.comNumber = n;
         return p;
@@ -149,7 +151,7 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0");
     now.device.clear();
     EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nno device");
-    MainWindowLogic withoutDirectory(view, timer, nullptr);
+    MainWindowLogic withoutDirectory(view, timer, clock, nullptr);
     EXPECT_EQ(withoutDirectory.comNumberHint(1), "Номер СОМ-порта");
 }
 
@@ -208,7 +210,7 @@ TEST(Drop, NoneWhileAFileIsReadOrSent) {
 
     rig.openPort();
     rig.logic->sendButtonClicked();
-    ASSERT_TRUE(rig.logic->transfer().active());
+    ASSERT_TRUE(rig.logic->session().active());
     EXPECT_EQ(rig.logic->droppedFile(game), std::nullopt);
     rig.logic->sendButtonClicked();  // stop
     EXPECT_EQ(rig.logic->droppedFile(game), game[0].localPath);

@@ -2,7 +2,7 @@
 // in the middle of a transfer, while the controller is busy, loses nothing.
 #include "e2e.h"
 #include "app/texts.h"
-#include "runtime/dispatcher.h"
+#include "testkit/queue_dispatcher.h"
 #include "serial/serial_port.h"
 #include "testkit/fakes.h"
 
@@ -22,11 +22,22 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
     QueueDispatcher dispatcher;
     RecordingView view;
     FakeTimer timer;
-    MainWindowLogic logic(view, timer, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
+    struct : TransferClock {
+        void wakeAt(TimePoint when) override { wake = when; }
+        void cancelWake() override { wake.reset(); }
+        std::optional<TimePoint> wake;
+    } clock;
+    MainWindowLogic logic(view, timer, clock, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
     view.onProcessEvents = [&] { dispatcher.runPending(); };
     auto runUntil = [&](auto done) {
         const auto deadline = Clock::now() + 20s;
-        while (!done() && view.errors.empty() && Clock::now() < deadline) dispatcher.waitAndRun(Clock::now() + 50ms);
+        while (!done() && view.errors.empty() && Clock::now() < deadline) {
+            dispatcher.waitAndRun(std::min(Clock::now() + 50ms, clock.wake.value_or(Clock::time_point::max())));
+            if (clock.wake && Clock::now() >= *clock.wake) {
+                clock.wake.reset();
+                logic.transferTimeReached();
+            }
+        }
         return done();
     };
 
@@ -36,14 +47,14 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
     ASSERT_TRUE(logic.fileLoaded());
     logic.sendButtonClicked();
 
-    ASSERT_TRUE(runUntil([&] { return logic.transfer().position() == 4 * 32; })) << view.errors.size();
+    ASSERT_TRUE(runUntil([&] { return logic.session().position() == 4 * 32; })) << view.errors.size();
     logic.portButtonClicked();
     EXPECT_EQ(view.captions[Button::Send], texts::kStop);
     EXPECT_FALSE(view.enabled[Button::Send]);
     logic.portButtonClicked();
     EXPECT_TRUE(view.enabled[Button::Send]);
 
-    ASSERT_TRUE(runUntil([&] { return !logic.transfer().active(); }));
+    ASSERT_TRUE(runUntil([&] { return !logic.session().active(); }));
     EXPECT_TRUE(view.errors.empty()) << view.errors.front();
     EXPECT_EQ(view.panels[1], texts::kSendDone);
     EXPECT_EQ(sim.summary().at("violations"), "0");

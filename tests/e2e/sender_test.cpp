@@ -80,23 +80,74 @@ INSTANTIATE_TEST_SUITE_P(ReplyTiming, FilesArriveIntact,
                                            ReplyTiming{"Gap2ms", {"--reply-gap-us", "2000"}, 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The page the first service frame carries: the one typed, but 00 for a file
-// of exactly 256 KB, and the one typed again for a shorter file padded to it.
+// -a, and where a file goes without it: the whole store always to 00, a .r0m
+// program to 00 unless -a says otherwise, any other file to 01; a shorter file
+// padded to 256 KB keeps the page.
 TEST(Sender, StartAddressReachesTheController) {
+    TempDir dir;
     const struct {
-        const char* name;
+        const char* file;
         std::size_t size;
-        const char* page;
-    } cases[] = {{"a.rom", 300, "3F"}, {"game.edd", 262144, "00"}, {"almost.rom", 261889, "3F"}};
+        std::vector<std::string> args;
+        const char* start;
+    } cases[] = {
+        {"a.rom", 300, {"--start", "3F00h"}, "3F"},
+        {"a.rom", 300, {}, "01"},
+        {"prog.r0m", 300, {}, "00"},
+        {"PROG.R0M", 300, {}, "00"},
+        {"prog.r0m", 300, {"-a", "3F00h"}, "3F"},
+        {"game.edd", 262144, {"-a", "3F00h"}, "00"},
+        {"almost.edd", 261889, {}, "01"},
+        {"almost.rom", 261889, {"--start", "3F00h"}, "3F"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string file = dir.write(c.name, patternBytes(c.size));
+        SCOPED_TRACE(std::string(c.file) + " " + ::testing::PrintToString(c.args));
+        const std::string file = dir.write(c.file, patternBytes(c.size));
         Sim sim({"--once"});
-        const auto r = runSend({"--device", sim.device, "--start", "3F00h", file});
+        std::vector<std::string> args = {"--device", sim.device};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const auto r = runSend(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(sim.summary().at("start"), c.page);
+        EXPECT_EQ(sim.summary().at("start"), c.start);
     }
+}
+
+// Stopped mid-frame and started again at once: the controller, still taking
+// in the stopped transfer's frame at 1200 baud, acknowledges it some 200 ms
+// later and asks for the next. That answer is the old transfer's: the new one
+// waits for a quiet line before its sync burst.
+TEST(Sender, AStoppedTransfersLateAnswerIsNotTheNextOnes) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(512));
+    HandMadeController controller;
+    Process first({binPath("tirn-send"), "--quiet", "-s", "1200", "--device", controller.path, file});
+    controller.answer(1);
+    controller.reply(0x05);
+    ASSERT_EQ(controller.read(36, 5s).size(), 36u) << "the first data frame";
+    first.signal(SIGINT);
+    ASSERT_EQ(first.wait(5s), 130) << first.err();
+
+    Process second({binPath("tirn-send"), "-s", "1200", "--device", controller.path, file});
+    // Two frames' time at 1200 baud is 600 ms.
+    EXPECT_EQ(controller.read(3, 100ms), Bytes{}) << "a sync burst before the line was quiet";
+    controller.reply(0x06);
+    std::this_thread::sleep_for(8ms);  // a byte's time at 1200 baud
+    controller.reply(0x05);
+    ASSERT_EQ(controller.read(3, 5s), Bytes(3, 0x55));
+    // Then the new transfer, whole: the controller's ENQ to the burst, and every frame.
+    controller.reply(0x05);
+    for (int frame = 0; frame < 2 + 16; ++frame) {
+        const Bytes got = controller.read(36, 5s);
+        ASSERT_EQ(got.size(), 36u) << "frame " << frame << ": " << second.err() << second.out();
+        if (frame == 0) {
+            EXPECT_EQ(got[32], 0x01) << "the first service frame, not a data frame";
+        }
+        controller.reply(0x06);
+        controller.reply(0x05);
+    }
+    EXPECT_EQ(second.wait(5s), 0) << second.err();
+    EXPECT_EQ(second.out(), "Отправка Завершена. КС: 0\n");
 }
 
 TEST(Sender, ComNumberResolvesThroughTheEnvironment) {

@@ -160,6 +160,8 @@ TEST(ErrorBox, AWriteRefusedAtTheStartIsShown) {
     face->click(Control::PortButton);
     face->pickFile(face->writeFile("a.rom", {1, 2, 3}));
     face->click(Control::SendButton);
+    // The sync burst waits for the line to be quiet.
+    ASSERT_TRUE(face->waitUntil([&] { return !face->errorBoxes.empty(); }));
     EXPECT_EQ(face->errorBoxes, std::vector<std::string>{"Error writing port COM1."});
     // The transfer has failed and the port is closed: nothing is left half-started.
     EXPECT_EQ(face->text(Control::SendButton), texts::kSend);

@@ -97,11 +97,24 @@ TEST_F(Transfer, ButtonsRestWhileAFileIsRead) {
     EXPECT_TRUE(face->enabled(Control::SendButton));
 }
 
-TEST_F(Transfer, A256KImageSwitchesTheStartAddressWithoutAWarning) {
-    face->pickFile(face->writeFile("game.edd", patternBytes(262144)));
-    EXPECT_EQ(face->text(Control::StartAddressBox), texts::kStartOfImage);
-    EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kFileRead);
-    EXPECT_EQ(face->text(Control::BlockCountEdit), "1024");
+// The whole store and a .r0m program go to 0000h; the box keeps it for the
+// next file, until another address is typed.
+TEST_F(Transfer, AWholeStoreOrAR0mProgramSwitchesTheStartAddressWithoutAWarning) {
+    const struct {
+        const char* file;
+        std::size_t size;
+        const char* blocks;
+    } files[] = {{"game.edd", 262144, "1024"}, {"prog.r0m", 300, "2"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        face->retype(Control::StartAddressBox, "0100h");
+        face->pickFile(face->writeFile(f.file, patternBytes(f.size)));
+        EXPECT_EQ(face->text(Control::StartAddressBox), texts::kStartOfImage);
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kFileRead);
+        EXPECT_EQ(face->text(Control::BlockCountEdit), f.blocks);
+        face->pickFile(face->writeFile("next.rom", patternBytes(300)));
+        EXPECT_EQ(face->text(Control::StartAddressBox), texts::kStartOfImage);
+    }
 }
 
 TEST_F(Transfer, NoLoadDuringATransfer) {

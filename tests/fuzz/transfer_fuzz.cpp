@@ -40,7 +40,7 @@ public:
         check(d[35] == std::uint8_t(sum), "checksum");
         if (d[1] != 0) {
             check(d[1] <= 8, "frame number");
-            const int pos = logic_.transfer().position();
+            const int pos = logic_.session().position();
             check(pos % 32 == 0 && pos + 32 <= logic_.dataSize(), "data frame inside the image");
             const auto& image = logic_.loadedImage().bytes;
             for (int i = 0; i < 32; ++i) check(d[3 + i] == image[std::size_t(pos + i)], "data frame bytes");
@@ -82,18 +82,20 @@ int fileSize(std::uint8_t code, std::uint8_t extra) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordingView view;
     FakeTimer timer;
+    FakeClock clock;
     MainWindowLogic* logicPtr = nullptr;
     CheckingPort* port = nullptr;
-    MainWindowLogic logic(view, timer, [&](int, int) {
+    MainWindowLogic logic(view, timer, clock, [&](int, int) {
         auto p = std::make_unique<CheckingPort>(*logicPtr);
         port = p.get();
         return p;
     });
     logicPtr = &logic;
+    clock.onWake = [&] { logic.transferTimeReached(); };
     Input in{data, size};
     bool stopInEvents = false;
     view.onProcessEvents = [&] {
-        if (stopInEvents && logic.transfer().active()) logic.sendButtonClicked();
+        if (stopInEvents && logic.session().active()) logic.sendButtonClicked();
     };
 
     while (in.more()) {
@@ -125,14 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (logic.portOpen()) port = nullptr;
                 logic.portButtonClicked();
                 break;
-            case 6: stopInEvents = in.next() & 1; break;
+            case 6: {  // a choice for the pauses, and time passing
+                const std::uint8_t b = in.next();
+                stopInEvents = b & 1;
+                clock.advance(std::chrono::milliseconds(b >> 1));
+                break;
+            }
             case 7: view.texts[Field::StartAddress] = std::string(1, char(in.next())) + char(in.next()) + "00h"; break;
             }
         } catch (const std::exception&) {
             // A refused write ends the transfer inside the rules; nothing may escape.
             broken("unexpected exception");
         }
-        const Transfer& transfer = logic.transfer();
+        const TransferSession& transfer = logic.session();
         check(transfer.position() % 32 == 0, "position on a frame bound");
         check(transfer.position() <= logic.dataSize() || !transfer.active(), "position inside the image");
         check(logic.dataSize() % 256 == 0 && logic.dataSize() <= kMaxFileSize, "data size");

@@ -19,6 +19,7 @@
 
 #include "app/speeds.h"
 #include "pty.h"
+#include "testkit/queue_dispatcher.h"
 #include "serial/platform.h"
 #include "serial/posix/termios2.h"
 #include "serial/serial_port.h"
@@ -431,16 +432,18 @@ TEST_F(OpenPort, ABurstArrivesWholeAndInOrderInDeliveriesOfAtMost256) {
     }
 }
 
-TEST_F(OpenPort, NothingMoreIsReadUntilTheMainThreadHasRunADelivery) {
+// The receiver posts each read and reads on, whatever the main thread is
+// doing: a window that runs its events inside a delivery gets the next one
+// there, in order.
+TEST_F(OpenPort, TheReceiverReadsOnWithoutWaitingForTheMainThread) {
     open();
-    pty.send(bytes({0x05}));
-    ASSERT_TRUE(dispatcher.waitPosted(1));
     pty.send(bytes({0x06}));
-    // A receiver that did not wait would post the second byte now.
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(dispatcher.posted, 1);
-    ASSERT_TRUE(receiveAtLeast(2));
-    EXPECT_EQ(received(), bytes({0x05, 0x06}));
+    ASSERT_TRUE(dispatcher.waitPosted(1));
+    pty.send(bytes({0x05}));
+    ASSERT_TRUE(dispatcher.waitPosted(2)) << "a receiver in lock-step waits until the first has run";
+    EXPECT_EQ(dispatcher.runPending(), 2);
+    EXPECT_EQ(received(), bytes({0x06, 0x05}));
+    EXPECT_EQ(deliveries.size(), 2u);
 }
 
 TEST_F(OpenPort, ADeliveryWithoutAHandlerIsDroppedAndTheNextStillArrives) {

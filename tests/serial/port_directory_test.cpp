@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "runtime/dispatcher.h"
+#include "testkit/queue_dispatcher.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "pty.h"

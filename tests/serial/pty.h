@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/dispatcher.h"
+#include "testkit/queue_dispatcher.h"
 
 namespace tirn::test {
 

@@ -24,21 +24,11 @@ void ControllerPort::write(std::span<const std::uint8_t> data) {
 }
 
 void ControllerPort::reply(std::uint8_t byte) {
-    pending_.push_back(byte);
-    pump();
-}
-
-void ControllerPort::pump() {
-    if (delivering_ || pending_.empty()) return;
-    delivering_ = true;
-    dispatcher_.post([this, alive = alive_] {
-        if (!*alive) return;
-        const std::uint8_t byte = pending_.front();
-        pending_.pop_front();
-        onReceive_(std::span(&byte, 1));
-        if (!*alive) return;
-        delivering_ = false;
-        pump();
+    // The handler may close the port: the call holds only what outlives it.
+    dispatcher_.post([this, byte, alive = alive_] {
+        if (!*alive || !onReceive_) return;
+        const ReceiveHandler handler = onReceive_;
+        handler(std::span(&byte, 1));
     });
 }
 

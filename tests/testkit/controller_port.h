@@ -1,11 +1,10 @@
 #pragma once
 // A controller at the far end of a fake port, for the windows' tests: it
 // answers as the controller does, ENQ to the sync burst, ACK then ENQ to each
-// frame. Each reply is one delivery through the dispatcher, and the next is
-// posted only once the last has been handled, as the receiver's synchronous
-// hand-over does.
+// frame. Each reply is one delivery posted through the dispatcher as soon as
+// it is due, as a reader that goes on reading posts them: the ENQ behind an
+// ACK may arrive while the window's events run after that ACK.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +33,8 @@ public:
     std::vector<std::uint8_t> image;  // the data frames' payloads, in order
 
 private:
-    void pump();
-
     Dispatcher& dispatcher_;
     ControllerPort** owner_;
-    std::deque<std::uint8_t> pending_;
-    bool delivering_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     ReceiveHandler onReceive_;
     ErrorHandler onError_;

@@ -40,13 +40,24 @@ std::string MemoryStore::write(const StoredValues& v) {
     return {};
 }
 
+void FakeClock::advance(std::chrono::microseconds by) {
+    const TimePoint end = now_ + by;
+    while (wake && *wake <= end) {
+        now_ = std::max(now_, *wake);
+        wake.reset();
+        if (onWake) onWake();
+    }
+    now_ = end;
+}
+
 void RecordingPort::write(std::span<const std::uint8_t> bytes) {
     if (refuseWrites) throw SerialError("Error writing port COM1");
     writes.emplace_back(bytes.begin(), bytes.end());
 }
 
 Rig::Rig() {
-    logic = std::make_unique<MainWindowLogic>(view, timer, [this](int comNumber, int baud) {
+    clock.onWake = [this] { logic->transferTimeReached(); };
+    logic = std::make_unique<MainWindowLogic>(view, timer, clock, [this](int comNumber, int baud) {
         openedComNumber = comNumber;
         openedBaud = baud;
         auto p = std::make_unique<RecordingPort>();
@@ -56,6 +67,13 @@ Rig::Rig() {
 }
 
 void Rig::openPort() { logic->portButtonClicked(); }
+
+void Rig::startTransfer() {
+    logic->sendButtonClicked();
+    passQuietTime();
+}
+
+void Rig::passQuietTime() { clock.advance(quietTimeAt(openedBaud)); }
 
 bool Rig::load(const std::vector<std::uint8_t>& content, const std::string& name) {
     TempDir dir;
@@ -70,16 +88,8 @@ std::vector<std::vector<std::uint8_t>> Rig::takeWrites() {
     return w;
 }
 
-LoadResult loadAlone(const std::string& path) {
-    struct : LoadProgress {
-        void sized(long long) override {}
-        void read(int) override {}
-    } unwatched;
-    return loadImage(path, unwatched);
-}
-
 void expectRefused(const std::string& path, LoadFailure failure, const std::string& why) {
-    const LoadResult r = loadAlone(path);
+    const LoadResult r = loadImage(path);
     EXPECT_EQ(r.failure, failure) << path;
     EXPECT_NE(r.reason.find(path), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.find(why), std::string::npos) << r.reason;

@@ -2,6 +2,7 @@
 // Test doubles around MainWindowLogic: a view that records, a status timer on
 // a virtual clock, a port that records what is written.
 #include <cstdint>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -79,6 +80,22 @@ public:
     int writes = 0;
 };
 
+// The transfer's clock, moved only by the test: each move runs onWake when
+// the time asked for has come.
+class FakeClock : public TransferClock {
+public:
+    TimePoint now() const override { return now_; }
+    void wakeAt(TimePoint when) override { wake = when; }
+    void cancelWake() override { wake.reset(); }
+    void advance(std::chrono::microseconds by);
+
+    std::optional<TimePoint> wake;
+    std::function<void()> onWake;
+
+private:
+    TimePoint now_{std::chrono::hours(1)};
+};
+
 // The status timer on a clock that only the test moves.
 class FakeTimer : public StatusTimer {
 public:
@@ -109,26 +126,29 @@ public:
     ErrorHandler error;
 };
 
-// A MainWindowLogic with a recording view and timer, and a recording port once opened.
+// A MainWindowLogic with a recording view and timers, and a recording port once opened.
 struct Rig {
     RecordingView view;
     FakeTimer timer;
+    FakeClock clock;
     RecordingPort* port = nullptr;  // owned by the logic
     int openedComNumber = 0, openedBaud = 0;
     std::unique_ptr<MainWindowLogic> logic;
 
     Rig();
     void openPort();  // the port button while closed
+    // The send button, then the line's quiet time: the sync burst has gone out.
+    void startTransfer();
+    // Lets the line stay quiet long enough for a sync burst.
+    void passQuietTime();
     // Loads bytes through the file chooser; returns whether it succeeded.
     bool load(const std::vector<std::uint8_t>& content, const std::string& name = "file.rom");
     void reply(std::uint8_t b) { port->deliver({b}); }
     // Frames written since the last call.
     std::vector<std::vector<std::uint8_t>> takeWrites();
-    Transfer::State state() const { return logic->transfer().state(); }
+    Transfer::State state() const { return logic->session().engine().state(); }
 };
 
-// The loader on its own, with no one watching its progress.
-LoadResult loadAlone(const std::string& path);
 // Expects path refused as failure, the reason naming the path and saying why.
 void expectRefused(const std::string& path, LoadFailure failure, const std::string& why);
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "app/texts.h"
-#include "ui/UpDown.h"
+#include "ui/qt/UpDown.h"
 #include "window.h"
 
 namespace tirn::ui::test {

@@ -10,7 +10,7 @@
 
 #include "app/window_settings.h"
 #include "app/i18n.h"
-#include "ui/ErrorBox.h"
+#include "ui/qt/ErrorBox.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/texts.h"
-#include "ui/QtTranslations.h"
+#include "ui/qt/QtTranslations.h"
 #include "window.h"
 
 namespace tirn::ui::test {

@@ -6,14 +6,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/texts.h"
-#include "serial/serial_port.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
-#include "ui/UpDown.h"
+#include "ui/qt/NotifiedPort.h"
+#include "ui/qt/UpDown.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -32,11 +35,10 @@ struct ScopedEnv {
     const char* name;
 };
 
+// The window's own port: the line read in Qt's loop.
 struct RealPort : Window {
     RealPort() {
-        openPort = [this](int portNo, int baud) {
-            return std::make_unique<SerialPort>(PortDirectory(), portNo, baud, qtDispatcher);
-        };
+        openPort = [](int portNo, int baud) { return std::make_unique<NotifiedPort>(PortDirectory(), portNo, baud); };
     }
 };
 
@@ -101,6 +103,33 @@ TEST(RealPort, WholeTransfersToTheSimulator) {
         EXPECT_EQ(s.sim.summary()["name"], f.summaryName) << s.sim.proc.err();
         EXPECT_EQ(readFile(received), padded(content));
     }
+}
+
+// A modal box runs a loop of its own: the line is read in it too, and the
+// transfer goes on to its end while the About box is up.
+TEST(RealPort, ATransferGoesOnWhileAModalBoxIsUp) {
+    TempDir dir;
+    SimOnCom1 s({});
+    ASSERT_FALSE(s.sim.device.empty());
+    auto& w = s.w;
+    s.send(dir.write("a.rom", patternBytes(8192)));
+    auto done = [&] { return w.panel(StatusPanel::Outcome) != texts::kSending; };
+    QElapsedTimer clock;
+    clock.start();
+    bool doneInsideTheBox = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !(done() || clock.elapsed() > 20000)) return;
+        doneInsideTheBox = done();
+        poll->stop();
+        poll->deleteLater();
+        modal->close();
+    });
+    poll->start(10);
+    w.click(Control::AboutButton);
+    EXPECT_TRUE(doneInsideTheBox);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendDone);
 }
 
 // A controller that falls silent mid-transfer; the user stops, or closes the

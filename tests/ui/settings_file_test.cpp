@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "testkit/tempfile.h"
-#include "ui/SettingsFile.h"
+#include "ui/qt/SettingsFile.h"
 
 namespace tirn::test {
 namespace {

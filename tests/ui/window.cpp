@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "ui/UpDown.h"
+#include "ui/qt/UpDown.h"
 
 namespace tirn::test {
 std::unique_ptr<FaceDriver> makeFace(std::string_view language) {

@@ -11,11 +11,11 @@
 
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
-#include "ui/AboutBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/MainWindow.h"
-#include "ui/QtDispatcher.h"
-#include "ui/SettingsFile.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/MainWindow.h"
+#include "QtDispatcher.h"
+#include "ui/qt/SettingsFile.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

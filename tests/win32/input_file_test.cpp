@@ -28,7 +28,7 @@ struct Holder {
 TEST(WindowsLoading, NamesOutsideTheAnsiCodePageLoad) {
     TempDir dir;
     const std::vector<std::uint8_t> content = patternBytes(1000);
-    const LoadResult r = loadAlone(dir.write("игра ёлка.rom", content));
+    const LoadResult r = loadImage(dir.write("игра ёлка.rom", content));
     ASSERT_TRUE(r.ok()) << r.reason;
     EXPECT_TRUE(std::equal(content.begin(), content.end(), r.image.bytes.begin()));
     EXPECT_EQ(r.image.dataSize(), 1024);
@@ -38,7 +38,7 @@ TEST(WindowsLoading, NotARegularFile) {
     TempDir dir;
     for (const std::string& path :
          {dir.path(), std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("\\\\.\\COM1")}) {
-        const LoadResult r = loadAlone(path);
+        const LoadResult r = loadImage(path);
         EXPECT_EQ(r.failure, LoadFailure::NotAFile) << path;
         EXPECT_EQ(r.reason, path + ": not a regular file");
     }
@@ -47,7 +47,7 @@ TEST(WindowsLoading, NotARegularFile) {
 TEST(WindowsLoading, MissingFileSaysWhy) {
     TempDir dir;
     const std::string path = dir.path() + "/none.rom";
-    const LoadResult r = loadAlone(path);
+    const LoadResult r = loadImage(path);
     EXPECT_EQ(r.failure, LoadFailure::NotAFile);
     // The system's own text follows, on one line and without its full stop.
     ASSERT_GT(r.reason.size(), path.size() + 2) << r.reason;
@@ -73,7 +73,7 @@ TEST(WindowsLoading, OtherProgramsHandles) {
         const std::string path = dir.write("held.rom", patternBytes(300));
         const Holder other(path, c.access, c.share);
         ASSERT_NE(other.handle, INVALID_HANDLE_VALUE);
-        const LoadResult r = loadAlone(path);
+        const LoadResult r = loadImage(path);
         EXPECT_EQ(r.ok(), c.loads) << r.reason;
         if (!c.loads) {
             EXPECT_EQ(r.failure, LoadFailure::ReadError);

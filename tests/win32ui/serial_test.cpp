@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/texts.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
@@ -77,6 +79,45 @@ TEST(RealPort, WholeTransfersWithChecksumErrorsCounted) {
         EXPECT_EQ(w.text(C::ChecksumErrorsEdit), summary.count("checksum-errors") ? summary.at("checksum-errors") : "");
         EXPECT_EQ(readFile(dir.path() + "\\received.bin"), padded(content));
     }
+}
+
+// A modal box runs a loop of its own, and the receiver's posts reach the
+// window through it: the transfer goes on to its end while the About box is up.
+struct CloseWhen {
+    HWND box = nullptr;
+    std::function<bool()> done;
+    ULONGLONG giveUpAt = 0;
+    UINT_PTR timer = 0;
+    bool doneInsideTheBox = false;
+};
+CloseWhen closeWhen;
+
+void CALLBACK pollTheBox(HWND, UINT, UINT_PTR, DWORD) {
+    const bool done = closeWhen.done();
+    if (!done && GetTickCount64() < closeWhen.giveUpAt) return;
+    KillTimer(nullptr, closeWhen.timer);
+    closeWhen.doneInsideTheBox = done;
+    PostMessageW(closeWhen.box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(RealPort, ATransferGoesOnWhileAModalBoxIsUp) {
+    SKIP_WITHOUT_SIM();
+    SimOnCom1 s({});
+    ASSERT_TRUE(s.sim.running()) << s.sim.errors();
+    auto& w = s.w;
+    TempDir dir;
+    s.send(dir.write("a.rom", patternBytes(8192)));
+    closeWhen = {};
+    closeWhen.done = [&] { return w.panel(StatusPanel::Outcome) != texts::kSending; };
+    whenModal(w.mainWindow.hwnd(), [&](HWND box) {
+        closeWhen.box = box;
+        closeWhen.giveUpAt = GetTickCount64() + 60000;
+        closeWhen.timer = SetTimer(nullptr, 0, 20, &pollTheBox);
+    });
+    w.click(C::AboutButton);
+    EXPECT_TRUE(closeWhen.doneInsideTheBox);
+    EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendDone);
+    closeWhen = {};
 }
 
 TEST(RealPort, StopMidway) {

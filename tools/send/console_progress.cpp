@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/progress_estimate.h"
+#include "app/command_line_texts.h"
 
 namespace tirn::send {
 
@@ -13,6 +14,8 @@ void ConsoleProgress::started(int total) {
     running_ = true;
     total_ = total;
     position_ = 0;
+    checksumErrors_ = 0;
+    end_.reset();
     started_ = Clock::now();
 }
 
@@ -26,7 +29,10 @@ void ConsoleProgress::checksumErrorsCounted(int count) {
     drawBar(false);
 }
 
-void ConsoleProgress::finished() { running_ = false; }
+void ConsoleProgress::finished(const TransferEnd& end) {
+    running_ = false;
+    end_ = end;
+}
 
 void ConsoleProgress::drawBar(bool force) {
     if (!showBar_ || !running_ || total_ <= 0) return;
@@ -35,17 +41,16 @@ void ConsoleProgress::drawBar(bool force) {
     lastDraw_ = now;
 
     const ProgressEstimate e = estimateProgress(position_, total_, now - started_);
-    constexpr int kWidth = 30;
-    std::string bar(std::size_t(e.fraction * kWidth), '#');
-    bar.resize(kWidth, '.');
-    char speed[32] = "--.- KB/s";
-    std::string left = "--:--";
+    texts::ProgressShown shown;
+    shown.position = position_;
+    shown.total = total_;
+    shown.share = e.fraction;
+    shown.checksumErrors = checksumErrors_;
     if (e.secondsLeft) {
-        std::snprintf(speed, sizeof speed, "%.1f KB/s", e.bytesPerSecond / 1024);
-        left = clockText(*e.secondsLeft);
+        shown.bytesPerSecond = e.bytesPerSecond;
+        shown.secondsLeft = *e.secondsLeft;
     }
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), e.percent, position_,
-                 total_, speed, left.c_str(), checksumErrors_);
+    std::fprintf(stderr, "\r\033[K%s", texts::progressLine(shown).c_str());
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -1,21 +1,26 @@
 #pragma once
 // What tirn-send shows of a transfer: a one-line progress bar on stderr when
-// that is a terminal, and the outcome once it ends.
+// that is a terminal, and how the transfer ended.
 #include <chrono>
+#include <optional>
+
+#include "app/transfer_session.h"
 
 namespace tirn::send {
 
-class ConsoleProgress final {
+class ConsoleProgress final : public TransferEvents {
 public:
     explicit ConsoleProgress(bool showBar) : showBar_(showBar) {}
 
     void started(int total);
-    void progressed(int position);
-    void checksumErrorsCounted(int count);
-    void finished();
+    void progressed(int position) override;
+    void checksumErrorsCounted(int count) override;
+    void finished(const TransferEnd& end) override;
 
     // Erases the bar so that the next line starts clean.
     void clearBar();
+    // How the transfer ended, once it has.
+    const std::optional<TransferEnd>& end() const { return end_; }
 
 private:
     void drawBar(bool force);
@@ -26,6 +31,7 @@ private:
     int total_ = 0;
     int position_ = 0;
     int checksumErrors_ = 0;
+    std::optional<TransferEnd> end_;
     std::chrono::steady_clock::time_point started_{};
     std::chrono::steady_clock::time_point lastDraw_{};
 };

@@ -1,52 +1,77 @@
-// One transfer from tirn-send: load, plan, answer the controller on one thread.
+// One transfer from tirn-send: load, choose the page, and run the session on
+// one thread: wait for the line or the session's time, read, hand it over.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 
+#include "app/command_line_texts.h"
+#include "app/start_address.h"
 #include "app/texts.h"
 #include "app/transfer_plan.h"
+#include "app/transfer_session.h"
 #include "image/loader.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"
 #include "tools/send/sender.h"
-#include "transfer/transfer.h"
 
 namespace tirn::send {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The session's frames, onto the line.
+class LineWriter final : public TransferLine {
+public:
+    explicit LineWriter(SerialLine& line) : line_(line) {}
+    void write(std::span<const std::uint8_t> bytes) override { line_.write(bytes); }
 
-// Reading a file draws nothing here; only its size counts.
-struct FileSize final : LoadProgress {
-    void sized(long long fileSize) override { size = fileSize; }
-    void read(int) override {}
-    long long size = 0;
+private:
+    SerialLine& line_;
+};
+
+// The session's time, kept for the wait on the line.
+class WakeTime final : public TransferClock {
+public:
+    void wakeAt(TimePoint when) override { wake_ = when; }
+    void cancelWake() override { wake_.reset(); }
+    // Whether the time asked for has come; it is then spent.
+    bool due() {
+        if (!wake_ || now() < *wake_) return false;
+        wake_.reset();
+        return true;
+    }
+    // How long the line may be waited on: -1 for as long as it takes.
+    int limitMs() const {
+        if (!wake_) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_ - now()).count();
+        // A far time is waited for in steps.
+        return int(std::clamp<long long>(left, 0, 60'000));
+    }
+
+private:
+    std::optional<TimePoint> wake_;
 };
 
 }  // namespace
 
 int sendFile(const Options& o, Link& link) {
-    FileSize fileSize;
-    const LoadResult loaded = loadImage(o.file, fileSize);
+    const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.reason.c_str());
         if (!o.quiet) std::printf("%s\n", texts::kFileNotRead);
         std::fflush(stdout);
         return kUsage;
     }
-    auto plan = planTransfer(loaded.image, shortNameOf(o.file), startAddressFor(fileSize.size, o.start));
-    if (!plan) {
-        std::fprintf(stderr, "%s\n", texts::kAddressError);
-        return kUsage;
+    std::optional<std::uint8_t> asked;
+    if (o.start) {
+        asked = pageOf(*o.start);
+        if (!asked) {
+            std::fprintf(stderr, "%s\n", texts::kAddressError);
+            return kUsage;
+        }
     }
+    const std::uint8_t page = startPageFor(loaded.image, o.file, asked);
 
     ConsoleProgress progress(!o.quiet && console::stderrIsTerminal());
-    Transfer transfer;
-    std::optional<TransferOutcome> result;
-    std::optional<SerialError> linkError;
-    // The time-out counts time without progress: a controller that only
-    // ever answers 0xF4 is as stuck as a silent one.
-    Clock::time_point lastProgress = Clock::now();
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
@@ -58,63 +83,37 @@ int sendFile(const Options& o, Link& link) {
 
     try {
         SerialLine& line = link.ready();
-
-        // Does what the transfer asks: writes, shows, and goes on after a pause.
-        auto follow = [&](Reaction r) {
-            for (;;) {
-                if (r.outSize > 0) {
-                    try {
-                        line.write(r.toWrite());
-                    } catch (const SerialError& e) {
-                        linkError = e;
-                        r = transfer.stop(TransferOutcome::LinkFailed);
-                    }
-                }
-                if (r.checksumErrors) progress.checksumErrorsCounted(*r.checksumErrors);
-                if (r.position) progress.progressed(*r.position);
-                if (r.frameAcknowledged) lastProgress = Clock::now();
-                if (r.outcome) {
-                    result = r.outcome;
-                    progress.finished();
-                }
-                if (!r.paused) return;
-                r = transfer.proceed();
-            }
-        };
-
-        // One thread: wait for the line or the stop signal, read, answer.
-        progress.started(plan->dataSize());
-        follow(transfer.start(std::move(*plan)));
+        LineWriter writer(line);
+        WakeTime clock;
+        TransferSession session(writer, progress, clock);
+        const std::optional<TransferSession::Seconds> patience =
+            o.timeout > 0 ? std::optional(TransferSession::Seconds(o.timeout)) : std::nullopt;
+        progress.started(loaded.image.dataSize());
+        session.start(loaded.image, shortNameOf(o.file), page, kSpeeds[std::size_t(o.speedItem)], patience);
         std::array<std::uint8_t, 256> received{};
-        while (transfer.active()) {
+        while (session.active()) {
             if (gInterruptStatus) {
-                follow(transfer.stop());
+                session.stop();
                 break;
             }
-            int limitMs = -1;
-            if (o.timeout > 0) {
-                const auto left = lastProgress + std::chrono::duration<double>(o.timeout) - Clock::now();
-                if (left <= Clock::duration::zero()) {
-                    progress.clearBar();
-                    std::fprintf(stderr, "The controller acknowledged no frame for %g s\n", o.timeout);
-                    follow(transfer.stop(TransferOutcome::TimedOut));
-                    break;
-                }
-                limitMs = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            if (clock.due()) {
+                session.timeReached();
+                continue;
             }
-            const std::size_t got = line.read(received, limitMs);
-            if (got > 0) follow(transfer.received(std::span(received).first(got)));
+            if (const std::size_t got = line.read(received, clock.limitMs()); got > 0)
+                session.received(std::span(received).first(got));
         }
     } catch (const SerialError& e) {
         // Opening failed, or the line did while waiting or reading.
         return reportLinkError(e);
     }
-    if (linkError) return reportLinkError(*linkError);
+    const TransferEnd end = progress.end().value_or(TransferEnd{});
+    if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
-    const TransferOutcome outcome = result.value_or(TransferOutcome::Stopped);
-    if (!o.quiet) std::printf("%s КС: %d\n", texts::outcomeText(outcome), transfer.checksumErrors());
+    if (end.outcome == TransferOutcome::TimedOut) std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(o.timeout).c_str());
+    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(end.outcome, end.checksumErrors).c_str());
     std::fflush(stdout);
-    switch (outcome) {
+    switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return gInterruptStatus ? gInterruptStatus.load() : kInterrupted;
     case TransferOutcome::UnexpectedReply: return kTransferError;

@@ -28,7 +28,7 @@ struct Options {
     int port = 1;
     std::string device;  // a path, used instead of the COM number when set
     int speedItem = kDefaultSpeedItem;
-    std::string start = "0100h";
+    std::optional<std::string> start;  // as given with -a; nothing: where the file goes of its own
     double timeout = 0;  // seconds without an acknowledged frame; 0: none
     bool quiet = false;
     bool watch = false;

@@ -5,6 +5,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "app/texts.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr wchar_t kMainClass[] = L"TIRN.MainWindow";
 constexpr wchar_t kContainerClass[] = L"TIRN.Container";
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr UINT_PTR kTransferTimerId = 1;
 
 using C = MainWindow::Control;
 using design::Kind;
@@ -135,7 +137,9 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     addHints();
     fitFrame(0, 0, SWP_NOMOVE);
     setStatusText(StatusPanel::Port, catalogue_.text(texts::kPortClosed));
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
+    transferTimer_.window = hwnd_;
+    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+                                               std::move(describePort));
 }
 
 std::wstring MainWindow::translated(const char* text) const { return win32::widen(catalogue_.text(text)); }
@@ -449,6 +453,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
         // The session ends without closing the window first.
         if (wParam) logic_->windowClosing();
+        break;
+    case WM_TIMER:
+        if (wParam != kTransferTimerId) break;
+        // Once, as asked.
+        KillTimer(hwnd_, kTransferTimerId);
+        logic_->transferTimeReached();
         return 0;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -527,6 +537,14 @@ void MainWindow::TimerOnHolder::start() {
 void MainWindow::TimerOnHolder::stop() {
     if (holder) holder->stopTimer();
 }
+
+void MainWindow::TransferTimer::wakeAt(TimePoint when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
+    // The same id replaces the timer running; the system waits at least 10 ms.
+    SetTimer(window, kTransferTimerId, UINT(std::clamp<long long>(left, 0, 0x7FFFFFFF)), nullptr);
+}
+
+void MainWindow::TransferTimer::cancelWake() { KillTimer(window, kTransferTimerId); }
 
 HWND MainWindow::button(Button b) const {
     switch (b) {

@@ -91,6 +91,13 @@ private:
         void stop() override;
         HolderWindow* holder = nullptr;
     };
+    // The transfer's time, on a timer of this window.
+    class TransferTimer : public TransferClock {
+    public:
+        void wakeAt(TimePoint when) override;
+        void cancelWake() override;
+        HWND window = nullptr;
+    };
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,6 +136,7 @@ private:
     bool writingStartAddress_ = false;
     bool speedDeleting_ = false;
     TimerOnHolder statusTimer_;
+    TransferTimer transferTimer_;
     AboutBox* aboutBox_ = nullptr;
     HolderWindow* holder_ = nullptr;
     ErrorBoxHook errorBox_;

@@ -31,8 +31,8 @@ void WindowDispatcher::runNext() {
         call = std::move(queue_.front());
         queue_.pop_front();
     }
-    // An exception must not unwind through the system's message dispatch; the
-    // port's own hand-over deals with the ones it expects.
+    // An exception must not unwind through the system's message dispatch;
+    // the window's rules catch the ones they expect.
     try {
         call();
     } catch (const std::exception& e) {

@@ -10,8 +10,8 @@
 #include "app/main_window_logic.h"
 #include "app/view.h"
 #include "app/window_design.h"
-#include "ui/DesktopBus.h"
-#include "ui/ErrorBox.h"
+#include "ui/qt/DesktopBus.h"
+#include "ui/qt/ErrorBox.h"
 
 class QComboBox;
 class QLabel;
@@ -85,6 +85,13 @@ private:
         void stop() override;
         QPointer<QTimer> timer;
     };
+    // The transfer's time, on a timer of this window.
+    class TransferTimer : public TransferClock {
+    public:
+        void wakeAt(TimePoint when) override;
+        void cancelWake() override;
+        QTimer* timer = nullptr;
+    };
 
     void createControls();
     QWidget* createControl(const design::ControlDesign& d);
@@ -109,6 +116,7 @@ private:
     QPalette normalStatus_;
 
     TimerOnHolder statusTimer_;
+    TransferTimer transferTimer_;
     // Created after this window, and gone before it at the end.
     QPointer<AboutBox> aboutBox_;
     QPointer<HolderWindow> holder_;

@@ -1,6 +1,6 @@
-#include "runtime/dispatcher.h"
+#include "testkit/queue_dispatcher.h"
 
-namespace tirn {
+namespace tirn::test {
 
 void QueueDispatcher::post(std::function<void()> call) {
     {
@@ -41,4 +41,4 @@ void QueueDispatcher::wake() {
     cv_.notify_one();
 }
 
-}  // namespace tirn
+}  // namespace tirn::test

@@ -1,4 +1,4 @@
-#include "ui/DesktopBus.h"
+#include "ui/qt/DesktopBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

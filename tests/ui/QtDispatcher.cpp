@@ -1,4 +1,4 @@
-#include "ui/QtDispatcher.h"
+#include "QtDispatcher.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -9,8 +9,7 @@ void QtDispatcher::post(std::function<void()> call) {
     QMetaObject::invokeMethod(
         &context_,
         [call = std::move(call)] {
-            // An exception must not unwind through Qt's event loop; the port's own
-            // hand-over deals with the ones it expects.
+            // An exception must not unwind through Qt's event loop.
             try {
                 call();
             } catch (const std::exception& e) {

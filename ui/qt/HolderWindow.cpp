@@ -1,4 +1,4 @@
-#include "ui/HolderWindow.h"
+#include "ui/qt/HolderWindow.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,5 +1,6 @@
 #pragma once
-// Hands calls from any thread to the Qt main thread's event loop.
+// Hands calls from any thread to the Qt main thread's event loop: the tests'
+// fake ports deliver through it, as the window's reading would.
 #include <QObject>
 
 #include "runtime/dispatcher.h"

@@ -1,4 +1,4 @@
-#include "ui/SettingsFile.h"
+#include "ui/qt/SettingsFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -25,13 +25,13 @@
 #include "app/window_arguments.h"
 #include "app/window_settings.h"
 #include "serial/serial_port.h"
-#include "ui/AboutBox.h"
-#include "ui/ErrorBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/MainWindow.h"
-#include "ui/QtDispatcher.h"
-#include "ui/SettingsFile.h"
-#include "ui/QtTranslations.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/ErrorBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/NotifiedPort.h"
+#include "ui/qt/QtTranslations.h"
+#include "ui/qt/SettingsFile.h"
 
 namespace {
 
@@ -144,7 +144,6 @@ int main(int argc, char* argv[]) {
         demoSettings = demoFolder + "/tirn.conf";
     }
 
-    tirn::ui::QtDispatcher dispatcher;
     const tirn::PortDirectory ports;
     const std::string settingsPath = !demoSettings.empty() ? demoSettings : tirn::settingsFile([](const std::string& name) {
         const char* value = std::getenv(name.c_str());
@@ -154,7 +153,7 @@ int main(int argc, char* argv[]) {
     if (!settingsPath.empty()) settings.emplace(settingsPath);
     tirn::ui::MainWindow mainWindow(
         catalogue,
-        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        [&](int comNumber, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(ports, comNumber, baud); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox(catalogue);
     tirn::ui::HolderWindow holder(catalogue);

@@ -1,4 +1,4 @@
-#include "ui/MainWindow.h"
+#include "ui/qt/MainWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,12 +22,14 @@
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "app/notice_texts.h"
 #include "app/texts.h"
-#include "ui/AboutBox.h"
-#include "ui/HolderWindow.h"
-#include "ui/UpDown.h"
+#include "ui/qt/AboutBox.h"
+#include "ui/qt/HolderWindow.h"
+#include "ui/qt/UpDown.h"
 
 namespace tirn::ui {
 
@@ -101,7 +103,13 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     fillControls();
     nameForScreenReaders();
     takeDropsEverywhere();
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, std::move(openPort), std::move(describePort));
+    transferTimer_.timer = new QTimer(this);
+    transferTimer_.timer->setObjectName("transferTimer");
+    transferTimer_.timer->setSingleShot(true);
+    transferTimer_.timer->setTimerType(Qt::PreciseTimer);
+    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+                                               std::move(describePort));
+    connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
 }
 
 // A text of the design in the catalogue's language.
@@ -306,6 +314,13 @@ void MainWindow::TimerOnHolder::start() {
 void MainWindow::TimerOnHolder::stop() {
     if (timer) timer->stop();
 }
+
+void MainWindow::TransferTimer::wakeAt(TimePoint when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
+    timer->start(int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max())));
+}
+
+void MainWindow::TransferTimer::cancelWake() { timer->stop(); }
 
 QPushButton* MainWindow::button(Button b) const {
     switch (b) {

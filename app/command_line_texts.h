@@ -1,0 +1,28 @@
+#pragma once
+// The lines tirn-send prints of a transfer, UTF-8: as the window's texts,
+// chosen here and nowhere else.
+#include <optional>
+#include <string>
+
+#include "transfer/transfer.h"
+
+namespace tirn::texts {
+
+// The outcome line on standard output, with the checksum errors counted.
+std::string outcomeLine(TransferOutcome outcome, int checksumErrors);
+
+// Why a transfer timed out, on standard error.
+std::string noFrameAcknowledged(double seconds);
+
+// What the one-line progress bar shows.
+struct ProgressShown {
+    int position = 0, total = 0;
+    double share = 0;                     // 0..1
+    std::optional<double> bytesPerSecond;  // once a rate means something
+    std::optional<int> secondsLeft;
+    int checksumErrors = 0;
+};
+// The bar's line, without the carriage return that redraws it.
+std::string progressLine(const ProgressShown& p);
+
+}  // namespace tirn::texts

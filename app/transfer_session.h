@@ -1,0 +1,116 @@
+#pragma once
+// One transfer as every face runs it: the plan, the engine, each frame written
+// to the line, the progress and the checksum-error count, the time-out, the
+// quiet line before the sync burst, and the outcome as a value. A face gives
+// it a line to write to, a place to show what happened and a clock; it reads
+// the line its own way and hands each read to received(). Every call runs on
+// the face's one thread.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "image/loader.h"
+#include "serial/serial_error.h"
+#include "transfer/transfer.h"
+
+namespace tirn {
+
+// Where a session's bytes go: the face's open line.
+class TransferLine {
+public:
+    virtual ~TransferLine() = default;
+    // Throws SerialError when the line refuses them.
+    virtual void write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// How a transfer ended.
+struct TransferEnd {
+    TransferOutcome outcome = TransferOutcome::Stopped;
+    int position = 0;        // image bytes acknowledged
+    int checksumErrors = 0;  // counted since the start
+    std::optional<SerialError> lineError;  // a write the line refused (LinkFailed)
+};
+
+// What a session tells its face as it goes.
+class TransferEvents {
+public:
+    virtual ~TransferEvents() = default;
+    virtual void progressed(int /*position*/) {}
+    virtual void checksumErrorsCounted(int /*count*/) {}
+    // After an acknowledged data frame, before the next reply is taken: a
+    // window repaints and takes clicks here, so that a stop pressed then wins.
+    virtual void letEventsRun() {}
+    virtual void finished(const TransferEnd& end) = 0;
+};
+
+// The session's sense of time: what time it is, and a call back.
+class TransferClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~TransferClock() = default;
+    virtual TimePoint now() const { return std::chrono::steady_clock::now(); }
+    // The face calls TransferSession::timeReached() once `when` has come; a
+    // later request replaces an earlier one.
+    virtual void wakeAt(TimePoint when) = 0;
+    virtual void cancelWake() = 0;
+};
+
+// How long a line must have been quiet before a sync burst, at baud: two
+// frames' time, at least 20 ms. A stopped transfer's frame may still be on
+// its way in, and the controller's answer to it would be taken for the new
+// transfer's.
+std::chrono::microseconds quietTimeAt(int baud);
+
+class TransferSession {
+public:
+    using Seconds = std::chrono::duration<double>;
+
+    TransferSession(TransferLine& line, TransferEvents& events, TransferClock& clock);
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
+
+    // Starts sending image under shortName (Windows-1251) to startPage over a
+    // line at baud: once the line has been quiet for quietTimeAt(baud), the
+    // sync burst. With patience, a transfer that sees no frame acknowledged
+    // for that long ends as TimedOut. Ignored while a transfer runs.
+    void start(const LoadedImage& image, std::string_view shortName, std::uint8_t startPage, int baud,
+               std::optional<Seconds> patience = std::nullopt);
+    // The bytes of one read of the line.
+    void received(std::span<const std::uint8_t> bytes);
+    // Ends the transfer now, for outcome (Stopped, LinkFailed, TimedOut);
+    // nothing when none runs.
+    void stop(TransferOutcome outcome = TransferOutcome::Stopped);
+    // The time asked for with TransferClock::wakeAt has come.
+    void timeReached();
+
+    bool active() const { return waitingForQuiet_ || engine_.active(); }
+    // Before the sync burst, while the line is not yet quiet.
+    bool waitingForQuiet() const { return waitingForQuiet_; }
+    int dataSize() const { return dataSize_; }
+    int position() const { return engine_.position(); }
+    int checksumErrors() const { return engine_.checksumErrors(); }
+    const Transfer& engine() const { return engine_; }
+
+private:
+    void follow(Reaction r);
+    void finish(TransferOutcome outcome, std::optional<SerialError> lineError = std::nullopt);
+    void sendSyncBurst();
+    void setWake();
+
+    TransferLine& line_;
+    TransferEvents& events_;
+    TransferClock& clock_;
+    Transfer engine_;
+    TransferPlan plan_;  // until the sync burst hands it to the engine
+    int dataSize_ = 0;
+    bool waitingForQuiet_ = false;
+    std::chrono::microseconds quietTime_{};
+    TransferClock::TimePoint quietAt_{};  // when the line will have been quiet long enough
+    std::optional<Seconds> patience_;
+    TransferClock::TimePoint lastProgress_{};  // the start, the sync burst, or the last acknowledged frame
+    std::optional<TransferClock::TimePoint> wake_;  // as asked of the clock
+};
+
+}  // namespace tirn
