@@ -27,7 +27,7 @@ void MainWindowLogic::showError(const std::string& message) { view_.showError(er
 
 // The message as it always was, then why and what to do, as tirn-send says it.
 void MainWindowLogic::showError(const SerialError& error) {
-    std::string text = errorBoxText(error.what());
+    std::string text = errorBoxText(serialErrorMessage(error));
     if (const std::string why = explainSerialError(error); !why.empty()) {
         text += '\n';
         text += errorBoxText(why);

@@ -1,8 +1,10 @@
-// How fast tirn-send answers an ENQ, against the floor: a one-thread sender
-// with blocking reads (tirn-floor-sender). This program plays a controller
-// that answers at once, on a pseudo-terminal of its own for each run, and
-// times every ENQ to the end of the frame that answers it. The two senders
-// run in turn, many short runs each, so that both meet the same machine.
+// How fast tirn-send and the Qt window answer an ENQ, against the floor: a
+// one-thread sender with blocking reads (tirn-floor-sender). This program
+// plays a controller that answers at once, on a pseudo-terminal of its own
+// for each run, and times every ENQ to the end of the frame that answers it.
+// The senders run in turn, many short runs each, so that all meet the same
+// machine. The window (tirn-window-sender: the program's own windows and
+// port, offscreen) is left out when it was not built.
 // Prints figures; never passes or fails on them.
 // Usage: tirn-reaction-bench BIN_DIR [ROUNDS]
 #include <fcntl.h>
@@ -119,26 +121,39 @@ int main(int argc, char** argv) {
     std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     ::close(fd);
 
-    const std::vector<std::string> floorArgs = {bin + "/tirn-floor-sender"};
-    const std::vector<std::string> sendArgs = {bin + "/tirn-send", "--quiet", "--device"};
-    run(floorArgs, name);  // warm-up
-    run(sendArgs, name);
-    std::vector<double> floorAll, sendAll, ratios;
+    struct Sender {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<double> all, ratios;  // every reaction; its median over the floor's, round by round
+    };
+    std::vector<Sender> senders = {{"floor", {bin + "/tirn-floor-sender"}, {}, {}},
+                                   {"tirn-send", {bin + "/tirn-send", "--quiet", "--device"}, {}, {}}};
+    if (::access((bin + "/tirn-window-sender").c_str(), X_OK) == 0)
+        senders.push_back({"window", {bin + "/tirn-window-sender"}, {}, {}});
+    for (auto& s : senders) run(s.args, name);  // warm-up
     for (int i = 0; i < rounds; ++i) {
-        const auto f = run(floorArgs, name);
-        const auto s = run(sendArgs, name);
-        if (f.empty() || s.empty()) return 1;
-        floorAll.insert(floorAll.end(), f.begin(), f.end());
-        sendAll.insert(sendAll.end(), s.begin(), s.end());
-        ratios.push_back(median(s) / median(f));
+        double floorMedian = 0;
+        for (auto& s : senders) {
+            const auto r = run(s.args, name);
+            if (r.empty()) return 1;
+            s.all.insert(s.all.end(), r.begin(), r.end());
+            if (&s == &senders.front())
+                floorMedian = median(r);
+            else
+                s.ratios.push_back(median(r) / floorMedian);
+        }
     }
     std::remove(name);
-    // The load of a shared machine comes and goes: each round's two runs meet
-    // the same load, so the ratio is taken round by round.
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("reaction to an ENQ, median over %zu ENQs each: floor %.1f us, tirn-send %.1f us\n", floorAll.size(),
-                median(floorAll), median(sendAll));
-    std::printf("  ratio, median of %d rounds: %.3f (min %.3f, max %.3f; target <= 1.10)\n", rounds,
-                ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    std::printf("reaction to an ENQ, median over %zu ENQs each:", senders.front().all.size());
+    for (const auto& s : senders) std::printf(" %s %.1f us%s", s.name, median(s.all), &s == &senders.back() ? "\n" : ",");
+    // The load of a shared machine comes and goes: each round's runs meet the
+    // same load, so the ratio is taken round by round.
+    for (auto& s : senders) {
+        if (s.ratios.empty()) continue;
+        std::sort(s.ratios.begin(), s.ratios.end());
+        std::printf("  %s / floor, median of %d rounds: %.3f (min %.3f, max %.3f)%s\n", s.name, rounds,
+                    s.ratios[s.ratios.size() / 2], s.ratios.front(), s.ratios.back(),
+                    std::string(s.name) == "tirn-send" ? "; target <= 1.10" : "");
+    }
     return 0;
 }

@@ -53,11 +53,11 @@ void Receiver::post(std::size_t count) {
 void Receiver::reportError(const SerialError& error) {
     // As values: the exception object's text is shared by its copies, and a
     // copy freed on the other thread would race with this one.
-    dispatcher_.post([target = target_, message = std::string(error.what()), kind = error.kind(),
+    dispatcher_.post([target = target_, step = error.step(), port = std::string(error.portName()), kind = error.kind(),
                       device = std::string(error.device()), reason = std::string(error.reason())] {
         if (target->closed || !target->onError) return;
         const Port::ErrorHandler handler = target->onError;
-        handler(SerialError(message, kind, device, reason));
+        handler(SerialError(step, port, kind, device, reason));
     });
 }
 

@@ -4,6 +4,14 @@
 
 namespace tirn {
 
+SerialError::SerialError(SerialStep step, std::string portName, Kind kind, std::string device, std::string reason)
+    : std::runtime_error("serial step " + std::to_string(int(step)) + " failed on " + portName),
+      step_(step),
+      portName_(std::move(portName)),
+      kind_(kind),
+      device_(std::move(device)),
+      reason_(std::move(reason)) {}
+
 namespace {
 
 // Shown as the user names it: "\\.\COM7" is COM7.
@@ -39,12 +47,11 @@ std::string explainSerialError(const SerialError& error, bool byComNumber) {
 namespace platform {
 
 SerialError errorOf(const Status& status, const std::string& portName, const std::string& devicePath) {
-    const std::string message = stepMessage(status.step, portName);
-    if (status.reason == 0) return SerialError(message, SerialError::Kind::Unknown, devicePath);
+    if (status.reason == 0) return SerialError(status.step, portName, SerialError::Kind::Unknown, devicePath);
     const SerialError::Kind kind = errorKind(status.reason);
     // The system's words for it speak of ioctls or invalid names.
     const std::string why = kind == SerialError::Kind::NoHardware ? "not a serial port" : describe(status.reason);
-    return SerialError(message, kind, devicePath, shownName(devicePath) + ": " + why);
+    return SerialError(status.step, portName, kind, devicePath, shownName(devicePath) + ": " + why);
 }
 
 }  // namespace platform

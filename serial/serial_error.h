@@ -2,12 +2,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "serial/steps.h"
+
 namespace tirn {
 
-// The serial link's error. what() is the message users see; kind() says what
-// went wrong in terms every platform shares, device() names the device it
-// concerns, and reason() says why in the system's words (or the program's own
-// where the system gave none), naming the device; empty when nothing is known.
+// The serial link's error, as values: the step that failed on the port named
+// portName(), kind() in terms every platform shares, device() the device it
+// concerns, and reason() why in the system's words (or the program's own
+// where the system gave none), naming the device; empty when nothing is
+// known. The words users see are chosen above this layer; what() only names
+// the step, for a log.
 class SerialError : public std::runtime_error {
 public:
     enum class Kind {
@@ -22,14 +26,17 @@ public:
         Other,
     };
 
-    explicit SerialError(const std::string& message, Kind kind = Kind::Unknown, std::string device = {},
-                         std::string reason = {})
-        : std::runtime_error(message), kind_(kind), device_(std::move(device)), reason_(std::move(reason)) {}
+    SerialError(SerialStep step, std::string portName, Kind kind = Kind::Unknown, std::string device = {},
+                std::string reason = {});
+    SerialStep step() const noexcept { return step_; }
+    const std::string& portName() const noexcept { return portName_; }
     Kind kind() const noexcept { return kind_; }
     const std::string& device() const noexcept { return device_; }
     const std::string& reason() const noexcept { return reason_; }
 
 private:
+    SerialStep step_;
+    std::string portName_;
     Kind kind_;
     std::string device_;
     std::string reason_;

@@ -1,6 +1,5 @@
 #include "serial/serial_line.h"
 
-#include "serial/steps.h"
 
 namespace tirn {
 
@@ -16,7 +15,7 @@ SerialLine::SerialLine(const std::string& devicePath, std::string name, int baud
     // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
     if (directory)
         if (auto why = directory->refusal(path_))
-            throw SerialError(stepMessage(SerialStep::OpeningDevice, name_), SerialError::Kind::NoHardware, path_, *why);
+            throw SerialError(SerialStep::OpeningDevice, name_, SerialError::Kind::NoHardware, path_, *why);
     check(platform::openDevice(path_, device_));
     check(platform::configure(*device_, baud));
     check(platform::makeWaiter(*device_, waiter_));

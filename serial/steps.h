@@ -1,7 +1,6 @@
 #pragma once
-// The serial link's messages, one per step that can fail. They are English on
-// every face and joined to the port's name with no other separator.
-#include <string>
+// The steps of the serial link that can fail, each reported as itself; the
+// words for them are chosen above this layer.
 
 namespace tirn {
 
@@ -17,7 +16,5 @@ enum class SerialStep {
     CheckingInput,  // asking the device what has arrived
     Reading,
 };
-
-std::string stepMessage(SerialStep step, const std::string& portName);
 
 }  // namespace tirn

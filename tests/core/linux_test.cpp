@@ -76,16 +76,16 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
         SerialError error;
         std::string shown;
     } cases[] = {
-        {"a device that is not there", SerialError("Error opening port COM1", SerialError::Kind::NotFound, "/dev/ttyUSB0", "/dev/ttyUSB0: No such file or directory"),
+        {"a device that is not there", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::NotFound, "/dev/ttyUSB0", "/dev/ttyUSB0: No such file or directory"),
          "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. See which COM number the adapter has "
          "with tirn-send --list-ports, or give the number a device with a line such as COM1=/dev/ttyUSB0 in "
          "~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment."},
-        {"a device only root may open", SerialError("Error opening port COM1", SerialError::Kind::PermissionDenied, "/dev/null", "/dev/null: Permission denied"),
+        {"a device only root may open", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::PermissionDenied, "/dev/null", "/dev/null: Permission denied"),
          "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
          "group such as dialout."},
-        {"nothing behind the device", SerialError("Error opening port COM1", SerialError::Kind::NoHardware, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
+        {"nothing behind the device", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::NoHardware, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
          "Error opening port COM1.\nno serial hardware behind /dev/ttyS0."},
-        {"no reason known", SerialError("Error opening port COM1"), "Error opening port COM1."},
+        {"no reason known", SerialError(SerialStep::OpeningDevice, "COM1"), "Error opening port COM1."},
     };
     for (const auto& c : cases) {
         RecordingView view;

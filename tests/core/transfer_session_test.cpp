@@ -23,7 +23,7 @@ struct SessionRig : TransferLine, TransferEvents {
     SessionRig() { clock.onWake = [this] { session.timeReached(); }; }
 
     void write(std::span<const std::uint8_t> bytes) override {
-        if (refuse) throw SerialError("Error writing port COM1");
+        if (refuse) throw SerialError(SerialStep::Writing, "COM1");
         writes.emplace_back(bytes.begin(), bytes.end());
     }
     void progressed(int position) override { events.push_back("at " + std::to_string(position)); }
@@ -146,7 +146,7 @@ TEST(TransferSession, ARefusedWriteEndsItWithTheLinesReason) {
     ASSERT_TRUE(rig.end);
     EXPECT_EQ(rig.end->outcome, TransferOutcome::LinkFailed);
     ASSERT_TRUE(rig.end->lineError);
-    EXPECT_STREQ(rig.end->lineError->what(), "Error writing port COM1");
+    EXPECT_EQ(rig.end->lineError->step(), SerialStep::Writing);
     EXPECT_FALSE(rig.session.active());
 }
 

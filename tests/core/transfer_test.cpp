@@ -346,7 +346,7 @@ TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
     prepare(512);
     start();
     enq();
-    rig.port->error(SerialError("Error reading port COM1"));
+    rig.port->error(SerialError(SerialStep::Reading, "COM1"));
     EXPECT_FALSE(f.session().active());
     EXPECT_EQ(rig.view.panels[1], texts::kSendError);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);

@@ -113,7 +113,7 @@ TEST(PortControls, FailedOpeningChangesNothing) {
     FakeTimer timer;
     FakeClock clock;
     MainWindowLogic logic(view, timer, clock, [](int n, int) -> std::unique_ptr<Port> {
-        throw SerialError("Error opening port COM" + std::to_string(n));
+        throw SerialError(SerialStep::OpeningDevice, "COM" + std::to_string(n));
     });
     view.com = 3;
     const auto panels = view.panels;
@@ -128,7 +128,7 @@ TEST(PortControls, FailedOpeningChangesNothing) {
 TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
     Rig rig;
     rig.openPort();
-    rig.port->error(SerialError("Error reading port COM1"));
+    rig.port->error(SerialError(SerialStep::Reading, "COM1"));
     EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
     // Nothing more can arrive through it: closed, as "Закрыть" would.
     EXPECT_FALSE(rig.logic->portOpen());

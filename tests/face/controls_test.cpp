@@ -136,7 +136,7 @@ TEST(StatusSignal, ColoursTheBarUntilTheTimersTick) {
 TEST(ErrorBox, AFailedOpeningShowsTheMessageInTheStopBoxAndChangesNothing) {
     auto face = makeFace();
     face->openPort = [](int comNumber, int) -> std::unique_ptr<Port> {
-        throw SerialError("Error opening port COM" + std::to_string(comNumber));
+        throw SerialError(SerialStep::OpeningDevice, "COM" + std::to_string(comNumber));
     };
     face->clickArrow(true);
     const std::vector<std::string> before = state(*face);
@@ -172,7 +172,7 @@ TEST(ErrorBox, AReceiverFailureIsShownAndClosesThePort) {
     auto face = makeFace();
     face->click(Control::PortButton);
     ASSERT_NE(face->port, nullptr);
-    face->port->receiverFailed("Error reading port COM1");
+    face->port->receiverFailed(SerialStep::Reading);
     EXPECT_EQ(face->errorBoxes, std::vector<std::string>{"Error reading port COM1."});
     EXPECT_EQ(face->text(Control::PortButton), texts::kOpen);
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/speeds.h"
+#include "app/error_text.h"
 #include "pty.h"
 #include "testkit/queue_dispatcher.h"
 #include "serial/platform.h"
@@ -55,7 +56,7 @@ protected:
         port->onReceive([this](std::span<const std::uint8_t> data) {
             deliveries.push_back({{data.begin(), data.end()}});
         });
-        port->onError([this](const SerialError& e) { errors.push_back(e.what()); });
+        port->onError([this](const SerialError& e) { errors.push_back(serialErrorMessage(e)); });
     }
     std::size_t receivedCount() const {
         std::size_t n = 0;
@@ -167,7 +168,7 @@ TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
         port->write(patternBytes(1024 * 1024, 8));
         FAIL() << "the write went through";
     } catch (const SerialError& e) {
-        EXPECT_EQ(std::string(e.what()), "Error writing port " + pty.terminalPath());
+        EXPECT_EQ(serialErrorMessage(e), "Error writing port " + pty.terminalPath());
         EXPECT_EQ(e.kind(), SerialError::Kind::TimedOut);
     }
     // Not at once either: a line stopped for a moment by flow control goes on.
@@ -200,7 +201,7 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
         SerialPort missing(PortDirectory(), 7, 9600, dispatcher);
         FAIL() << "opened a missing device";
     } catch (const SerialError& e) {
-        EXPECT_STREQ(e.what(), "Error opening port COM7");
+        EXPECT_EQ(serialErrorMessage(e), "Error opening port COM7");
         EXPECT_EQ(e.kind(), SerialError::Kind::NotFound);
         // Setting the variable is no advice when it is set already.
         EXPECT_EQ(explainSerialError(e), "/nonexistent/tty: No such file or directory. TIRN_COM7 names a device that is "
@@ -245,7 +246,7 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
         SerialPort port(path, 9600, dispatcher);
         FAIL() << "opened " << path;
     } catch (const SerialError& e) {
-        EXPECT_EQ(std::string(e.what()), "Error opening port " + path);
+        EXPECT_EQ(serialErrorMessage(e), "Error opening port " + path);
         EXPECT_EQ(e.kind(), GetParam().kind);
         // In words, not the system's talk of ioctls.
         if (GetParam().kind == SerialError::Kind::NoHardware) {
@@ -300,7 +301,7 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
         SerialPort second(PortDirectory(), 3, 9600, dispatcher);
         FAIL() << "opened a busy device";
     } catch (const SerialError& e) {
-        EXPECT_STREQ(e.what(), "Error opening port COM3");
+        EXPECT_EQ(serialErrorMessage(e), "Error opening port COM3");
         EXPECT_EQ(e.kind(), SerialError::Kind::Busy);
     }
     // The refused opener leaves the first one's hold as it was.
@@ -330,7 +331,7 @@ TEST(Settings, TheLineIsGivenBackAsItWasWhenThePortLetsItGo) {
             SerialPort port(pty.terminalPath(), baud, dispatcher);
             EXPECT_NE(settingsOf(pty.master()), before);
         } catch (const SerialError& e) {
-            EXPECT_STREQ(e.what(), ("Error setting port " + pty.terminalPath() + " state").c_str());
+            EXPECT_EQ(serialErrorMessage(e), "Error setting port " + pty.terminalPath() + " state");
         }
         EXPECT_EQ(settingsOf(pty.master()), before) << baud;
     }
@@ -346,7 +347,7 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
             SerialPort port(PortDirectory(), 2, baud, dispatcher);
             FAIL() << "opened at " << baud;
         } catch (const SerialError& e) {
-            EXPECT_STREQ(e.what(), "Error setting port COM2 state");
+            EXPECT_EQ(serialErrorMessage(e), "Error setting port COM2 state");
             EXPECT_EQ(e.kind(), SerialError::Kind::UnsupportedSetting);
         }
     }
@@ -361,7 +362,7 @@ SerialError failedWith(int code, const std::string& device) {
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
     EXPECT_EQ(explainSerialError(failedWith(0, "/dev/ttyS0")), "");
     const SerialError missingError = failedWith(ENOENT, "/dev/ttyUSB0");
-    EXPECT_STREQ(missingError.what(), "Error opening port COM1");
+    EXPECT_EQ(serialErrorMessage(missingError), "Error opening port COM1");
     const std::string missing = explainSerialError(missingError);
     EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
     EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;

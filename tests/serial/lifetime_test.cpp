@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/error_text.h"
 #include "pty.h"
 #include "serial/serial_port.h"
 
@@ -20,7 +21,7 @@ protected:
             received.insert(received.end(), data.begin(), data.end());
             if (onDelivery) onDelivery();
         });
-        port->onError([this](const SerialError& e) { errors.push_back(e.what()); });
+        port->onError([this](const SerialError& e) { errors.push_back(serialErrorMessage(e)); });
     }
     bool isLineError(const std::string& m) const {
         const std::string& name = pty.terminalPath();
@@ -94,7 +95,7 @@ TEST_F(PortLife, AWriteRefusedWhileHandlingADeliveryFailsThereAndNowhereElse) {
         try {
             port->write(frame);
         } catch (const SerialError& e) {
-            refused.push_back(e.what());
+            refused.push_back(serialErrorMessage(e));
         }
     };
     pty.send({0x05});
@@ -118,7 +119,7 @@ TEST_F(PortLife, AHandlerThatThrowsLeavesTheReceiverGoing) {
 TEST_F(PortLife, ErrorHandlerMayCloseThePort) {
     // The window shows the error in a modal box; "Закрыть" can run inside it.
     port->onError([this](const SerialError& e) {
-        errors.push_back(e.what());
+        errors.push_back(serialErrorMessage(e));
         port.reset();
     });
     pty.closeMaster();

@@ -12,10 +12,11 @@
 #include <functional>
 #include <map>
 
-#include "testkit/queue_dispatcher.h"
+#include "app/error_text.h"
+#include "pty.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
-#include "pty.h"
+#include "testkit/queue_dispatcher.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {
@@ -401,7 +402,7 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
             SerialPort port(d, c.com, 9600, dispatcher);
             FAIL() << "opened COM" << c.com;
         } catch (const SerialError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error opening port COM" + std::to_string(c.com));
+            EXPECT_EQ(serialErrorMessage(e), "Error opening port COM" + std::to_string(c.com));
             EXPECT_EQ(explainSerialError(e).rfind(c.why, 0), 0u) << explainSerialError(e);
         }
     }

@@ -25,7 +25,7 @@ public:
     void onError(ErrorHandler h) override { onError_ = std::move(h); }
 
     void reply(std::uint8_t byte);
-    void receiverFailed(const std::string& message) { onError_(SerialError(message)); }
+    void receiverFailed(SerialStep step) { onError_(SerialError(step, "COM1")); }
 
     int framesToAnswer = 1 << 30;  // after these the controller falls silent
     int frames = 0;

@@ -51,7 +51,7 @@ void FakeClock::advance(std::chrono::microseconds by) {
 }
 
 void RecordingPort::write(std::span<const std::uint8_t> bytes) {
-    if (refuseWrites) throw SerialError("Error writing port COM1");
+    if (refuseWrites) throw SerialError(SerialStep::Writing, "COM1");
     writes.emplace_back(bytes.begin(), bytes.end());
 }
 

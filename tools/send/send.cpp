@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/command_line_texts.h"
+#include "app/error_text.h"
 #include "app/start_address.h"
 #include "app/texts.h"
 #include "app/transfer_plan.h"
@@ -75,7 +76,7 @@ int sendFile(const Options& o, Link& link) {
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
         if (const std::string why = explainSerialError(e, o.device.empty()); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
