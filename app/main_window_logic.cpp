@@ -18,6 +18,7 @@ MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, TransferC
       statusTimer_(statusTimer),
       openPort_(std::move(openPort)),
       describePort_(std::move(describePort)),
+      transferClock_(transferClock),
       session_(sessionFace_, sessionFace_, transferClock) {}
 
 // The port goes first: its receiver may still be handing bytes to the transfer.
@@ -269,7 +270,22 @@ void MainWindowLogic::SessionFace::write(std::span<const std::uint8_t> bytes) {
     logic_.port_->write(bytes);
 }
 
-void MainWindowLogic::SessionFace::progressed(int position) { logic_.view_.setProgressPos(position); }
+void MainWindowLogic::SessionFace::progressed(int position) {
+    logic_.view_.setProgressPos(position);
+    logic_.presenter_.progressed(position, logic_.transferClock_.now());
+}
+
+void MainWindowLogic::SessionFace::syncBurstSent() {
+    logic_.presenter_.started(logic_.session_.dataSize(), logic_.transferClock_.now());
+}
+
+void MainWindowLogic::SessionFace::replied() { logic_.presenter_.replied(logic_.transferClock_.now()); }
+
+std::optional<std::chrono::steady_clock::time_point> MainWindowLogic::SessionFace::nextTick() const {
+    return logic_.presenter_.nextTick();
+}
+
+void MainWindowLogic::SessionFace::tick() { logic_.presenter_.tick(logic_.transferClock_.now()); }
 
 void MainWindowLogic::SessionFace::checksumErrorsCounted(int count) {
     logic_.view_.setText(Field::ChecksumErrors, std::to_string(count));
@@ -306,6 +322,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         view_.setProgressPos(0);
         break;
     }
+    presenter_.finished(outcome, transferClock_.now());
     // A refused write: nothing more can go out, so the port is of no more use.
     if (end.lineError) {
         closePort();

@@ -13,6 +13,7 @@
 
 #include "app/speeds.h"
 #include "app/transfer_session.h"
+#include "app/transfer_presenter.h"
 #include "app/view.h"
 #include "app/window_settings.h"
 #include "image/loader.h"
@@ -88,6 +89,10 @@ private:
         void progressed(int position) override;
         void checksumErrorsCounted(int count) override;
         void letEventsRun() override;
+        void syncBurstSent() override;
+        void replied() override;
+        std::optional<std::chrono::steady_clock::time_point> nextTick() const override;
+        void tick() override;
         void finished(const TransferEnd& end) override;
 
     private:
@@ -118,6 +123,9 @@ private:
     bool fileLoaded_ = false;
     bool loading_ = false;
     std::unique_ptr<SettingsKeeper> settings_;
+    TransferClock& transferClock_;
+    // The title, the taskbar and the controller's silence while a transfer runs.
+    TransferPresenter presenter_{view_};
     SessionFace sessionFace_{*this};
     TransferSession session_;
 };

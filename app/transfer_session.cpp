@@ -49,6 +49,7 @@ void TransferSession::received(std::span<const std::uint8_t> bytes) {
         setWake();
         return;
     }
+    if (engine_.active()) events_.replied();
     follow(engine_.received(bytes));
 }
 
@@ -62,6 +63,7 @@ void TransferSession::timeReached() {
     wake_.reset();  // spent
     if (waitingForQuiet_ && now >= quietAt_) return sendSyncBurst();
     if (active() && patience_ && now - lastProgress_ >= *patience_) return stop(TransferOutcome::TimedOut);
+    if (engine_.active()) events_.tick();
     setWake();
 }
 
@@ -69,7 +71,9 @@ void TransferSession::sendSyncBurst() {
     waitingForQuiet_ = false;
     // The controller's time starts with the burst.
     lastProgress_ = clock_.now();
-    follow(engine_.start(std::move(plan_)));
+    Reaction burst = engine_.start(std::move(plan_));
+    events_.syncBurstSent();
+    follow(std::move(burst));
 }
 
 // Does what the engine asks: writes, shows, and after an acknowledged data
@@ -110,6 +114,8 @@ void TransferSession::setWake() {
         const auto giveUp = lastProgress_ + std::chrono::duration_cast<Clock::duration>(*patience_);
         want = want ? std::min(*want, giveUp) : giveUp;
     }
+    if (engine_.active())
+        if (const auto tick = events_.nextTick()) want = want ? std::min(*want, *tick) : *tick;
     if (want == wake_) return;
     wake_ = want;
     if (want)

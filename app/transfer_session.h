@@ -42,6 +42,13 @@ public:
     // After an acknowledged data frame, before the next reply is taken: a
     // window repaints and takes clicks here, so that a stop pressed then wins.
     virtual void letEventsRun() {}
+    // The sync burst has gone out, and, from then on, any reply has come.
+    virtual void syncBurstSent() {}
+    virtual void replied() {}
+    // When the face next wants tick() while a transfer runs (to tell of the
+    // controller's silence, say); nothing for never.
+    virtual std::optional<std::chrono::steady_clock::time_point> nextTick() const { return std::nullopt; }
+    virtual void tick() {}
     virtual void finished(const TransferEnd& end) = 0;
 };
 

@@ -283,8 +283,15 @@ Status readWaiting(Waiter& waiter, std::span<std::uint8_t> buffer, std::size_t& 
     got = 0;
     const ssize_t n = ::read(waiter.device, buffer.data(), buffer.size());
     if (n < 0) return isRetry(errno) ? success() : failure(SerialStep::Reading, errno);
-    // Readable yet empty: an unplugged adapter or a closed far end.
-    if (n == 0) return failure(SerialStep::Reading, 0);
+    // Readable yet empty: an unplugged adapter or a closed far end, when the
+    // line says it has hung up; otherwise what was there went before the read
+    // (a terminal's queue emptied meanwhile), and the wait goes on.
+    if (n == 0) {
+        pollfd line{waiter.device, POLLIN, 0};
+        if (::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return failure(SerialStep::Reading, 0);
+        return success();
+    }
     got = std::size_t(n);
     return success();
 }

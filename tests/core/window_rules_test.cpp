@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/notice_texts.h"
 #include "app/texts.h"
+#include "app/window_design.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
@@ -214,6 +216,54 @@ TEST(Drop, NoneWhileAFileIsReadOrSent) {
     EXPECT_EQ(rig.logic->droppedFile(game), std::nullopt);
     rig.logic->sendButtonClicked();  // stop
     EXPECT_EQ(rig.logic->droppedFile(game), game[0].localPath);
+}
+
+// The window waits as long as the controller keeps silent, and says so after a
+// while; the first reply takes it back to sending.
+TEST(Silence, StatusPanelSaysWhenNothingAnswers) {
+    Rig rig;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(512, 1)));
+    rig.startTransfer();
+    const auto outcome = [&] { return rig.view.panels[std::size_t(StatusPanel::Outcome)]; };
+    const auto hint = [&] { return rig.view.hints[std::size_t(StatusPanel::Outcome)]; };
+    rig.clock.advance(std::chrono::milliseconds(2900));
+    EXPECT_EQ(outcome(), texts::kSending);
+    rig.clock.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(outcome(), texts::kNoReply);
+    EXPECT_EQ(hint(), texts::kNoReplyHint);
+    EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService) << "still waiting, as ever";
+    rig.reply(0x05);
+    EXPECT_EQ(outcome(), texts::kSending);
+    EXPECT_EQ(hint(), "");
+    // Silent again after the service frame: told again, three seconds on.
+    rig.clock.advance(std::chrono::milliseconds(3100));
+    EXPECT_EQ(outcome(), texts::kNoReply);
+    rig.logic->sendButtonClicked();
+    EXPECT_EQ(outcome(), texts::kSendStopped);
+    EXPECT_EQ(hint(), "");
+}
+
+// While sending, the title shows the share done; otherwise it is the window's own.
+TEST(Silence, TitleShowsTheShareDoneWhileSending) {
+    Rig rig;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(256, 1)));
+    rig.startTransfer();
+    rig.reply(0x05);
+    rig.reply(0x06);
+    for (int frame = 0; frame < 4; ++frame) {
+        rig.reply(0x05);
+        rig.reply(0x06);
+    }
+    ASSERT_FALSE(rig.view.titles.empty());
+    EXPECT_EQ(rig.view.titles.back().rfind("50 % ", 0), 0u) << rig.view.titles.back();
+    for (int frame = 0; frame < 4; ++frame) {
+        rig.reply(0x05);
+        rig.reply(0x06);
+    }
+    EXPECT_EQ(rig.view.panels[std::size_t(StatusPanel::Outcome)], texts::kSendDone);
+    EXPECT_EQ(rig.view.titles.back(), design::kWindowTitle);
 }
 
 }  // namespace

@@ -31,7 +31,24 @@ void ConsoleProgress::checksumErrorsCounted(int count) {
 
 void ConsoleProgress::finished(const TransferEnd& end) {
     running_ = false;
+    silence_.stop();
     end_ = end;
+}
+
+void ConsoleProgress::syncBurstSent() { silence_.burstSent(Clock::now()); }
+
+void ConsoleProgress::replied() { silence_.replied(Clock::now()); }
+
+std::optional<Clock::time_point> ConsoleProgress::nextTick() const { return silence_.nextNews(); }
+
+void ConsoleProgress::tick() {
+    const auto now = Clock::now();
+    const std::string line = silenceLine(silence_, silence_.tick(now), now);
+    if (line.empty() || !tellSilence_) return;
+    clearBar();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    drawBar(true);
 }
 
 void ConsoleProgress::drawBar(bool force) {

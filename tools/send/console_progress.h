@@ -4,17 +4,23 @@
 #include <chrono>
 #include <optional>
 
+#include "app/silence_watch.h"
 #include "app/transfer_session.h"
 
 namespace tirn::send {
 
 class ConsoleProgress final : public TransferEvents {
 public:
-    explicit ConsoleProgress(bool showBar) : showBar_(showBar) {}
+    // With tellSilence, a controller that stays silent is told of on stderr.
+    ConsoleProgress(bool showBar, bool tellSilence) : showBar_(showBar), tellSilence_(tellSilence) {}
 
     void started(int total);
     void progressed(int position) override;
     void checksumErrorsCounted(int count) override;
+    void syncBurstSent() override;
+    void replied() override;
+    std::optional<std::chrono::steady_clock::time_point> nextTick() const override;
+    void tick() override;
     void finished(const TransferEnd& end) override;
 
     // Erases the bar so that the next line starts clean.
@@ -26,6 +32,8 @@ private:
     void drawBar(bool force);
 
     bool showBar_;
+    bool tellSilence_;
+    SilenceWatch silence_;
     bool running_ = false;
     bool barShown_ = false;
     int total_ = 0;

@@ -72,7 +72,7 @@ int sendFile(const Options& o, Link& link) {
     }
     const std::uint8_t page = startPageFor(loaded.image, o.file, asked);
 
-    ConsoleProgress progress(!o.quiet && console::stderrIsTerminal());
+    ConsoleProgress progress(!o.quiet && console::stderrIsTerminal(), !o.quiet);
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
