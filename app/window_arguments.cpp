@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/texts.h"
+
 namespace tirn {
 
 namespace {
@@ -16,7 +18,8 @@ WindowArguments answer(WindowArguments::Action action, std::string complaint = {
 
 }  // namespace
 
-WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered) {
+WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered,
+                                     const i18n::Catalogue& c) {
     const auto optionsEnd = std::find(args.begin(), args.end(), "--");
     // Asked for help, a user gets it whatever else the line holds.
     for (auto it = args.begin(); it != optionsEnd; ++it) {
@@ -30,39 +33,41 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
         const std::string& arg = *it;
         const bool option = it < optionsEnd && arg.size() > 1 && arg[0] == '-';
         if (!option) {
-            if (result.file) return refuse("one file at a time: " + *result.file + " and " + arg);
+            if (result.file)
+                return refuse(c.format("one file at a time: {first} and {second}", {{"first", *result.file}, {"second", arg}}));
             result.file = arg;
         } else if (arg == "--demo" && offered.demo) {
             result.demo = true;
         } else if (arg == "--screenshot") {
-            if (++it == optionsEnd) return refuse("--screenshot needs the name of a picture file");
+            if (++it == optionsEnd) return refuse(c.text("--screenshot needs the name of a picture file"));
             result.screenshot = *it;
         } else {
-            return refuse("unknown option " + arg);
+            return refuse(c.format("unknown option {option}", {{"option", arg}}));
         }
     }
     return result;
 }
 
-std::string windowUsageLine(WindowOptions offered) {
-    return std::string("Usage: tirn ") + (offered.demo ? "[--demo] " : "") + "[--screenshot FILE.png] [FILE]";
+std::string windowUsageLine(const i18n::Catalogue& c, WindowOptions offered) {
+    return offered.demo ? c.text("Usage: tirn [--demo] [--screenshot FILE.png] [FILE]")
+                        : c.text("Usage: tirn [--screenshot FILE.png] [FILE]");
 }
 
-std::string windowHelp(WindowOptions offered) {
-    std::string help = windowUsageLine(offered) +
-                       "\n"
-                       "The window that sends a file to the TIRN controller of a Вектор06Ц.\n"
-                       "FILE, when given, is loaded as \"Открыть файл\" loads a file chosen in its dialog;\n"
-                       "a name that begins with - goes after --, as in: tirn -- -game.rom\n"
+std::string windowHelp(const i18n::Catalogue& c, WindowOptions offered) {
+    std::string help = windowUsageLine(c, offered) + "\n" +
+                       c.format("The window that sends a file to the TIRN controller of a Vector-06C.\n"
+                                "FILE, when given, is loaded as \"{button}\" loads a file chosen in its dialog;\n"
+                                "a name that begins with - goes after --, as in: tirn -- -game.rom\n",
+                                {{"button", c.text(texts::kOpenFile)}}) +
                        "\n";
     if (offered.demo)
-        help +=
+        help += c.text(
             "  --demo             start the controller simulator as COM1 beside the window,\n"
-            "                     with a sample file loaded\n";
-    help +=
+            "                     with a sample file loaded\n");
+    help += c.text(
         "  --screenshot FILE  save a picture of the window and end\n"
         "  -h, --help         this text\n"
-        "      --version      the program's version\n";
+        "      --version      the program's version\n");
     return help;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
+
 namespace tirn {
 
 struct WindowArguments {
@@ -14,7 +16,7 @@ struct WindowArguments {
     std::optional<std::string> file;  // loaded as "Открыть файл" loads a chosen file
     bool demo = false;
     std::string screenshot;  // save a picture of the window here and end; empty: none
-    std::string complaint;   // why the command line is refused
+    std::string complaint;   // why the command line is refused, in the catalogue's language
 };
 
 // What a build of the window offers: the demo needs the simulator, which is Linux's.
@@ -23,10 +25,11 @@ struct WindowOptions {
 };
 
 // args: the command line without the program's name.
-WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered);
+WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered,
+                                     const i18n::Catalogue& catalogue);
 
 // The first line of the help, which a refusal repeats under its complaint.
-std::string windowUsageLine(WindowOptions offered);
-std::string windowHelp(WindowOptions offered);
+std::string windowUsageLine(const i18n::Catalogue& catalogue, WindowOptions offered);
+std::string windowHelp(const i18n::Catalogue& catalogue, WindowOptions offered);
 
 }  // namespace tirn

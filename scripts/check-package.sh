@@ -4,8 +4,9 @@
 # their manual pages, the desktop entry's icon, the README and the Debian
 # documents are in it; the desktop entry opens the files the program sends,
 # whose kinds the mime package names by their endings, and is found by "COM"
-# in either language; each page renders cleanly, is about its own program and
-# points at the other two, and tirn-send's has examples; the programs are
+# in either language; each page, English and Russian, renders cleanly, is in
+# its language, is about its own program and points at the other two and at the
+# README in its language, and tirn-send's have examples; the programs are
 # stripped; the dependencies were computed; the changelog names this version.
 # Prints each fault and fails when there is one.
 set -euo pipefail
@@ -34,6 +35,7 @@ has() { grep -qxF "./$1" <<<"$contents"; }
 for p in "${programs[@]}"; do
   has "usr/bin/$p" || fail "no usr/bin/$p"
   has "usr/share/man/man1/$p.1.gz" || fail "no manual page for $p"
+  has "usr/share/man/ru/man1/$p.1.gz" || fail "no Russian manual page for $p"
 done
 for f in usr/share/applications/tirn.desktop usr/share/mime/packages/tirn.xml usr/share/doc/tirn/copyright \
          usr/share/doc/tirn/changelog.Debian.gz usr/share/doc/tirn/README.md usr/share/doc/tirn/README.ru.md; do
@@ -89,38 +91,55 @@ for p in "${programs[@]}"; do
   file -b "$bin" | grep -q ', stripped' || fail "usr/bin/$p is not stripped: $(file -b "$bin")"
 done
 
-for p in "${programs[@]}"; do
-  page="$tree/usr/share/man/man1/$p.1.gz"
-  [ -f "$page" ] || continue
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "man $p warns: $warnings"
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
-  # NAME and SYNOPSIS must be this program's: a page made from another
-  # program's help, or from an empty one, fails here.
-  grep -A1 '^NAME' <<<"$text" | grep -qE "^ *$p +- " || fail "man $p: NAME is not about $p"
-  grep -A1 '^SYNOPSIS' <<<"$text" | grep -qE "^ *$p( |$)" || fail "man $p: SYNOPSIS is not $p's usage"
-  # help2man in a C locale turns each non-ASCII character of the help into '?'.
-  if grep -q '???' <<<"$text"; then fail "man $p: characters lost: $(grep -m1 '???' <<<"$text")"; fi
-  # SEE ALSO names the other two programs, not this one.
-  see_also=$(sed -n '/^SEE ALSO/,/^[A-Z]/p' <<<"$text")
-  for other in "${programs[@]}"; do
-    if [ "$other" = "$p" ]; then
-      if grep -qF "$other(1)" <<<"$see_also"; then fail "man $p: SEE ALSO names $p itself"; fi
-    else
-      grep -qF "$other(1)" <<<"$see_also" || fail "man $p: SEE ALSO does not name $other"
+# Each language's pages, with help2man's section names in that language.
+check_pages() {  # check_pages FOLDER NAME SYNOPSIS SEE_ALSO EXAMPLES README RUSSIAN
+  local folder=$1 name=$2 synopsis=$3 see_also_head=$4 examples_head=$5 readme=$6 russian=$7 p page label
+  for p in "${programs[@]}"; do
+    page="$tree/usr/share/man/$folder/$p.1.gz"
+    label="man $p ($folder)"
+    [ -f "$page" ] || continue
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$label warns: $warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+    # NAME and SYNOPSIS must be this program's: a page made from another
+    # program's help, or from an empty one, fails here.
+    grep -A1 "^$name\$" <<<"$text" | grep -qE "^ *$p +- " || fail "$label: $name is not about $p"
+    grep -A1 "^$synopsis\$" <<<"$text" | grep -qE "^ *$p( |$)" || fail "$label: $synopsis is not $p's usage"
+    # help2man in a C locale turns each non-ASCII character of the help into
+    # '?', and takes UTF-8 it is given for Latin-1.
+    if grep -q '???' <<<"$text"; then fail "$label: characters lost: $(grep -m1 '???' <<<"$text")"; fi
+    if grep -qF 'Ð' <<<"$text"; then fail "$label: UTF-8 read as Latin-1: $(grep -m1 -F 'Ð' <<<"$text")"; fi
+    # In its language: the help it was made from was the one in its locale,
+    # not only the name line. Cyrillic letters begin with the bytes D0 or D1 in UTF-8.
+    if $russian; then
+      help=$(sed -n "/^$synopsis\$/,\$p" <<<"$text")
+      LC_ALL=C grep -q $'[\xd0\xd1]' <<<"$help" || fail "$label is not in Russian"
+    elif LC_ALL=C grep -q $'[\xd0\xd1]' <<<"$text"; then
+      fail "$label has Russian in it: $(LC_ALL=C grep -m1 $'[\xd0\xd1]' <<<"$text")"
     fi
+    # SEE ALSO names the other two programs, not this one.
+    see_also=$(sed -n "/^$see_also_head\$/,/^[^ ]/p" <<<"$text")
+    for other in "${programs[@]}"; do
+      if [ "$other" = "$p" ]; then
+        if grep -qF "$other(1)" <<<"$see_also"; then fail "$label: $see_also_head names $p itself"; fi
+      else
+        grep -qF "$other(1)" <<<"$see_also" || fail "$label: $see_also_head does not name $other"
+      fi
+    done
+    grep -qF "$readme" <<<"$see_also" || fail "$label: $see_also_head does not point at $readme"
   done
-  grep -qF 'README.md' <<<"$see_also" || fail "man $p: SEE ALSO does not point at the README"
-done
 
-# What a first try looks like: a COM number, a device, a watch and the simulator.
-page="$tree/usr/share/man/man1/tirn-send.1.gz"
-if [ -f "$page" ]; then
-  examples=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | sed -n '/^EXAMPLES/,/^[A-Z]/p')
-  for example in 'tirn-send -p ' 'tirn-send -d ' 'tirn-send --watch ' 'tirn-sim '; do
-    grep -qF -- "$example" <<<"$examples" || fail "man tirn-send: no example of '$example'"
-  done
-fi
+  # What a first try looks like: a COM number, a device, a watch and the simulator.
+  page="$tree/usr/share/man/$folder/tirn-send.1.gz"
+  if [ -f "$page" ]; then
+    examples=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | sed -n "/^$examples_head\$/,/^[^ ]/p")
+    for example in 'tirn-send -p ' 'tirn-send -d ' 'tirn-send --watch ' 'tirn-sim '; do
+      grep -qF -- "$example" <<<"$examples" || fail "man tirn-send ($folder): no example of '$example'"
+    done
+  fi
+}
+check_pages man1 NAME SYNOPSIS 'SEE ALSO' EXAMPLES README.md false
+check_pages ru/man1 ИМЯ ОБЗОР 'СМОТРИТЕ ТАКЖЕ' ПРИМЕРЫ README.ru.md true
 
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends was not computed: '$depends'"

@@ -8,6 +8,11 @@ namespace {
 
 using Action = WindowArguments::Action;
 
+const i18n::Catalogue& english() {
+    static const i18n::Catalogue c(i18n::kOtherLanguage);
+    return c;
+}
+
 TEST(WindowArguments, FileOptionsAndRefusals) {
     struct Case {
         std::vector<std::string> args;
@@ -40,7 +45,7 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
     for (const auto& c : cases) {
         std::string line;
         for (const auto& a : c.args) line += a + " ";
-        const WindowArguments parsed = parseWindowArguments(c.args, {.demo = true});
+        const WindowArguments parsed = parseWindowArguments(c.args, {.demo = true}, english());
         EXPECT_EQ(parsed.action, c.action) << line;
         if (c.action == Action::Refuse) {
             EXPECT_FALSE(parsed.complaint.empty()) << line;
@@ -54,10 +59,22 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
 
 // The Windows build has no simulator to start.
 TEST(WindowArguments, TheDemoOnlyWhereItIsOffered) {
-    EXPECT_EQ(parseWindowArguments({"--demo"}, {.demo = false}).action, Action::Refuse);
-    EXPECT_EQ(windowHelp({.demo = false}).find("--demo"), std::string::npos);
-    EXPECT_NE(windowHelp({.demo = true}).find("--demo"), std::string::npos);
-    EXPECT_EQ(windowHelp({}).rfind(windowUsageLine({}) + "\n", 0), 0u);
+    EXPECT_EQ(parseWindowArguments({"--demo"}, {.demo = false}, english()).action, Action::Refuse);
+    for (const std::string language : {i18n::kOriginalLanguage, i18n::kOtherLanguage}) {
+        SCOPED_TRACE(language);
+        const i18n::Catalogue c(language);
+        EXPECT_EQ(windowHelp(c, {.demo = false}).find("--demo"), std::string::npos);
+        EXPECT_NE(windowHelp(c, {.demo = true}).find("--demo"), std::string::npos);
+        EXPECT_NE(windowUsageLine(c, {.demo = true}).find("--demo"), std::string::npos);
+        for (const bool demo : {false, true})
+            EXPECT_EQ(windowHelp(c, {.demo = demo}).rfind(windowUsageLine(c, {.demo = demo}) + "\n", 0), 0u);
+    }
+}
+
+// The help names the open-file button as the window in its language shows it.
+TEST(WindowArguments, TheHelpNamesTheButtonInItsLanguage) {
+    EXPECT_NE(windowHelp(english(), {}).find("\"Open file\""), std::string::npos);
+    EXPECT_NE(windowHelp(i18n::Catalogue(i18n::kOriginalLanguage), {}).find("«Открыть файл»"), std::string::npos);
 }
 
 }  // namespace

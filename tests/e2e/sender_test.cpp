@@ -251,27 +251,27 @@ TEST(Sender, ArgumentsAreCheckedBeforeTheyAreNarrowed) {
     for (const char* port : {"4294967297", "-4294967295", "0", "21", "1x"}) {
         const auto r = runSend({"--port", port, "file.rom"});
         EXPECT_EQ(r.status, 2) << port;
-        EXPECT_TRUE(contains(r.err, "the port is a number from 1 to 20")) << port << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, "номер порта — число от 1 до 20")) << port << ": " << r.err;
     }
 }
 
 // Every option is checked, wherever it stands and whatever else is asked.
 TEST(Sender, BadArgumentsAreRefusedWhereverTheyStand) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--device", "", "f.rom"}, "the device path is empty"},
-        {{"--list-ports", "-p", "99"}, "the port is a number from 1 to 20"},
-        {{"-p", "99", "--list-ports"}, "the port is a number from 1 to 20"},
+        {{"--device", "", "f.rom"}, "пустой путь к устройству"},
+        {{"--list-ports", "-p", "99"}, "номер порта — число от 1 до 20"},
+        {{"-p", "99", "--list-ports"}, "номер порта — число от 1 до 20"},
         {{"--help", "--speed", "300"}, "Скорость не из списка!"},
-        {{"--list-ports", "--port", "2", "-d", "/dev/ttyUSB0"}, "either --port or --device"},
-        {{"-p", "2", "--device", "/dev/ttyUSB0", "f.rom"}, "either --port or --device"},
-        {{"--device=/dev/ttyUSB0", "--port=2", "f.rom"}, "either --port or --device"},
-        {{"--timeout", "0", "f.rom"}, "the time-out is a number of seconds above 0"},
-        {{"--timeout", "nan", "f.rom"}, "the time-out is a number of seconds above 0"},
-        {{"-t", "-1", "f.rom"}, "the time-out is a number of seconds above 0"},
-        {{"--timeout=-0.5", "f.rom"}, "the time-out is a number of seconds above 0"},
+        {{"--list-ports", "--port", "2", "-d", "/dev/ttyUSB0"}, "либо --port, либо --device"},
+        {{"-p", "2", "--device", "/dev/ttyUSB0", "f.rom"}, "либо --port, либо --device"},
+        {{"--device=/dev/ttyUSB0", "--port=2", "f.rom"}, "либо --port, либо --device"},
+        {{"--timeout", "0", "f.rom"}, "время ожидания — число секунд больше 0"},
+        {{"--timeout", "nan", "f.rom"}, "время ожидания — число секунд больше 0"},
+        {{"-t", "-1", "f.rom"}, "время ожидания — число секунд больше 0"},
+        {{"--timeout=-0.5", "f.rom"}, "время ожидания — число секунд больше 0"},
         // Beyond what the wait can count in.
-        {{"--timeout", "inf", "f.rom"}, "and up to 86400"},
-        {{"--timeout", "1e300", "f.rom"}, "and up to 86400"},
+        {{"--timeout", "inf", "f.rom"}, "и не больше 86400"},
+        {{"--timeout", "1e300", "f.rom"}, "и не больше 86400"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -285,21 +285,31 @@ TEST(Sender, BadArgumentsAreRefusedWhereverTheyStand) {
 // Each refusal says what is wrong and how to put it right: the window's own
 // words first where it has them.
 TEST(Sender, RefusalsSayHowToMendThem) {
-    const std::string usage = "Usage: tirn-send [options] FILE\nTry 'tirn-send --help' for more information.\n";
-    const std::string address = "Ошибка Адреса!\ntirn-send: '%' is no start address: write two characters from 0-9 "
-                                "and A-F followed by 00h, e.g. 0100h\n";
+    const std::string usage =
+        "Использование: tirn-send [ключи] ФАЙЛ\n"
+        "Попробуйте «tirn-send --help» для получения более подробного описания.\n";
+    const std::string address = "Ошибка Адреса!\ntirn-send: «%» — не начальный адрес: нужны два знака из 0-9 и A-F и "
+                                "за ними 00h, например 0100h\n";
     const auto with = [](std::string text, const std::string& value) { return text.replace(text.find('%'), 1, value); };
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"-s", "9601", "f.rom"},
-         "Скорость не из списка!\ntirn-send: '9601' is not one of the speeds: 1200 2400 4800 9600 14400 19200 38400 "
-         "56000 57600 115200\n"},
+         "Скорость не из списка!\ntirn-send: скорость «9601» не подходит, допустимые: 1200 2400 4800 9600 14400 19200 "
+         "38400 56000 57600 115200\n"},
         {{"-a", "8000", "f.rom"}, with(address, "8000")},
         {{"-a", "0x8000", "f.rom"}, with(address, "0x8000")},
         {{"-a", "80", "f.rom"}, with(address, "80")},
-        {{}, "tirn-send: no FILE to send\n" + usage},
-        {{"-p", "2"}, "tirn-send: no FILE to send\n" + usage},
-        {{"a.rom", "b.rom"}, "tirn-send: one FILE at a time, not both a.rom and b.rom\n" + usage},
-        {{"-q", "a.rom", "-p", "2", "b.rom"}, "tirn-send: one FILE at a time, not both a.rom and b.rom\n" + usage},
+        {{}, "tirn-send: не указан ФАЙЛ для отправки\n" + usage},
+        {{"-p", "2"}, "tirn-send: не указан ФАЙЛ для отправки\n" + usage},
+        {{"a.rom", "b.rom"}, "tirn-send: только один ФАЙЛ за раз, а даны два: a.rom и b.rom\n" + usage},
+        {{"-q", "a.rom", "-p", "2", "b.rom"}, "tirn-send: только один ФАЙЛ за раз, а даны два: a.rom и b.rom\n" + usage},
+        // What the C library would say in its own words.
+        {{"--bogus", "a.rom"}, "tirn-send: неизвестный ключ --bogus\n" + usage},
+        {{"-qx", "a.rom"}, "tirn-send: неизвестный ключ -x\n" + usage},
+        {{"--quiet", "-xq", "a.rom"}, "tirn-send: неизвестный ключ -x\n" + usage},
+        {{"--quiet=yes", "a.rom"}, "tirn-send: --quiet не принимает значения\n" + usage},
+        {{"a.rom", "-p"}, "tirn-send: -p: не хватает значения\n" + usage},
+        {{"a.rom", "--port"}, "tirn-send: --port: не хватает значения\n" + usage},
+        {{"--s", "9600", "a.rom"}, "tirn-send: неоднозначный ключ --s: подходят --speed, --start\n" + usage},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -307,6 +317,58 @@ TEST(Sender, RefusalsSayHowToMendThem) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, message);
+    }
+}
+
+bool hasCyrillic(const std::string& text) {
+    // U+0400 to U+04FF: UTF-8 lead bytes D0 to D3.
+    return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0xD0 && (unsigned char)c <= 0xD3; });
+}
+
+// Its help, its refusals, its port listing and the watch's failure speak the
+// user's language: Russian in the C locale and to Russian users, the original's
+// own words included, and nothing Russian to the others.
+TEST(Sender, SpeaksTheUsersLanguage) {
+    struct Case {
+        std::vector<std::string> locale;
+        bool russian;
+    };
+    const Case cases[] = {{{}, true},
+                          {{"LANG=ru_RU.UTF-8"}, true},
+                          {{"LC_MESSAGES=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, true},
+                          {{"LANG=en_US.UTF-8"}, false},
+                          {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false}};
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *russian, *english;  // how stdout or stderr begins
+    } runs[] = {
+        {{"--help"}, 0, "Использование: tirn-send [ключи] ФАЙЛ\nОтправляет ФАЙЛ контроллеру TIRN компьютера Вектор06Ц",
+         "Usage: tirn-send [options] FILE\nSends FILE to the TIRN controller of a Vector-06C"},
+        {{"-p", "99", "f.rom"}, 2, "tirn-send: номер порта — число от 1 до 20\n",
+         "tirn-send: the port is a number from 1 to 20\n"},
+        {{"--bogus", "f.rom"}, 2, "tirn-send: неизвестный ключ --bogus\nИспользование: tirn-send",
+         "tirn-send: unknown option --bogus\nUsage: tirn-send"},
+        {{"-s", "300", "f.rom"}, 2, "Скорость не из списка!\ntirn-send: скорость «300» не подходит",
+         "Speed not in the list!\ntirn-send: '300' is not one of the speeds"},
+        {{"-a", "1", "f.rom"}, 2, "Ошибка Адреса!\ntirn-send: «1» — не начальный адрес",
+         "Address error!\ntirn-send: '1' is no start address"},
+        {{"--list-ports"}, 0, "COM   устройство", "COM   device"},
+        {{"--watch", "--device", "/dev/null", "/nonexistent/f.rom"}, 2, "tirn-send: не удалось следить за /nonexistent:",
+         "tirn-send: cannot watch /nonexistent:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.locale));
+        for (const auto& run : runs) {
+            SCOPED_TRACE(::testing::PrintToString(run.args));
+            std::vector<std::string> env = c.locale;
+            env.push_back("TIRN_COM1=/dev/null");  // a port to list on any machine
+            const auto r = runSend(run.args, env);
+            EXPECT_EQ(r.status, run.status);
+            const std::string& said = run.status == 0 ? r.out : r.err;
+            EXPECT_EQ(said.rfind(c.russian ? run.russian : run.english, 0), 0u) << said;
+            EXPECT_EQ(hasCyrillic(r.out + r.err), c.russian) << r.out << r.err;
+        }
     }
 }
 
@@ -408,15 +470,15 @@ TEST(Sender, ListsTheComNumbersAndTheirDevices) {
     Sim sim({});
     const auto r = runSend({"--list-ports"}, {"TIRN_COM5=" + sim.device, "TIRN_COM6=/dev/null"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("COM   device", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("COM   устройство", 0), 0u) << r.out;
     std::istringstream lines(r.out);
     std::string line;
     std::map<std::string, std::string> listed;
     while (std::getline(lines, line)) listed[line.substr(0, line.find(' '))] = line;
     EXPECT_TRUE(contains(listed["COM5"], sim.device)) << r.out;
-    EXPECT_TRUE(contains(listed["COM5"], " yes")) << r.out;
+    EXPECT_TRUE(contains(listed["COM5"], " да")) << r.out;
     // Anyone may open /dev/null, but it is no serial port.
-    EXPECT_TRUE(contains(listed["COM6"], " no")) << r.out;
+    EXPECT_TRUE(contains(listed["COM6"], " нет")) << r.out;
     EXPECT_EQ(listed["COM6:"], "COM6: /dev/null: not a serial port") << r.out;
 }
 

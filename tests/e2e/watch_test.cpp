@@ -69,7 +69,7 @@ protected:
 TEST_F(WatchingAfterOneBlock, ANewRoundIgnoresWhatTheLastOneLeftOnTheLine) {
     controller.reply(0x05);
     dir.write("prog.rom", patternBytes(256, 2));
-    ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " changed: sending it again");
+    ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " изменён: повторная отправка");
     EXPECT_EQ(controller.read(3, 10s), Bytes(3, 0x55));
     EXPECT_EQ(controller.read(1, 300ms), Bytes{}) << "a frame went out before the controller asked for one";
 
@@ -93,7 +93,7 @@ TEST(Watch, AFolderThatCannotBeWatchedIsReportedBeforeAnythingIsSent) {
     const auto missing = runSend({"--watch", "--device", sim.device, dir.path() + "/none/prog.rom"}, {}, 20s);
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_TRUE(contains(missing.err, "cannot watch " + dir.path() + "/none: No such file or directory")) << missing.err;
+    EXPECT_TRUE(contains(missing.err, "не удалось следить за " + dir.path() + "/none: No such file or directory")) << missing.err;
 }
 
 // Once the path leads to another folder, or to none, a file written there,
@@ -128,7 +128,7 @@ TEST(Watch, EndsWhenItsFolderIsNoLongerAtThePath) {
         c.change(top, folder);
         EXPECT_EQ(send.wait(10s), 2) << send.err();
         EXPECT_EQ(send.out(), "Отправка Завершена. КС: 0\n");
-        EXPECT_TRUE(contains(send.err(), folder.string() + ": the folder was moved or deleted")) << send.err();
+        EXPECT_TRUE(contains(send.err(), folder.string() + ": папка перемещена или удалена")) << send.err();
     }
 }
 
@@ -176,7 +176,7 @@ TEST(Watch, FollowsASymbolicLinkToItsFile) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + link + " changed: sending it again");
+        ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + link + " изменён: повторная отправка");
         ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
         EXPECT_EQ(sim.summary().at("violations"), "0");
         EXPECT_EQ(readFile(image), padded(step.sent));
@@ -207,7 +207,7 @@ TEST(Watch, EventsLostByTheSystemStillLeadToTheFile) {
         controller.reply(0x06);
     }
     ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
-    EXPECT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " changed: sending it again");
+    EXPECT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " изменён: повторная отправка");
 }
 
 // On a terminal a person is told that the watch waits again, and when the
@@ -219,12 +219,12 @@ TEST(Watch, OnATerminalSaysThatItWaitsAndWhen) {
     // Five and a half hours east of UTC, so that no other clock passes for it.
     Process send({binPath("tirn-send"), "--watch", "--device", sim.device, file}, {"TZ=TIRN-5:30"},
                  Process::Output::Terminal);
-    const std::string waiting = "waiting for " + file + " to change (Ctrl-C ends)";
+    const std::string waiting = "ожидание изменений " + file + " (Ctrl+C — выход)";
     ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
     ASSERT_EQ(nextLine(send), waiting);
     dir.write("prog.rom", patternBytes(256, 2));
     const std::string changed = nextLine(send);
-    ASSERT_EQ(withTimeMasked(changed), "<time> " + file + " changed: sending it again");
+    ASSERT_EQ(withTimeMasked(changed), "<time> " + file + " изменён: повторная отправка");
     const int shown = std::stoi(changed.substr(0, 2)) * 3600 + std::stoi(changed.substr(3, 2)) * 60 +
                       std::stoi(changed.substr(6, 2));
     const int expected = int((std::time(nullptr) + 5 * 3600 + 30 * 60) % 86400);
@@ -232,6 +232,24 @@ TEST(Watch, OnATerminalSaysThatItWaitsAndWhen) {
     EXPECT_LE(apart, 5) << changed;
     EXPECT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
     EXPECT_EQ(nextLine(send), waiting);
+}
+
+// The watch's own lines in English to a user whose language is not Russian.
+// The transfer's outcome line between them is not the watch's.
+TEST(Watch, SpeaksEnglishToOthers) {
+    TempDir dir;
+    const std::string file = dir.write("prog.rom", patternBytes(256, 1));
+    Sim sim({});
+    Process send({binPath("tirn-send"), "--watch", "--device", sim.device, file}, {"LANG=en_US.UTF-8"},
+                 Process::Output::Terminal);
+    nextLine(send);
+    ASSERT_EQ(nextLine(send), "waiting for " + file + " to change (Ctrl-C ends)");
+    fs::remove(file);
+    ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " is gone: waiting for it to come back");
+    dir.write("prog.rom", patternBytes(256, 2));
+    ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " changed: sending it again");
+    send.signal(SIGINT);
+    send.wait(10s);
 }
 
 }  // namespace

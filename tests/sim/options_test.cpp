@@ -7,8 +7,14 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// What the command line decides; its words are the program's tests' to check.
+Options parse(const Args& args) {
+    static const i18n::Catalogue catalogue(i18n::kOriginalLanguage);
+    return parseOptions(args, catalogue);
+}
+
 TEST(SimOptions, EveryOptionInEitherSpelling) {
-    const Options o = parseOptions({"-d", "/dev/ttyUSB0", "--output=img.bin", "-s", "9600", "--line-rate", "--once",
+    const Options o = parse({"-d", "/dev/ttyUSB0", "--output=img.bin", "-s", "9600", "--line-rate", "--once",
                                     "--checksum-errors", "0.25", "--seed=42", "--fail-first", "3", "--bad-reply",
                                     "0xF4", "--bad-reply-at=ack-data", "--vanish-after-bytes", "100",
                                     "--silent-after-frames=0", "--reply-gap-us", "500", "--version"});
@@ -29,7 +35,7 @@ TEST(SimOptions, EveryOptionInEitherSpelling) {
 }
 
 TEST(SimOptions, DefaultsServeAPseudoTerminalWithoutFaults) {
-    const Options o = parseOptions({});
+    const Options o = parse({});
     EXPECT_TRUE(o.device.empty());
     EXPECT_EQ(o.speed, 115200u);
     EXPECT_FALSE(o.once || o.lineRate || o.help);
@@ -50,7 +56,7 @@ void PrintTo(const GapCase& c, std::ostream* os) {
 class ReplyGap : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(ReplyGap, DependsOnTheLineUnlessGiven) {
-    const Options o = parseOptions(GetParam().args);
+    const Options o = parse(GetParam().args);
     EXPECT_EQ(o.replyGapUs, GetParam().gapUs);
     EXPECT_EQ(o.mergeReplies, GetParam().merge);
 }
@@ -65,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Args, ReplyGap,
 
 class BadCommandLine : public ::testing::TestWithParam<Args> {};
 
-TEST_P(BadCommandLine, IsRefused) { EXPECT_THROW(parseOptions(GetParam()), UsageError); }
+TEST_P(BadCommandLine, IsRefused) { EXPECT_THROW(parse(GetParam()), UsageError); }
 
 INSTANTIATE_TEST_SUITE_P(
     Args, BadCommandLine,
@@ -91,7 +97,7 @@ void PrintTo(const ByteText& b, std::ostream* os) { *os << b.text; }
 class BadReplyByte : public ::testing::TestWithParam<ByteText> {};
 
 TEST_P(BadReplyByte, IsReadAsTheHelpSays) {
-    EXPECT_EQ(parseOptions({"--bad-reply", GetParam().text, "--bad-reply-at", "sync"}).faults.badReply,
+    EXPECT_EQ(parse({"--bad-reply", GetParam().text, "--bad-reply-at", "sync"}).faults.badReply,
               GetParam().value);
 }
 
@@ -100,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadReplyByte,
                                            ByteText{"0xF4", 0xF4}, ByteText{"0X0a", 0x0A}, ByteText{"0", 0}));
 
 TEST(SimOptions, PauseMsGoesWithPauseAfterFramesInEitherOrder) {
-    const Options o = parseOptions({"--pause-ms=5", "--pause-after-frames", "2"});
+    const Options o = parse({"--pause-ms=5", "--pause-after-frames", "2"});
     EXPECT_EQ(o.faults.pauseAfterFrames, 2u);
     EXPECT_EQ(o.faults.pauseMs, 5u);
 }

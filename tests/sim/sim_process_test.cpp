@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -354,10 +355,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GetParam().leave(path));
 
         const auto until = Clock::now() + 10s;
-        while (sim.err().find("the PC closed the line") == std::string::npos && Clock::now() < until)
+        while (sim.err().find("ПК закрыл порт") == std::string::npos && Clock::now() < until)
             sim.readLine(20ms);
         // Else the line may still be full, and the next PC's first write would wait for ever.
-        ASSERT_NE(sim.err().find("the PC closed the line"), std::string::npos) << sim.err();
+        ASSERT_NE(sim.err().find("ПК закрыл порт"), std::string::npos) << sim.err();
     }
 
     TempDir dir;
@@ -427,6 +428,76 @@ TEST(SimProgram, VanishesMidFrameAndTheLineEnds) {
     line.send(pc.onReply(ENQ));
     EXPECT_TRUE(line.hangsUp(1000));
     EXPECT_EQ(sim.wait(), 5);
+}
+
+bool hasCyrillic(const std::string& text) {
+    // U+0400 to U+04FF: UTF-8 lead bytes D0 to D3.
+    return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0xD0 && (unsigned char)c <= 0xD3; });
+}
+
+// Its help, its refusals, its line's failures and its notes on what the PC
+// did: Russian in the C locale and to Russian users, English to the others.
+TEST(SimProgram, SpeaksTheUsersLanguage) {
+    struct Case {
+        std::vector<std::string> locale;
+        bool russian;
+        std::vector<std::string> said;  // on stderr, each line in full after "tirn-sim: "
+    };
+    const std::vector<std::string> russian = {
+        "--speed: нужно целое число от 50 до 4000000, а не «1»\nПопробуйте «tirn-sim --help».",
+        "не удалось открыть /nonexistent/tty: No such file or directory",
+        "нарушение протокола: первый служебный кадр: числа блоков 04 и 05 не совпадают",
+        "ПК закрыл порт",
+        "неполный кадр (10 байт) отброшен: ПК закрыл порт"};
+    const std::vector<std::string> english = {
+        "--speed: expected a whole number from 50 to 4000000, got '1'\nTry 'tirn-sim --help'.",
+        "cannot open /nonexistent/tty: No such file or directory",
+        "violation: first service frame: block counts 04 and 05 differ",
+        "the PC closed the line",
+        "incomplete frame of 10 bytes dropped as the PC closed the line"};
+    const Case cases[] = {
+        {{}, true, russian},
+        {{"LANG=ru_RU.UTF-8"}, true, russian},
+        {{"LANG=en_US.UTF-8"}, false, english},
+        {{"LC_ALL=de_DE.UTF-8"}, false, english},
+        {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false, english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.locale));
+        std::string err;
+        Process help({binPath("tirn-sim"), "--help"}, c.locale);
+        ASSERT_EQ(help.wait(10s), 0);
+        EXPECT_EQ(help.out().rfind(c.russian ? "Использование: tirn-sim [ключи]\n" : "Usage: tirn-sim [options]\n", 0), 0u)
+            << help.out();
+        EXPECT_EQ(hasCyrillic(help.out()), c.russian) << help.out();
+        Process refused({binPath("tirn-sim"), "--speed", "1"}, c.locale);
+        EXPECT_EQ(refused.wait(10s), 2);
+        Process noLine({binPath("tirn-sim"), "-d", "/nonexistent/tty"}, c.locale);
+        EXPECT_EQ(noLine.wait(10s), 3);
+        err += refused.err() + noLine.err();
+
+        // A PC that breaks the first service frame, then leaves in mid-frame.
+        Process sim({binPath("tirn-sim")}, c.locale);
+        const auto path = sim.readLine();
+        ASSERT_TRUE(path);
+        {
+            SimLine line(*path);
+            ASSERT_TRUE(line.ok());
+            line.send(kSyncBurst);
+            ASSERT_EQ(line.readOnce(), Bytes{ENQ});
+            line.send(firstService("", 0x01, 4, 5));
+            ASSERT_EQ(line.readWhenQueued(2, 5000), (Bytes{ACK, ENQ}));
+            line.send(Bytes(10, 0xE6));
+            std::this_thread::sleep_for(200ms);  // read before the line closes, so a frame under way
+        }
+        const auto until = Clock::now() + 10s;
+        while (sim.err().find(c.said.back()) == std::string::npos && Clock::now() < until) sim.readLine(20ms);
+        sim.signal(SIGTERM);
+        sim.wait(10s);
+        err += sim.err();
+        for (const auto& line : c.said) EXPECT_NE(err.find("tirn-sim: " + line + "\n"), std::string::npos) << line;
+        EXPECT_EQ(hasCyrillic(err), c.russian) << err;
+    }
 }
 
 }  // namespace

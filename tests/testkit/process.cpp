@@ -47,14 +47,19 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
     // A name given here replaces the inherited one: getenv would find the first.
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    const std::vector<std::string> localeVariables = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+    std::vector<std::string> given = env;
+    for (const std::string& v : localeVariables)
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& g) { return nameOf(g) == nameOf(v); }))
+            given.push_back(v);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        const bool replaced =
-            std::any_of(env.begin(), env.end(), [&](const std::string& given) { return nameOf(given) == nameOf(entry); });
+        const bool replaced = std::any_of(given.begin(), given.end(),
+                                          [&](const std::string& g) { return nameOf(g) == nameOf(entry); });
         if (!replaced) envStrings.push_back(entry);
     }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    envStrings.insert(envStrings.end(), given.begin(), given.end());
     std::vector<char*> envp, args;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);

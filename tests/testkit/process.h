@@ -14,7 +14,10 @@ public:
     enum class Output { Pipe, Terminal };
 
     // Starts argv[0] with NAME=VALUE entries added to the environment, each
-    // replacing an inherited one of the same name.
+    // replacing an inherited one of the same name. The locale is the C one,
+    // whatever the machine's, so that the programs speak the original's
+    // language, which the tests compare with: LANGUAGE, LC_ALL and LC_MESSAGES
+    // are empty and LANG is C.UTF-8 unless env sets them.
     explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                      Output output = Output::Pipe);
     ~Process();

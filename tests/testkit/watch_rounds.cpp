@@ -25,7 +25,7 @@ WatchRounds::WatchRounds(const TempDir& dir) : dir_(dir), file_(dir.write(kName,
 void WatchRounds::play(Sim& sim, const std::string& image, const std::string& shown,
                        const std::function<std::string()>& nextLine,
                        const std::function<void()>& afterNothingSent) const {
-    const std::string sent = "Отправка Завершена. КС: 0", changed = "<time> " + shown + " changed: sending it again";
+    const std::string sent = "Отправка Завершена. КС: 0", changed = "<time> " + shown + " изменён: повторная отправка";
     struct Round {
         const char* what;
         std::function<void()> change;
@@ -38,7 +38,7 @@ void WatchRounds::play(Sim& sim, const std::string& image, const std::string& sh
         {"by rename", [&] { dir_.replace(kName, kRenamed); }, {changed, sent}, kRenamed},
         {"emptied", [&] { dir_.write(kName, {}); }, {changed, "Файл НЕ прочитан!"}, std::nullopt},
         {"deleted", [&] { std::filesystem::remove(file_); },
-         {"<time> " + shown + " is gone: waiting for it to come back"}, std::nullopt},
+         {"<time> " + shown + " исчез: ожидание его возвращения"}, std::nullopt},
         {"back", [&] { dir_.write(kName, kBack); }, {changed, sent}, kBack},
         // Taken for a change of the file, a write beside it would send the
         // version before this one.

@@ -32,7 +32,7 @@ TEST(WindowProgram, AnswersHelpAndVersionWithoutADisplay) {
     const struct {
         const char* arg;
         const char* begins;
-    } cases[] = {{"--help", "Usage: tirn"}, {"-h", "Usage: tirn"}, {"--version", "tirn "}};
+    } cases[] = {{"--help", "Использование: tirn"}, {"-h", "Использование: tirn"}, {"--version", "tirn "}};
     for (const auto& c : cases) {
         Process p({binPath("tirn"), c.arg}, kNoDisplay);
         EXPECT_EQ(p.wait(20s), 0) << c.arg << p.err();
@@ -48,7 +48,7 @@ TEST(WindowProgram, RefusesASecondFileOrAnUnknownOptionBeforeAnyWindow) {
         // Without a display a window would have ended in 1.
         Process p(argv, kNoDisplay);
         EXPECT_EQ(p.wait(20s), 2) << args.back() << p.err();
-        EXPECT_TRUE(p.err().ends_with("\nUsage: tirn [--demo] [--screenshot FILE.png] [FILE]\n")) << p.err();
+        EXPECT_TRUE(p.err().ends_with("\nИспользование: tirn [--demo] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n")) << p.err();
         EXPECT_EQ(p.out(), "");
     }
 }
@@ -145,8 +145,49 @@ TEST(WindowProgram, SpeaksTheLanguageItsLocaleNames) {
 TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     Process p({binPath("tirn")}, kNoDisplay);
     EXPECT_EQ(p.wait(20s), 1);  // not an abort with a core
-    EXPECT_NE(p.err().find("no display"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find("нет дисплея"), std::string::npos) << p.err();
     EXPECT_EQ(std::count(p.err().begin(), p.err().end(), '\n'), 1) << p.err();
+}
+
+bool hasCyrillic(const std::string& text) {
+    // U+0400 to U+04FF: UTF-8 lead bytes D0 to D3.
+    return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0xD0 && (unsigned char)c <= 0xD3; });
+}
+
+// What it says without a window, in the user's language: Russian in the C
+// locale and to Russian users, nothing Russian to the others.
+TEST(WindowProgram, AnswersWithoutAWindowInTheUsersLanguage) {
+    const struct {
+        std::vector<std::string> locale;
+        bool russian;
+    } languages[] = {{{"LANG=C"}, true}, {{"LANG=ru_RU.UTF-8"}, true}, {{"LANG=en_US.UTF-8"}, false},
+                     {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false}};
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *russian, *english;  // in what it says
+    } runs[] = {
+        {{"--help"}, 0, "Использование: tirn [--demo] [--screenshot ФАЙЛ.png] [ФАЙЛ]\nОкно, которое отправляет",
+         "Usage: tirn [--demo] [--screenshot FILE.png] [FILE]\nThe window that sends"},
+        {{"--help"}, 0, "загружается так же, как «Открыть файл» загружает", "is loaded as \"Open file\" loads"},
+        {{"a.rom", "b.rom"}, 2, "tirn: только один файл за раз, а даны два: a.rom и b.rom\nИспользование: tirn",
+         "tirn: one file at a time: a.rom and b.rom\nUsage: tirn"},
+        {{"--bogus"}, 2, "tirn: неизвестный ключ --bogus\n", "tirn: unknown option --bogus\n"},
+        {{}, 1, "tirn: нет дисплея", "tirn: no display"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(::testing::PrintToString(language.locale));
+        for (const auto& run : runs) {
+            std::vector<std::string> argv = {binPath("tirn")}, env = kNoDisplay;
+            argv.insert(argv.end(), run.args.begin(), run.args.end());
+            env.insert(env.end(), language.locale.begin(), language.locale.end());
+            Process p(argv, env);
+            EXPECT_EQ(p.wait(20s), run.status) << p.err();
+            const std::string said = p.out() + p.err();
+            EXPECT_NE(said.find(language.russian ? run.russian : run.english), std::string::npos) << said;
+            EXPECT_EQ(hasCyrillic(said), language.russian) << said;
+        }
+    }
 }
 
 TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
@@ -176,9 +217,22 @@ TEST(WindowProgram, TheDemoNamesTheFileItLoads) {
     const std::string file = dir.write("game.rom", patternBytes(3000));
     Process p({binPath("tirn"), "--demo", "--screenshot", shot, file}, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir.path()});
     ASSERT_EQ(p.wait(30s), 0) << p.err();
-    EXPECT_NE(p.err().find("the window loads " + file + ": open COM1"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find("окно загружает " + file + ": откройте COM1"), std::string::npos) << p.err();
     EXPECT_EQ(p.err().find("sample"), std::string::npos) << p.err();
     expectShowsTheLoadOf(shot, file);
+
+    // To a user of another language, with the send button as the window names it there.
+    Process english({binPath("tirn"), "--demo", "--screenshot", shot, file},
+                    {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir.path(), "LANG=en_US.UTF-8"});
+    ASSERT_EQ(english.wait(30s), 0) << english.err();
+    EXPECT_NE(english.err().find("tirn: demo: the controller simulator listens on "), std::string::npos) << english.err();
+    EXPECT_NE(english.err().find("the window loads " + file + ": open COM1 at a speed of your choice, which the "
+                                 "simulator keeps to, and press \"PC -> TIRN\".\n"),
+              std::string::npos)
+        << english.err();
+    EXPECT_NE(english.err().find("tirn: demo: what the simulator receives is written to "), std::string::npos)
+        << english.err();
+    EXPECT_FALSE(hasCyrillic(english.err())) << english.err();
 }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }

@@ -233,20 +233,26 @@ TEST(Program, LoadsTheFileItIsNamedWithAsTheOpenDialogWould) {
     }
 }
 
-// Nothing but a word on the console, and no window, when the command line is wrong.
+// Nothing but a word on the console, and no window, when the command line is
+// wrong; in the user's language, as the runner of this test set it.
 TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
+    const char* language = std::getenv("TIRN_EXPECT_LANGUAGE");
+    if (!language) GTEST_SKIP() << "TIRN_EXPECT_LANGUAGE is not set";
+    const bool russian = std::string(language) == "ru";
+    const std::string usage = russian ? "\nИспользование: tirn [--screenshot ФАЙЛ.png] [ФАЙЛ]\n"
+                                      : "\nUsage: tirn [--screenshot FILE.png] [FILE]\n";
     const struct {
         std::vector<std::string> args;
         DWORD code;
         bool onError;
-        const char* ends;
+        std::string ends;
     } cases[] = {
-        {{"a.rom", "b.rom"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
-        {{"--bogus"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
+        {{"a.rom", "b.rom"}, 2, true, usage},
+        {{"--bogus"}, 2, true, (russian ? "tirn: неизвестный ключ --bogus" : "tirn: unknown option --bogus") + usage},
         // The simulator is Linux's: no demo here.
-        {{"--demo"}, 2, true, "\nUsage: tirn [--screenshot FILE.png] [FILE]\n"},
+        {{"--demo"}, 2, true, usage},
         {{"--version"}, 0, false, "tirn " TIRN_VERSION "\n"},
-        {{"--help"}, 0, false, "      --version      the program's version\n"},
+        {{"--help"}, 0, false, russian ? "      --version      версия программы\n" : "      --version      the program's version\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -268,7 +274,8 @@ TEST(Program, WithoutAConsoleRefusesInABox) {
     EXPECT_EQ(text(box), "TIRN");
     std::string said;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) said += text(child) + "|";
-    EXPECT_NE(said.find("tirn: one file at a time: a.rom and b.rom\nUsage: tirn"), std::string::npos) << said;
+    EXPECT_NE(said.find("tirn: только один файл за раз, а даны два: a.rom и b.rom\nИспользование: tirn"), std::string::npos)
+        << said;
     PostMessageW(box, WM_CLOSE, 0, 0);
     EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(2));
 }

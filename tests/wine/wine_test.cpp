@@ -60,6 +60,10 @@ public:
         fs::rename(fresh, link);  // atomically: never a moment without the link
     }
 
+    // Wine takes the user's interface language from the locale: Russian, as
+    // most users' is, with UTF-8 for the Cyrillic names.
+    static std::vector<std::string> locale(const std::string& lang = "ru_RU.UTF-8") { return {"LANG=" + lang}; }
+
     // The command line that runs tirn-send.exe with args.
     std::vector<std::string> command(const std::vector<std::string>& args) const {
         std::vector<std::string> argv = {wine_, exe_};
@@ -98,7 +102,7 @@ private:
     static bool shell(const std::string& line, std::vector<std::string> args, std::chrono::milliseconds limit) {
         std::vector<std::string> argv = {"/bin/sh", "-c", "{ " + line + "; } >/dev/null 2>&1 </dev/null"};
         argv.insert(argv.end(), args.begin(), args.end());
-        Process p(argv);
+        Process p(argv, locale());
         return p.wait(limit) == 0;
     }
 
@@ -106,12 +110,10 @@ private:
         std::string tmpl = (fs::temp_directory_path() / "tirn-wine-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) return "cannot make a folder for the Wine prefix";
         dir_ = tmpl;
-        // For every Wine process of the run. UTF-8 carries the Cyrillic names;
-        // no menu entries are left on the machine.
+        // For every Wine process of the run; no menu entries are left on the machine.
         ::setenv("WINEPREFIX", (dir_ + "/prefix").c_str(), 1);
         ::setenv("WINEDEBUG", "-all", 1);
         ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
 
         const std::string reg = dir_ + "/ports.reg";
         std::ofstream(reg) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n"
@@ -175,7 +177,7 @@ protected:
     }
 
     static SendResult send(const std::vector<std::string>& args, std::chrono::milliseconds limit = 180s) {
-        Process p(Wine::get().command(args));
+        Process p(Wine::get().command(args), Wine::locale());
         return finished(p, limit);
     }
 
@@ -190,7 +192,7 @@ struct MidTransfer {
     HandMadeController controller;
     bool plugged = (Wine::get().plug(1, controller.path), true);
     TempDir files;
-    Process send{Wine::get().command({"-p", "1", windowsPath(files.write("f.rom", patternBytes(4096)))})};
+    Process send{Wine::get().command({"-p", "1", windowsPath(files.write("f.rom", patternBytes(4096)))}), Wine::locale()};
 };
 
 TEST_F(WineSend, FilesArriveIntact) {
@@ -281,13 +283,26 @@ TEST_F(WineSend, MissingPortIsNamedAsTheUserKnowsIt) {
     }
 }
 
+// The user's interface language decides, which Wine takes from the locale.
+TEST_F(WineSend, SpeaksEnglishToOthers) {
+    for (const auto& [lang, said] :
+         {std::pair{"ru_RU.UTF-8", "tirn-send: номер порта — число от 1 до 20\n"},
+          std::pair{"en_US.UTF-8", "tirn-send: the port is a number from 1 to 20\n"}}) {
+        SCOPED_TRACE(lang);
+        Process p(Wine::get().command({"-p", "99", "f.rom"}), Wine::locale(lang));
+        const SendResult r = finished(p, 180s);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, said);
+    }
+}
+
 // Every option is checked, wherever it stands; an empty device is no COM1.
 TEST_F(WineSend, BadArgumentsAreRefusedWhereverTheyStand) {
     const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--device", "", file}, "the device path is empty"},
-        {{"--list-ports", "-p", "99"}, "the port is a number from 1 to 20"},
-        {{"-p", "2", "--device", "COM12", file}, "either --port or --device"},
+        {{"--device", "", file}, "пустой путь к устройству"},
+        {{"--list-ports", "-p", "99"}, "номер порта — число от 1 до 20"},
+        {{"-p", "2", "--device", "COM12", file}, "либо --port, либо --device"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -379,7 +394,7 @@ TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
     const std::string file = rounds.file(), image = dir.path() + "/received.bin";
     Sim sim({"-o", image});
     Wine::get().plug(1, sim.device);
-    Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
+    Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}), Wine::locale());
     rounds.play(sim, image, windowsPath(file), [&] { return nextLine(send); });
     if (HasFatalFailure()) return;
 
@@ -409,13 +424,13 @@ TEST_F(WineSend, WatchEndsWhenItsFolderIsNoLongerAtThePath) {
         std::ofstream(file) << "first";
         Sim sim({});
         Wine::get().plug(1, sim.device);
-        Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}));
+        Process send(Wine::get().command({"--watch", "-p", "1", windowsPath(file)}), Wine::locale());
         ASSERT_EQ(nextLine(send), "Отправка Завершена. КС: 0");
         c.change(folder);
         const auto r = finished(send, 20s);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
-        EXPECT_TRUE(contains(r.err, windowsPath(folder.string()) + ": the folder was moved or deleted")) << r.err;
+        EXPECT_TRUE(contains(r.err, windowsPath(folder.string()) + ": папка перемещена или удалена")) << r.err;
     }
 }
 

@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/i18n.h"
+
 namespace tirn::send {
 
-// Why a file cannot be watched, naming what failed.
+// Why a file cannot be watched, naming what failed, in the catalogue's language.
 struct FileWatchError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -23,7 +25,7 @@ struct FileWatchError : std::runtime_error {
 class FileWatch {
 public:
     // Throws FileWatchError.
-    explicit FileWatch(const std::string& path);
+    FileWatch(const std::string& path, const i18n::Catalogue& catalogue);
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;

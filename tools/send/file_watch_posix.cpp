@@ -30,16 +30,19 @@ constexpr std::uint32_t kMoved = IN_MOVE_SELF;
 // Enough for any real chain of links; a loop ends there.
 constexpr int kMostLinks = 40;
 
-std::string why(int error) {
-    std::string text = std::strerror(error);
+std::string why(const i18n::Catalogue& c, int error) {
+    const std::string text = std::strerror(error);
     // The system's words name a disk or open files, not its inotify limits.
-    if (error == ENOSPC) text += " (the limit fs.inotify.max_user_watches is reached)";
-    if (error == EMFILE) text += " (the limit fs.inotify.max_user_instances may be reached)";
+    if (error == ENOSPC)
+        return c.format("{reason} (the limit fs.inotify.max_user_watches is reached)", {{"reason", text}});
+    if (error == EMFILE)
+        return c.format("{reason} (the limit fs.inotify.max_user_instances may be reached)", {{"reason", text}});
     return text;
 }
 
-[[noreturn]] void folderGone(const std::string& folder) {
-    throw FileWatchError(folder + ": the folder was moved or deleted, so the file is no longer watched");
+[[noreturn]] void folderGone(const i18n::Catalogue& c, const std::string& folder) {
+    throw FileWatchError(
+        c.format("{folder}: the folder was moved or deleted, so the file is no longer watched", {{"folder", folder}}));
 }
 
 struct Split {
@@ -78,6 +81,7 @@ struct FileWatch::System {
         Identity identity;
     };
 
+    const i18n::Catalogue* catalogue = nullptr;
     std::string path;
     int inotify = -1;
     int interrupt = -1;  // an eventfd, written from the signal handler and never read
@@ -91,7 +95,8 @@ struct FileWatch::System {
     }
 
     [[noreturn]] void fail(const std::string& folder, int error) const {
-        throw FileWatchError("cannot watch " + folder + ": " + why(error));
+        throw FileWatchError(
+            catalogue->format("cannot watch {folder}: {reason}", {{"folder", folder}, {"reason", why(*catalogue, error)}}));
     }
 
     bool isFolder(int watch) const {
@@ -184,19 +189,20 @@ struct FileWatch::System {
         for (const Folder& f : folders) {
             struct stat st {};
             if (::stat(f.path.c_str(), &st) != 0) {
-                if (errno == ENOENT || errno == ENOTDIR) folderGone(f.path);
+                if (errno == ENOENT || errno == ENOTDIR) folderGone(*catalogue, f.path);
                 fail(f.path, errno);
             }
-            if (Identity{st.st_dev, st.st_ino} != f.identity) folderGone(f.path);
+            if (Identity{st.st_dev, st.st_ino} != f.identity) folderGone(*catalogue, f.path);
         }
     }
 };
 
-FileWatch::FileWatch(const std::string& path) : system_(std::make_unique<System>()) {
+FileWatch::FileWatch(const std::string& path, const i18n::Catalogue& catalogue) : system_(std::make_unique<System>()) {
     System& s = *system_;
+    s.catalogue = &catalogue;
     s.path = path;
     const Split given = split(path);
-    if (!namesAFile(given.name)) throw FileWatchError(path + ": names no file to watch");
+    if (!namesAFile(given.name)) throw FileWatchError(catalogue.format("{path}: names no file to watch", {{"path", path}}));
     s.interrupt = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (s.interrupt < 0) s.fail(given.folder, errno);
     s.inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -249,7 +255,7 @@ FileWatch::Seen FileWatch::next(int limitMs) {
             }
         }
     }
-    if (!gone.empty()) folderGone(gone);
+    if (!gone.empty()) folderGone(*s.catalogue, gone);
     // Every time, not only on a move: a folder above may be one that could not be watched.
     if (changed || moved) s.checkFolders();
     // A link may have been made, removed or pointed elsewhere.

@@ -89,6 +89,7 @@ struct Listening {
 }  // namespace
 
 struct FileWatch::System {
+    const i18n::Catalogue* catalogue = nullptr;
     std::string folder;  // UTF-8, for messages
     std::wstring folderPath, name;
     Identity identity;
@@ -104,10 +105,12 @@ struct FileWatch::System {
     }
 
     [[noreturn]] void fail(DWORD error) const {
-        throw FileWatchError("cannot watch " + folder + ": " + win32::systemMessage(error));
+        throw FileWatchError(catalogue->format("cannot watch {folder}: {reason}",
+                                               {{"folder", folder}, {"reason", win32::systemMessage(error)}}));
     }
     [[noreturn]] void gone() const {
-        throw FileWatchError(folder + ": the folder was moved or deleted, so the file is no longer watched");
+        throw FileWatchError(catalogue->format(
+            "{folder}: the folder was moved or deleted, so the file is no longer watched", {{"folder", folder}}));
     }
 
     // Ends the watch when the path leads to another folder, or to none.
@@ -163,8 +166,9 @@ struct FileWatch::System {
     }
 };
 
-FileWatch::FileWatch(const std::string& path) : system_(std::make_unique<System>()) {
+FileWatch::FileWatch(const std::string& path, const i18n::Catalogue& catalogue) : system_(std::make_unique<System>()) {
     System& s = *system_;
+    s.catalogue = &catalogue;
     // Whole, so that "C:game.rom" or "..\game.rom" give their folder.
     const std::wstring given = win32::widen(path);
     std::wstring full(MAX_PATH, L'\0');
@@ -178,7 +182,7 @@ FileWatch::FileWatch(const std::string& path) : system_(std::make_unique<System>
         full.resize(n);
     }
     s.folderPath = folderOf(full, &s.name);
-    if (s.folderPath.empty()) throw FileWatchError(path + ": names no file to watch");
+    if (s.folderPath.empty()) throw FileWatchError(catalogue.format("{path}: names no file to watch", {{"path", path}}));
     s.folder = win32::narrow(s.folderPath);
 
     s.interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
+#include "app/language.h"
 #include "tools/send/console.h"
 #include "tools/send/file_watch.h"
 #include "tools/send/sender.h"
@@ -21,11 +23,12 @@ void onInterrupt(int exitStatus) noexcept {
 }
 
 int run(std::vector<std::string> args) {
+    const i18n::Catalogue catalogue(i18n::userLanguage());
     Options options;
-    if (const auto done = readArguments(std::move(args), options)) return *done;
+    if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
     console::catchInterrupts(onInterrupt);
     Link link(options);
-    return options.watch ? watchFile(options, link) : sendFile(options, link);
+    return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 namespace tirn::send {
 namespace {
 
-const char* kUsageText =
+// The help, a message for each part so that a translator sees one at a time.
+const char* const kHelpParts[] = {
     "Usage: tirn-send [options] FILE\n"
-    "Sends FILE to the TIRN controller of a Вектор06Ц over a serial line.\n"
-    "\n"
+    "Sends FILE to the TIRN controller of a Vector-06C over a serial line.\n",
     "  -p, --port N       COM port 1..20 (default 1), as --list-ports shows them\n"
     "  -d, --device PATH  serial device to use instead of a COM number (not with -p)\n"
     "  -s, --speed BAUD   1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n"
@@ -33,38 +33,26 @@ const char* kUsageText =
     "                     it again, over the same open port, until interrupted\n"
     "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
-    "      --version      the program's version\n"
-    "\n"
+    "      --version      the program's version\n",
     "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
     "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
     "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
     "reply or a time-out is reported and the next change waited for; the run ends\n"
     "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
-    "folder cannot be watched or is no longer the folder at its path.\n";
-
-// Refusals of the command line. The window's own words, where it has them, come
-// first; each line then says what is wrong and how to put it right. %s stands
-// for what the user gave.
-const char* kUsageLine = "Usage: tirn-send [options] FILE\n";
-const char* kHelpPointer = "Try 'tirn-send --help' for more information.\n";
-const char* kNoFile = "tirn-send: no FILE to send\n";
-const char* kTwoFiles = "tirn-send: one FILE at a time, not both %s and %s\n";
-const char* kSpeedHint = "tirn-send: '%s' is not one of the speeds: %s\n";
-const char* kAddressHint =
-    "tirn-send: '%s' is no start address: write two characters from 0-9 and A-F followed by 00h, e.g. 0100h\n";
-const char* kBadPort = "tirn-send: the port is a number from 1 to 20\n";
-const char* kEmptyDevice = "tirn-send: the device path is empty\n";
-const char* kBadTimeout = "tirn-send: the time-out is a number of seconds above 0 and up to 86400\n";
-const char* kPortAndDevice = "tirn-send: give either --port or --device, not both\n";
+    "folder cannot be watched or is no longer the folder at its path.\n",
+};
 
 // A day without a frame acknowledged is no transfer; the bound also keeps the
 // wait's arithmetic in range.
 constexpr double kLongestTimeout = 86400;
 
+// Every refusal: what is wrong, said in one line.
+void complain(const std::string& what) { std::fprintf(stderr, "tirn-send: %s\n", what.c_str()); }  // i18n: keep
+
 // What is wrong is said already: the usage line and where the help is follow.
-int refuseUsage() {
-    std::fputs(kUsageLine, stderr);
-    std::fputs(kHelpPointer, stderr);
+int refuseUsage(const i18n::Catalogue& c) {
+    std::fprintf(stderr, "%s\n%s\n", c.text("Usage: tirn-send [options] FILE"),
+                 c.text("Try 'tirn-send --help' for more information."));
     return kUsage;
 }
 
@@ -83,36 +71,94 @@ int speedItem(const char* text) {
     return -1;
 }
 
+// The columns a UTF-8 text takes: one per character, as the headers and
+// descriptions of every language need.
+std::size_t columns(const std::string& text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
+std::string padded(std::string text, std::size_t width) {
+    text.append(width - std::min(width, columns(text)), ' ');
+    return text;
+}
+
 // COM numbers with a device, one line each, and what stands in the way of opening them.
-int listPorts(const PortDirectory& directory) {
+int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
     const std::vector<PortInfo> ports = directory.list();
     if (ports.empty()) {
-        std::printf("No serial ports found.\n");
+        std::printf("%s\n", c.text("No serial ports found."));
         return kDone;
     }
     const auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    std::size_t deviceWidth = 6, stableWidth = 5, descriptionWidth = 11;
+    // The headers: the port's number, its device, its stable name under
+    // /dev/serial/by-id, the system's description, and whether it may be opened.
+    const std::string com = c.text("COM"), device = c.text("device"), stable = c.text("by-id"),
+                      description = c.text("description"), mayOpen = c.text("may open");
+    std::size_t comWidth = std::max<std::size_t>(columns(com) + 1, 6), deviceWidth = columns(device),
+                stableWidth = columns(stable), descriptionWidth = columns(description);
     for (const auto& p : ports) {
-        deviceWidth = std::max(deviceWidth, p.device.size());
-        stableWidth = std::max(stableWidth, dash(p.stableName).size());
-        descriptionWidth = std::max(descriptionWidth, dash(p.description).size());
+        deviceWidth = std::max(deviceWidth, columns(p.device));
+        stableWidth = std::max(stableWidth, columns(dash(p.stableName)));
+        descriptionWidth = std::max(descriptionWidth, columns(dash(p.description)));
     }
-    std::printf("%-6s%-*s  %-*s  %-*s  %s\n", "COM", int(deviceWidth), "device", int(stableWidth), "by-id",
-                int(descriptionWidth), "description", "may open");
+    const auto line = [&](const std::string& number, const std::string& dev, const std::string& id,
+                          const std::string& what, const std::string& may) {
+        std::printf("%s%s  %s  %s  %s\n", padded(number, comWidth).c_str(), padded(dev, deviceWidth).c_str(),
+                    padded(id, stableWidth).c_str(), padded(what, descriptionWidth).c_str(), may.c_str());
+    };
+    line(com, device, stable, description, mayOpen);
     for (const auto& p : ports)
-        std::printf("%-6s%-*s  %-*s  %-*s  %s\n", ("COM" + std::to_string(p.comNumber)).c_str(), int(deviceWidth),
-                    p.device.c_str(), int(stableWidth), dash(p.stableName).c_str(), int(descriptionWidth),
-                    dash(p.description).c_str(), p.mayOpen ? "yes" : "no");
+        line("COM" + std::to_string(p.comNumber), p.device, dash(p.stableName), dash(p.description),
+             p.mayOpen ? c.text("yes") : c.text("no"));
     for (const auto& p : ports)
-        if (!p.mayOpen && !p.accessHint.empty()) std::printf("COM%d: %s\n", p.comNumber, p.accessHint.c_str());
+        if (!p.mayOpen && !p.accessHint.empty())
+            std::printf("COM%d: %s\n", p.comNumber, p.accessHint.c_str());  // i18n: keep
     return kDone;
+}
+
+// The long options, for what getopt leaves to the caller to say.
+const option kLongOptions[] = {
+    {"port", required_argument, nullptr, 'p'},    {"device", required_argument, nullptr, 'd'},
+    {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
+    {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
+    {"watch", no_argument, nullptr, 'w'},         {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},       {"list-ports", no_argument, nullptr, 'L'},
+    {nullptr, 0, nullptr, 0}};
+
+// What getopt refused, said in the user's language: it would say it in the C
+// library's. refused is the option's character, 0 for a long option it does
+// not know; element is the argument it refused, or, for a character inside a
+// group of short options, possibly the one before it.
+std::string getoptRefusal(const i18n::Catalogue& c, int result, int refused, const std::string& element) {
+    const bool longElement = element.rfind("--", 0) == 0;
+    const std::string longName = element.substr(0, element.find('='));
+    const std::string shortName = std::string("-") + char(refused);
+    if (result == ':')
+        return c.format("{option}: a value is missing", {{"option", longElement ? longName : shortName}});
+    if (refused == 0) {
+        std::string candidates;
+        for (const option* o = kLongOptions; o->name; ++o)
+            if (("--" + std::string(o->name)).rfind(longName, 0) == 0)
+                candidates += (candidates.empty() ? "--" : ", --") + std::string(o->name);
+        if (candidates.find(',') != std::string::npos)
+            return c.format("ambiguous option {option}: it could be {options}",
+                            {{"option", longName}, {"options", candidates}});
+        return c.format("unknown option {option}", {{"option", longName}});
+    }
+    // A long option without a value given one ("--quiet=yes").
+    const bool valueGiven = std::any_of(std::begin(kLongOptions), std::end(kLongOptions), [&](const option& o) {
+        return o.name && o.has_arg == no_argument && o.val == refused;
+    });
+    if (longElement && valueGiven && element.find('=') != std::string::npos)
+        return c.format("{option} takes no value", {{"option", longName}});
+    return c.format("unknown option {option}", {{"option", shortName}});
 }
 
 }  // namespace
 
 // Reads the command line into o. Gives the exit status when that is all
 // there is to do: bad arguments, --help, --version, --list-ports.
-std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
+std::optional<int> readArguments(std::vector<std::string> args, Options& o, const i18n::Catalogue& c) {
     std::vector<char*> argvStore;
     for (auto& a : args) argvStore.push_back(a.data());
     argvStore.push_back(nullptr);
@@ -122,22 +168,18 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
     // What only runs once every option has been checked, wherever it stands.
     bool portGiven = false, deviceGiven = false, help = false, version = false, listing = false;
 
-    const option longOpts[] = {{"port", required_argument, nullptr, 'p'},    {"device", required_argument, nullptr, 'd'},
-                               {"speed", required_argument, nullptr, 's'},   {"start", required_argument, nullptr, 'a'},
-                               {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
-                               {"watch", no_argument, nullptr, 'w'},         {"help", no_argument, nullptr, 'h'},
-                               {"version", no_argument, nullptr, 'V'},       {"list-ports", no_argument, nullptr, 'L'},
-                               {nullptr, 0, nullptr, 0}};
-    for (int c; (c = getopt_long(argc, argv, "p:d:s:a:t:qwh", longOpts, nullptr)) != -1;) {
+    opterr = 0;  // its refusals are ours to word
+    // The leading ':' tells a missing value from an unknown option.
+    for (int ch; (ch = getopt_long(argc, argv, ":p:d:s:a:t:qwh", kLongOptions, nullptr)) != -1;) {
         char* end = nullptr;
-        switch (c) {
+        switch (ch) {
         case 'p':
         {
             // Checked as read, before narrowing: 4294967297 is no COM1.
             errno = 0;
             const long n = std::strtol(optarg, &end, 10);
             if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
-                std::fputs(kBadPort, stderr);
+                complain(c.text("the port is a number from 1 to 20"));
                 return kUsage;
             }
             o.port = int(n);
@@ -147,7 +189,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 'd':
             // An empty value is a script's unset variable, not "no device".
             if (!*optarg) {
-                std::fputs(kEmptyDevice, stderr);
+                complain(c.text("the device path is empty"));
                 return kUsage;
             }
             o.device = optarg;
@@ -156,8 +198,9 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 's':
             o.speedItem = speedItem(optarg);
             if (o.speedItem < 0) {
-                std::fprintf(stderr, "%s\n", texts::kSpeedNotListed);
-                std::fprintf(stderr, kSpeedHint, optarg, speedList().c_str());
+                std::fprintf(stderr, "%s\n", c.text(texts::kSpeedNotListed));
+                complain(c.format("'{speed}' is not one of the speeds: {speeds}",
+                                  {{"speed", optarg}, {"speeds", speedList()}}));
                 return kUsage;
             }
             break;
@@ -165,8 +208,10 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
             // Whatever the file: a 256 KB image, which goes as 0000h, is no
             // reason to let a mistyped address pass.
             if (!isValidStartAddress(optarg)) {
-                std::fprintf(stderr, "%s\n", texts::kAddressError);
-                std::fprintf(stderr, kAddressHint, optarg);
+                std::fprintf(stderr, "%s\n", c.text(texts::kAddressError));
+                complain(c.format("'{address}' is no start address: write two characters from 0-9 and A-F followed "
+                                  "by 00h, e.g. 0100h",
+                                  {{"address", optarg}}));
                 return kUsage;
             }
             o.start = optarg;
@@ -174,7 +219,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 't':
             o.timeout = std::strtod(optarg, &end);
             if (end == optarg || *end || !(o.timeout > 0 && o.timeout <= kLongestTimeout)) {
-                std::fputs(kBadTimeout, stderr);
+                complain(c.text("the time-out is a number of seconds above 0 and up to 86400"));
                 return kUsage;
             }
             break;
@@ -183,29 +228,34 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o) {
         case 'h': help = true; break;
         case 'V': version = true; break;
         case 'L': listing = true; break;
-        default: return refuseUsage();  // getopt has said what is wrong
+        default:
+            complain(getoptRefusal(c, ch, optopt, argv[optind - 1]));
+            return refuseUsage(c);
         }
     }
     if (portGiven && deviceGiven) {
-        std::fputs(kPortAndDevice, stderr);
+        complain(c.text("give either --port or --device, not both"));
         return kUsage;
     }
     if (help) {
-        std::fputs(kUsageText, stdout);
+        std::string text;
+        for (const char* part : kHelpParts) text += (text.empty() ? "" : "\n") + std::string(c.text(part));
+        std::fputs(text.c_str(), stdout);
         return kDone;
     }
     if (version) {
-        std::printf("tirn-send %s\n", TIRN_VERSION);
+        std::printf("tirn-send %s\n", TIRN_VERSION);  // i18n: keep
         return kDone;
     }
-    if (listing) return listPorts(PortDirectory());
+    if (listing) return listPorts(PortDirectory(), c);
     if (optind == argc) {
-        std::fputs(kNoFile, stderr);
-        return refuseUsage();
+        complain(c.text("no FILE to send"));
+        return refuseUsage(c);
     }
     if (optind < argc - 1) {
-        std::fprintf(stderr, kTwoFiles, argv[optind], argv[optind + 1]);
-        return refuseUsage();
+        complain(c.format("one FILE at a time, not both {first} and {second}",
+                          {{"first", argv[optind]}, {"second", argv[optind + 1]}}));
+        return refuseUsage(c);
     }
     if (const auto number = console::comNumber(o.device)) {
         o.port = *number;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/speeds.h"
 #include "serial/port_directory.h"
 #include "serial/serial_line.h"
@@ -36,8 +37,9 @@ struct Options {
 };
 
 // Reads the command line into o. Gives the exit status when that is all
-// there is to do: bad arguments, --help, --version, --list-ports.
-std::optional<int> readArguments(std::vector<std::string> args, Options& o);
+// there is to do: bad arguments, --help, --version, --list-ports. Speaks in
+// the catalogue's language.
+std::optional<int> readArguments(std::vector<std::string> args, Options& o, const i18n::Catalogue& catalogue);
 
 // The serial line of the run: opened for the first transfer and held, with
 // its exclusive use, for every later one.
@@ -77,6 +79,6 @@ int sendFile(const Options& o, Link& link);
 
 // Sends the file, then again each time it has changed, until an interrupt or
 // a link failure ends the run.
-int watchFile(const Options& o, Link& link);
+int watchFile(const Options& o, Link& link, const i18n::Catalogue& catalogue);
 
 }  // namespace tirn::send

@@ -17,9 +17,9 @@ constexpr std::chrono::milliseconds kSettleTime{300};
 
 // The watch's own lines. A watch runs for hours beside an assembler: each
 // event carries the local time, so that the last transfer can be placed.
-constexpr const char* kChanged = "%s %s changed: sending it again\n";  // the time, the file
-constexpr const char* kGone = "%s %s is gone: waiting for it to come back\n";  // the time, the file
-constexpr const char* kWaiting = "waiting for %s to change (Ctrl-C ends)\n";  // the file
+constexpr const char* kChanged = "{time} {file} changed: sending it again";
+constexpr const char* kGone = "{time} {file} is gone: waiting for it to come back";
+constexpr const char* kWaiting = "waiting for {file} to change (Ctrl-C ends)";
 
 std::string localTime() {
     const std::time_t now = std::time(nullptr);
@@ -44,15 +44,15 @@ bool isGone(const std::string& file) {
 // file, an unexpected reply, a time-out) is reported as for a single send,
 // and the next version of the file is waited for; a file deleted is waited
 // for until it comes back.
-int watchFile(const Options& o, Link& link) {
+int watchFile(const Options& o, Link& link, const i18n::Catalogue& c) {
     const bool toPerson = !o.quiet && console::stdoutIsTerminal();
-    auto say = [&](const char* format, auto... values) {
+    auto say = [&](const char* line) {
         if (o.quiet) return;
-        std::printf(format, values...);
+        std::printf("%s\n", c.format(line, {{"time", localTime()}, {"file", o.file}}).c_str());
         std::fflush(stdout);
     };
     try {
-        FileWatch watch(o.file);
+        FileWatch watch(o.file, c);
         gWatch = &watch;
         struct ForgetWatchOnExit {
             ~ForgetWatchOnExit() { gWatch = nullptr; }
@@ -62,17 +62,17 @@ int watchFile(const Options& o, Link& link) {
             if (const int status = sendFile(o, link); status == kLinkError) return status;
             // Also when it came while the file was being loaded.
             if (gInterruptStatus) return gInterruptStatus;
-            if (toPerson) say(kWaiting, o.file.c_str());
+            if (toPerson) say(kWaiting);
             for (bool saidGone = false;;) {
                 if (watch.waitForChange(kSettleTime) == FileWatch::End::Interrupted) return gInterruptStatus;
                 if (!isGone(o.file)) break;
-                if (!saidGone) say(kGone, localTime().c_str(), o.file.c_str());
+                if (!saidGone) say(kGone);
                 saidGone = true;
             }
-            say(kChanged, localTime().c_str(), o.file.c_str());
+            say(kChanged);
         }
     } catch (const FileWatchError& e) {
-        std::fprintf(stderr, "tirn-send: %s\n", e.what());
+        std::fprintf(stderr, "tirn-send: %s\n", e.what());  // i18n: keep
         return kUsage;
     }
 }

@@ -17,8 +17,8 @@ bool allZero(const std::uint8_t* first, const std::uint8_t* last) {
     return std::all_of(first, last, [](std::uint8_t b) { return b == 0; });
 }
 
-Action action(Action::Kind kind, std::size_t at, std::uint8_t byte = 0, std::string note = {}) {
-    return {kind, at, byte, std::move(note), 0};
+Action action(Action::Kind kind, std::size_t at, std::uint8_t byte = 0, Note note = {}) {
+    return {kind, at, byte, note, 0};
 }
 
 std::string hex2(unsigned v) {
@@ -37,14 +37,13 @@ std::vector<Action> Controller::feed(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::vector<Action> Controller::lineIdle() { return forgetPartial("after a pause"); }
+std::vector<Action> Controller::lineIdle() { return forgetPartial(Note::What::FrameDroppedIdle); }
 
-std::vector<Action> Controller::hangUp() { return forgetPartial("as the PC closed the line"); }
+std::vector<Action> Controller::hangUp() { return forgetPartial(Note::What::FrameDroppedHangUp); }
 
-std::vector<Action> Controller::forgetPartial(const char* why) {
+std::vector<Action> Controller::forgetPartial(Note::What why) {
     std::vector<Action> out;
-    if (phase_ == Phase::Frames && have_ > 0)
-        note("incomplete frame of " + std::to_string(have_) + " bytes dropped " + why, 0, out);
+    if (phase_ == Phase::Frames && have_ > 0) out.push_back(action(Action::Kind::Note, 0, 0, {why, 0, 0, have_}));
     have_ = 0;
     syncRun_ = 0;
     return out;
@@ -69,8 +68,7 @@ void Controller::take(std::uint8_t b, std::size_t at, std::vector<Action>& out) 
         frame_[have_++] = b;
         // The PC never starts a frame with 0x55: three of them are a new start.
         if (have_ == 3 && frame_[0] == kSync && frame_[1] == kSync && frame_[2] == kSync) {
-            note("sync burst in mid-transfer, at block " + std::to_string(group_) + ": transfer abandoned", at,
-                 out);
+            out.push_back(action(Action::Kind::Note, at, 0, {Note::What::SyncMidTransfer, 0, 0, group_}));
             startTransfer(at, out);
         } else if (have_ == kFrameSize) {
             onFrame(at, out);
@@ -139,13 +137,12 @@ void Controller::onFrame(std::size_t at, std::vector<Action>& out) {
 
 void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
     const auto& f = frame_;
-    if (f[kNumberAt] != 0) violation("service frame expected, got frame number " + std::to_string(f[kNumberAt]), at, out);
+    if (f[kNumberAt] != 0) violation(Note::What::ServiceExpected, f[kNumberAt], 0, at, out);
     if (firstService_) {
-        if (f[kSequenceAt] != 0) violation("first service frame: byte 2 is " + hex2(f[kSequenceAt]) + ", not 00", at, out);
-        if (!allZero(&f[kNameEnd], &f[kStartPageAt])) violation("first service frame: bytes 14..31 are not zero", at, out);
+        if (f[kSequenceAt] != 0) violation(Note::What::FirstServiceByte2, f[kSequenceAt], 0, at, out);
+        if (!allZero(&f[kNameEnd], &f[kStartPageAt])) violation(Note::What::FirstServiceNotZero, 0, 0, at, out);
         if (f[kBlockCountAt] != f[kBlockCountAgainAt])
-            violation("first service frame: block counts " + hex2(f[kBlockCountAt]) + " and " + hex2(f[kBlockCountAgainAt]) + " differ",
-                      at, out);
+            violation(Note::What::BlockCountsDiffer, f[kBlockCountAt], f[kBlockCountAgainAt], at, out);
         std::copy(&f[kPayloadAt], &f[kNameEnd], t_.name.begin());
         // A RAM file of 32 KB also counts 0x80; only the 256 KB image carries a name.
         const bool named = !allZero(&f[kPayloadAt], &f[kNameEnd]);
@@ -153,7 +150,7 @@ void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
             t_.image256 = true;
             t_.blocks = kImageBlocks;
         } else {
-            if (named) violation("first service frame: a name with block count " + hex2(f[kBlockCountAt]), at, out);
+            if (named) violation(Note::What::NameWithBlockCount, f[kBlockCountAt], 0, at, out);
             t_.blocks = f[kBlockCountAt] == 0 ? 256 : f[kBlockCountAt];
         }
         t_.startPage = f[kStartPageAt];
@@ -162,9 +159,8 @@ void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
         firstService_ = false;
     } else {
         const std::uint8_t expected = std::uint8_t(seq_ - 1 - serviceF4_);
-        if (f[kSequenceAt] != expected)
-            violation("service frame: sequence byte " + hex2(f[kSequenceAt]) + ", expected " + hex2(expected), at, out);
-        if (!allZero(&f[kPayloadAt], &f[kChecksumAt])) violation("service frame: bytes 3..34 are not zero", at, out);
+        if (f[kSequenceAt] != expected) violation(Note::What::ServiceSequence, f[kSequenceAt], expected, at, out);
+        if (!allZero(&f[kPayloadAt], &f[kChecksumAt])) violation(Note::What::ServiceNotZero, 0, 0, at, out);
         seq_ = f[kSequenceAt];
     }
     serviceF4_ = 0;
@@ -174,10 +170,8 @@ void Controller::acceptService(std::size_t at, std::vector<Action>& out) {
 void Controller::acceptData(std::size_t at, std::vector<Action>& out) {
     const auto& f = frame_;
     const unsigned expectedNo = dataNo_ == 1 ? 8 : dataNo_ - 1;
-    if (f[kNumberAt] != expectedNo)
-        violation("data frame number " + std::to_string(f[kNumberAt]) + ", expected " + std::to_string(expectedNo), at,
-                  out);
-    if (f[kSequenceAt] != seq_) violation("data frame: sequence byte " + hex2(f[kSequenceAt]) + ", expected " + hex2(seq_), at, out);
+    if (f[kNumberAt] != expectedNo) violation(Note::What::DataNumber, f[kNumberAt], expectedNo, at, out);
+    if (f[kSequenceAt] != seq_) violation(Note::What::DataSequence, f[kSequenceAt], seq_, at, out);
     std::copy(&f[kPayloadAt], &f[kChecksumAt], t_.image.begin() + std::ptrdiff_t(group_) * 256 + (dataNo_ - 1) * 32);
     if (++dataNo_ > 8) {
         dataNo_ = 0;
@@ -199,13 +193,9 @@ void Controller::reply(std::uint8_t b, FaultPoint point, std::size_t at, std::ve
     out.push_back(action(Action::Kind::Reply, at, b));
 }
 
-void Controller::violation(std::string note, std::size_t at, std::vector<Action>& out) {
+void Controller::violation(Note::What what, unsigned got, unsigned expected, std::size_t at, std::vector<Action>& out) {
     ++t_.violations;
-    out.push_back(action(Action::Kind::Violation, at, 0, std::move(note)));
-}
-
-void Controller::note(std::string text, std::size_t at, std::vector<Action>& out) {
-    out.push_back(action(Action::Kind::Note, at, 0, std::move(text)));
+    out.push_back(action(Action::Kind::Violation, at, 0, {what, got, expected, 0}));
 }
 
 std::string displayName(const Upload& t) {
@@ -225,10 +215,11 @@ std::string displayName(const Upload& t) {
     return field(0, 8) + "." + field(8, 3);
 }
 
+// Read by scripts and tests, so the same in every language.
 std::string summaryLine(const Upload& t, double seconds) {
     char s[256];
     std::snprintf(s, sizeof s,
-                  "complete name=%s start=%02X blocks=%u bytes=%zu frames=%llu checksum-errors=%llu "
+                  "complete name=%s start=%02X blocks=%u bytes=%zu frames=%llu checksum-errors=%llu "  // i18n: keep
                   "violations=%llu time=%.6fs",
                   displayName(t).c_str(), unsigned(t.startPage), t.blocks, t.image.size(),
                   (unsigned long long)t.frames, (unsigned long long)t.checksumErrors,

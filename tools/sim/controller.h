@@ -65,6 +65,29 @@ struct Upload {
     bool complete = false;
 };
 
+// What the controller has to tell the person watching, as values: the
+// simulator's face (notes.h) puts them into words.
+struct Note {
+    enum class What {
+        None,
+        FrameDroppedIdle,       // count: the bytes of a frame left unfinished by a pause
+        FrameDroppedHangUp,     // count: the bytes of a frame left unfinished as the PC closed the line
+        SyncMidTransfer,        // count: the block under way, abandoned for a new transfer
+        ServiceExpected,        // got: the number of a data frame where a service frame was due
+        FirstServiceByte2,      // got: byte 2 of the first service frame, due 00
+        FirstServiceNotZero,    // its bytes 14..31 are not zero
+        BlockCountsDiffer,      // got, expected: its two block counts
+        NameWithBlockCount,     // got: the block count that came with a name
+        ServiceSequence,        // got, expected: a later service frame's sequence byte
+        ServiceNotZero,         // a later service frame's bytes 3..34 are not zero
+        DataNumber,             // got, expected: a data frame's number
+        DataSequence,           // got, expected: a data frame's sequence byte
+    };
+    What what = What::None;
+    unsigned got = 0, expected = 0;
+    std::uint64_t count = 0;
+};
+
 struct Action {
     enum class Kind {
         Reply,      // write `byte` on its own: the PC must read it alone
@@ -78,7 +101,7 @@ struct Action {
     Kind kind;
     std::size_t at = 0;  // bytes of the fed span consumed when this is due
     std::uint8_t byte = 0;
-    std::string note;
+    sim::Note note;
     unsigned ms = 0;
 };
 
@@ -102,7 +125,7 @@ public:
 private:
     enum class Phase { Idle, Frames, Silent, Gone };
 
-    std::vector<Action> forgetPartial(const char* why);
+    std::vector<Action> forgetPartial(Note::What why);
     void take(std::uint8_t b, std::size_t at, std::vector<Action>& out);
     void startTransfer(std::size_t at, std::vector<Action>& out);
     void onFrame(std::size_t at, std::vector<Action>& out);
@@ -110,8 +133,7 @@ private:
     void acceptData(std::size_t at, std::vector<Action>& out);
     bool injectError();
     void reply(std::uint8_t b, FaultPoint point, std::size_t at, std::vector<Action>& out);
-    void violation(std::string note, std::size_t at, std::vector<Action>& out);
-    static void note(std::string text, std::size_t at, std::vector<Action>& out);
+    void violation(Note::What what, unsigned got, unsigned expected, std::size_t at, std::vector<Action>& out);
 
     Faults faults_;
     std::mt19937_64 rng_;

@@ -19,26 +19,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The one place that turns errno into a message.
-[[noreturn]] void fail(const std::string& what) {
-    throw LineError(what + ": " + std::strerror(errno));
+// The one place that turns errno into a message: what failed, with the line
+// as {path} and the speed as {baud}, then the system's reason.
+[[noreturn]] void fail(const i18n::Catalogue& c, const char* message, const std::string& path, unsigned baud = 0) {
+    const int error = errno;
+    throw LineError(c.format(message, {{"path", path}, {"baud", baud}}) + ": " + std::strerror(error));
 }
 
-void makeRaw(int fd, const std::string& what) {
+bool makeRaw(int fd) {
     termios t{};
-    if (tcgetattr(fd, &t) != 0) fail("cannot read the settings of " + what);
+    if (tcgetattr(fd, &t) != 0) return false;
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &t) != 0) fail("cannot set up " + what);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
 }  // namespace
 
-Line::Line(int fd, int peer, int watch, std::string path)
-    : fd_(fd), peer_(peer), watch_(watch), path_(std::move(path)) {}
+Line::Line(int fd, int peer, int watch, std::string path, const i18n::Catalogue& catalogue)
+    : fd_(fd), peer_(peer), watch_(watch), path_(std::move(path)), catalogue_(catalogue) {}
+
+void Line::fail(const char* message) const { sim::fail(catalogue_, message, path_); }
 
 Line::~Line() {
     if (watch_ >= 0) close(watch_);
@@ -46,15 +50,15 @@ Line::~Line() {
     close(fd_);
 }
 
-std::unique_ptr<Line> Line::createPty() {
+std::unique_ptr<Line> Line::createPty(const i18n::Catalogue& c) {
     const int m = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m < 0) fail("cannot create a pseudo-terminal");
+    if (m < 0) sim::fail(c, "cannot create a pseudo-terminal", {});
     char name[256];
     if (grantpt(m) != 0 || unlockpt(m) != 0 || ptsname_r(m, name, sizeof name) != 0) {
         const int e = errno;
         close(m);
         errno = e;
-        fail("cannot prepare the pseudo-terminal");
+        sim::fail(c, "cannot prepare the pseudo-terminal", {});
     }
     // Holding the slave side open keeps its settings and its queue alive
     // while no PC has it open, lets us see what the PC has not read yet, and
@@ -66,24 +70,23 @@ std::unique_ptr<Line> Line::createPty() {
         const int e = errno;
         close(m);
         errno = e;
-        fail(std::string("cannot open ") + name);
+        sim::fail(c, "cannot open {path}", name);
     }
     const int w = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    auto line = std::unique_ptr<Line>(new Line(m, s, w, name));
-    if (w < 0 || inotify_add_watch(w, name, IN_OPEN | IN_CLOSE) < 0) fail(std::string("cannot watch ") + name);
-    makeRaw(s, name);
-    makeRaw(m, "the pseudo-terminal");
-    if (fcntl(m, F_SETFL, O_NONBLOCK) != 0) fail("cannot set up the pseudo-terminal");
+    auto line = std::unique_ptr<Line>(new Line(m, s, w, name, c));
+    if (w < 0 || inotify_add_watch(w, name, IN_OPEN | IN_CLOSE) < 0) line->fail("cannot watch {path}");
+    if (!makeRaw(s)) line->fail("cannot set up {path}");
+    if (!makeRaw(m) || fcntl(m, F_SETFL, O_NONBLOCK) != 0) sim::fail(c, "cannot set up the pseudo-terminal", {});
     return line;
 }
 
-std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud) {
+std::unique_ptr<Line> Line::openDevice(const std::string& path, unsigned baud, const i18n::Catalogue& c) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) fail("cannot open " + path);
-    auto line = std::unique_ptr<Line>(new Line(fd, -1, -1, path));
-    if (ioctl(fd, TIOCEXCL) != 0) fail("cannot take " + path + " for exclusive use");
-    makeRaw(fd, path);
-    if (!setLineSpeed(fd, baud)) fail("cannot set " + path + " to " + std::to_string(baud) + " baud");
+    if (fd < 0) sim::fail(c, "cannot open {path}", path);
+    auto line = std::unique_ptr<Line>(new Line(fd, -1, -1, path, c));
+    if (ioctl(fd, TIOCEXCL) != 0) line->fail("cannot take {path} for exclusive use");
+    if (!makeRaw(fd)) line->fail("cannot set up {path}");
+    if (!setLineSpeed(fd, baud)) sim::fail(c, "cannot set {path} to {baud} baud", path, baud);
     tcflush(fd, TCIOFLUSH);
     return line;
 }
@@ -105,7 +108,7 @@ Line::Input Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
         }
         pollfd p[2] = {{fd_, POLLIN, 0}, {watch_, POLLIN, 0}};
         const int r = poll(p, 2, wait);
-        if (r < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        if (r < 0 && errno != EINTR) fail("cannot wait on {path}");
         if (r <= 0) continue;
         // Opens before bytes: a PC's open is seen before anything it sends.
         if (p[1].revents & POLLIN) {
@@ -118,8 +121,8 @@ Line::Input Line::read(std::span<std::uint8_t> buf, int timeoutMs) {
             if (watch_ >= 0 && pcOpens_ == 0) pcOpens_ = 1;
             return {std::size_t(n)};
         }
-        if (n == 0) throw LineError(path_ + ": the line hung up");
-        if (errno != EAGAIN && errno != EINTR) fail("cannot read " + path_);
+        if (n == 0) throw LineError(catalogue_.format("{path}: the line hung up", {{"path", path_}}));
+        if (errno != EAGAIN && errno != EINTR) fail("cannot read {path}");
     }
 }
 
@@ -129,7 +132,7 @@ Line::Sent Line::writeReplies(std::span<const std::uint8_t> bytes) {
         if (pcOpens_ == 0) return Sent::NoPc;
         // Looked at, not waited for: the PC reads in its own time.
         pollfd p[2] = {{peer_, POLLIN, 0}, {fd_, POLLIN, 0}};
-        if (poll(p, 2, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        if (poll(p, 2, 0) < 0 && errno != EINTR) fail("cannot wait on {path}");
         if ((p[0].revents & POLLIN) && (p[1].revents & POLLIN)) return Sent::Moot;
     }
     std::size_t done = 0;
@@ -141,16 +144,16 @@ Line::Sent Line::writeReplies(std::span<const std::uint8_t> bytes) {
             // A PC that never reads leaves no room; once it has gone, the rest
             // would only greet the next one.
             pollfd p[2] = {{fd_, POLLOUT, 0}, {watch_, POLLIN, 0}};
-            if (poll(p, 2, -1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+            if (poll(p, 2, -1) < 0 && errno != EINTR) fail("cannot wait on {path}");
             if (p[1].revents & POLLIN) {
                 watchPc();
                 if (hungUp_) return Sent::NoPc;
             }
         } else if (!(n < 0 && errno == EINTR)) {
-            fail("cannot write " + path_);
+            fail("cannot write {path}");
         }
     }
-    if (!isPty() && tcdrain(fd_) != 0) fail("cannot write " + path_);
+    if (!isPty() && tcdrain(fd_) != 0) fail("cannot write {path}");
     return Sent::Yes;
 }
 
@@ -165,7 +168,7 @@ void Line::settle(int limitMs) {
         if (pcOpens_ == 0 || !peerUnread() || Clock::now() >= until) return;
         // A close wakes us at once; a read is seen at the next look.
         pollfd w{watch_, POLLIN, 0};
-        if (poll(&w, 1, 1) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+        if (poll(&w, 1, 1) < 0 && errno != EINTR) fail("cannot wait on {path}");
     }
 }
 
@@ -174,7 +177,7 @@ void Line::settle(int limitMs) {
 // the PC has read it, not merely that it is still on its way.
 bool Line::peerUnread() {
     pollfd p{peer_, POLLIN, 0};
-    if (poll(&p, 1, 0) < 0 && errno != EINTR) fail("cannot wait on " + path_);
+    if (poll(&p, 1, 0) < 0 && errno != EINTR) fail("cannot wait on {path}");
     return p.revents & POLLIN;
 }
 
@@ -188,7 +191,7 @@ void Line::watchPc() {
         const ssize_t n = ::read(watch_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
-        if (n <= 0) fail("cannot watch " + path_);
+        if (n <= 0) fail("cannot watch {path}");
         for (ssize_t off = 0; off < n;) {
             inotify_event e;
             std::memcpy(&e, buf + off, sizeof e);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/i18n.h"
+
 namespace tirn::sim {
 
 struct LineError : std::runtime_error {
@@ -15,9 +17,9 @@ struct LineError : std::runtime_error {
 
 class Line {
 public:
-    // Both throw LineError.
-    static std::unique_ptr<Line> createPty();
-    static std::unique_ptr<Line> openDevice(const std::string& path, unsigned baud);
+    // Both throw LineError, as every call below does, saying in the catalogue's language what failed.
+    static std::unique_ptr<Line> createPty(const i18n::Catalogue& catalogue);
+    static std::unique_ptr<Line> openDevice(const std::string& path, unsigned baud, const i18n::Catalogue& catalogue);
     ~Line();
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
@@ -48,7 +50,8 @@ public:
     void settle(int limitMs);
 
 private:
-    Line(int fd, int peer, int watch, std::string path);
+    Line(int fd, int peer, int watch, std::string path, const i18n::Catalogue& catalogue);
+    [[noreturn]] void fail(const char* message) const;
     void watchPc();
     void pcGone(bool nobodyLeft);
     bool peerUnread();
@@ -57,6 +60,7 @@ private:
     int peer_;   // our own descriptor of the slave side; -1 on a device
     int watch_;  // inotify on the slave's node; -1 on a device
     std::string path_;
+    const i18n::Catalogue& catalogue_;
     int pcOpens_ = 0;       // the PC's open descriptions of the slave
     bool hungUp_ = false;   // not yet reported by read()
     std::size_t unread_ = 0;

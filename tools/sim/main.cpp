@@ -10,8 +10,11 @@
 #include <fstream>
 #include <thread>
 
+#include "app/i18n.h"
+#include "app/language.h"
 #include "tools/sim/controller.h"
 #include "tools/sim/line.h"
+#include "tools/sim/notes.h"
 #include "tools/sim/options.h"
 #include "tools/sim/replies.h"
 
@@ -40,7 +43,7 @@ void sleepUntil(Clock::time_point due) {
     }
 }
 
-void note(const std::string& text) { std::fprintf(stderr, "tirn-sim: %s\n", text.c_str()); }
+void note(const std::string& text) { std::fprintf(stderr, "tirn-sim: %s\n", text.c_str()); }  // i18n: keep
 
 bool writeImage(const std::string& path, const std::vector<std::uint8_t>& image) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -49,7 +52,7 @@ bool writeImage(const std::string& path, const std::vector<std::uint8_t>& image)
     return bool(f);
 }
 
-int serve(Line& line, const Options& o) {
+int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
     Controller controller(o.faults);
     ReplyClock clock(o.lineRate && line.isPty(), o.speed, std::chrono::microseconds(o.replyGapUs));
     std::array<std::uint8_t, 4096> buf;
@@ -58,13 +61,15 @@ int serve(Line& line, const Options& o) {
     for (;;) {
         const Line::Input in = line.read(buf, controller.midFrame() ? kIdleMs : -1);
         if (in.hungUp) {
-            note(in.unread ? "the PC closed the line; " + std::to_string(in.unread) + " replies it left unread dropped"
-                           : "the PC closed the line");
-            for (const auto& a : controller.hangUp()) note(a.note);
+            note(in.unread ? c.format("the PC closed the line; {count} reply it left unread dropped",
+                                      "the PC closed the line; {count} replies it left unread dropped", in.unread,
+                                      {{"count", in.unread}})
+                           : c.text("the PC closed the line"));
+            for (const auto& a : controller.hangUp()) note(noteText(c, a.note));
             continue;
         }
         if (in.bytes == 0) {
-            for (const auto& a : controller.lineIdle()) note(a.note);
+            for (const auto& a : controller.lineIdle()) note(noteText(c, a.note));
             continue;
         }
         // A real controller's UART works at the speed the PC set, or not at
@@ -86,7 +91,7 @@ int serve(Line& line, const Options& o) {
                     clock.sent(Clock::now());
                     break;
                 case Line::Sent::Moot:
-                    note("the PC sent bytes before reading the last reply; replies to what came before are dropped");
+                    note(c.text("the PC sent bytes before reading the last reply; replies to what came before are dropped"));
                     dropping = true;
                     break;
                 case Line::Sent::NoPc:
@@ -103,16 +108,16 @@ int serve(Line& line, const Options& o) {
                 started = clock.arrival(a.at);
                 break;
             case Action::Kind::Violation:
-                note("violation: " + a.note);
+                note(c.format("violation: {what}", {{"what", noteText(c, a.note)}}));
                 break;
             case Action::Kind::Note:
-                note(a.note);
+                note(noteText(c, a.note));
                 break;
             case Action::Kind::Completed: {
                 const std::chrono::duration<double> took = Clock::now() - started;
                 const Upload& t = controller.upload();
                 if (!o.output.empty() && !writeImage(o.output, t.image)) {
-                    note("cannot write " + o.output);
+                    note(c.format("cannot write {file}", {{"file", o.output}}));
                     return kNoOutput;
                 }
                 std::printf("%s\n", summaryLine(t, took.count()).c_str());
@@ -135,19 +140,21 @@ int serve(Line& line, const Options& o) {
 
 int run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    const i18n::Catalogue c(i18n::userLanguage());
     Options o;
     try {
-        o = parseOptions({argv + 1, argv + argc});
+        o = parseOptions({argv + 1, argv + argc}, c);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "tirn-sim: %s\nTry 'tirn-sim --help'.\n", e.what());
+        note(e.what());
+        std::fprintf(stderr, "%s\n", c.text("Try 'tirn-sim --help'."));
         return kUsage;
     }
     if (o.help) {
-        std::fputs(helpText().c_str(), stdout);
+        std::fputs(helpText(c).c_str(), stdout);
         return kDone;
     }
     if (o.version) {
-        std::printf("tirn-sim %s\n", TIRN_VERSION);
+        std::printf("tirn-sim %s\n", TIRN_VERSION);  // i18n: keep
         return kDone;
     }
     // Default timer slack would make every paced reply up to 50 us late.
@@ -155,17 +162,17 @@ int run(int argc, char** argv) {
 
     std::unique_ptr<Line> line;
     try {
-        line = o.device.empty() ? Line::createPty() : Line::openDevice(o.device, o.speed);
+        line = o.device.empty() ? Line::createPty(c) : Line::openDevice(o.device, o.speed, c);
     } catch (const LineError& e) {
-        std::fprintf(stderr, "tirn-sim: %s\n", e.what());
+        note(e.what());
         return kNoLine;
     }
     std::printf("%s\n", line->path().c_str());
     std::fflush(stdout);
     try {
-        return serve(*line, o);
+        return serve(*line, o, c);
     } catch (const LineError& e) {
-        std::fprintf(stderr, "tirn-sim: %s\n", e.what());
+        note(e.what());
         return kLineFailed;
     }
 }

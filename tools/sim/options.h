@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "tools/sim/controller.h"
 
 namespace tirn::sim {
@@ -26,8 +27,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// args excludes the program name. Throws UsageError.
-Options parseOptions(const std::vector<std::string>& args);
-std::string helpText();
+// args excludes the program name. Throws UsageError, whose text is in the catalogue's language.
+Options parseOptions(const std::vector<std::string>& args, const i18n::Catalogue& catalogue);
+std::string helpText(const i18n::Catalogue& catalogue);
 
 }  // namespace tirn::sim

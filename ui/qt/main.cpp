@@ -35,14 +35,18 @@
 
 namespace {
 
+// One line on the terminal.
+void say(const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); }  // i18n: keep
+
 // Starts tirn-sim from beside this program and makes its pseudo-terminal COM1;
 // file is what the window loads, a sample written beside the simulator's
 // output when none is given.
-std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::string& folderPath) {
+std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::string& folderPath,
+                                         const tirn::i18n::Catalogue& catalogue) {
     // A folder of this run's own: fixed names in /tmp would collide with another user's.
     QTemporaryDir folder(QDir::temp().filePath("tirn-demo-XXXXXX"));
     if (!folder.isValid()) {
-        std::fprintf(stderr, "tirn: cannot make a folder for the demo: %s\n", qPrintable(folder.errorString()));
+        say(catalogue.format("cannot make a folder for the demo: {reason}", {{"reason", folder.errorString().toStdString()}}));
         return nullptr;
     }
     folder.setAutoRemove(false);  // what the simulator received stays to be looked at
@@ -64,7 +68,7 @@ std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::
     // Timed as a real line would be at the speed chosen, so that the progress bar can be watched.
     sim->start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
     if (!sim->waitForStarted(5000) || !sim->waitForReadyRead(5000)) {
-        std::fprintf(stderr, "tirn: cannot start tirn-sim beside this program\n");
+        say(catalogue.text("cannot start tirn-sim beside this program"));
         return nullptr;
     }
     const QByteArray pty = sim->readLine().trimmed();
@@ -73,16 +77,16 @@ std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::
     QObject::connect(sim.get(), &QProcess::readyReadStandardOutput, sim.get(), [p = sim.get()] {
         QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
     });
-    QString told =
-        "tirn: demo: the controller simulator listens on %1 as COM1; the window loads %2: open COM1 at a speed of "
-        "your choice, which the simulator keeps to, and press \"%3\".\n";
+    const char* told =
+        "demo: the controller simulator listens on {device} as COM1; the window loads {file}: open COM1 at a speed "
+        "of your choice, which the simulator keeps to, and press \"{button}\".";
     // Something to send for those who have no Vector-06C file at hand.
     if (!file) {
         const QString samplePath = QDir(folder.path()).filePath("sample.rom");
         file = QFile::encodeName(samplePath).toStdString();
         told =
-            "tirn: demo: the controller simulator listens on %1 as COM1; the window loads a sample, %2: open COM1 at a "
-            "speed of your choice, which the simulator keeps to, and press \"%3\".\n";
+            "demo: the controller simulator listens on {device} as COM1; the window loads a sample, {file}: open COM1 "
+            "at a speed of your choice, which the simulator keeps to, and press \"{button}\".";
         QFile sample(samplePath);
         if (sample.open(QIODevice::WriteOnly)) {
             QByteArray bytes(16384, Qt::Uninitialized);
@@ -90,9 +94,9 @@ std::unique_ptr<QProcess> startSimulator(std::optional<std::string>& file, std::
             sample.write(bytes);
         }
     }
-    QTextStream(stderr) << told.arg(QString::fromLocal8Bit(pty), QFile::decodeName(file->c_str()),
-                                    QString::fromUtf8(tirn::texts::kSend))
-                        << "tirn: demo: what the simulator receives is written to " << received << "\n";
+    say(catalogue.format(told, {{"device", pty.toStdString()}, {"file", *file}, {"button", catalogue.text(tirn::texts::kSend)}}));
+    say(catalogue.format("demo: what the simulator receives is written to {file}",
+                         {{"file", QFile::encodeName(received).toStdString()}}));
     return sim;
 }
 
@@ -100,21 +104,22 @@ constexpr tirn::WindowOptions kOffered{.demo = true};
 
 // Answered before Qt starts: they need no display, and without one Qt would
 // abort the program with a core dump.
-std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args) {
+std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args, const tirn::i18n::Catalogue& catalogue) {
     switch (args.action) {
     case tirn::WindowArguments::Action::Help:
-        std::printf("%s\nWithout a display, tirn-send sends from the command line.\n",
-                    tirn::windowHelp(kOffered).c_str());
+        std::printf("%s\n%s\n", tirn::windowHelp(catalogue, kOffered).c_str(),
+                    catalogue.text("Without a display, tirn-send sends from the command line."));
         return 0;
-    case tirn::WindowArguments::Action::Version: std::printf("tirn %s\n", TIRN_VERSION); return 0;
+    case tirn::WindowArguments::Action::Version: std::printf("tirn %s\n", TIRN_VERSION); return 0;  // i18n: keep
     case tirn::WindowArguments::Action::Refuse:
-        std::fprintf(stderr, "tirn: %s\n%s\n", args.complaint.c_str(), tirn::windowUsageLine(kOffered).c_str());
+        say(args.complaint);
+        std::fprintf(stderr, "%s\n", tirn::windowUsageLine(catalogue, kOffered).c_str());
         return 2;
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
     const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "tirn: no display to show the window on (DISPLAY is not set); tirn-send works without one\n");
+        say(catalogue.text("no display to show the window on (DISPLAY is not set); tirn-send works without one"));
         return 1;
     }
     return std::nullopt;
@@ -123,13 +128,13 @@ std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered);
-    if (const auto status = answerWithoutWindow(args)) return *status;
+    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
+    const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered, catalogue);
+    if (const auto status = answerWithoutWindow(args, catalogue)) return *status;
     // Qt would take its own options (-reverse, -style...) from anywhere on the
     // line, a file's name after "--" included; the window offers none of them.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     QApplication app(qtArgc, qtArgv);
     const auto qtTranslations = tirn::ui::installQtTranslations(catalogue.language());
     tirn::ui::initApplication(catalogue);
@@ -139,7 +144,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QProcess> sim;
     if (args.demo) {
         std::string demoFolder;
-        if (!(sim = startSimulator(file, demoFolder))) return 1;
+        if (!(sim = startSimulator(file, demoFolder, catalogue))) return 1;
         // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
         demoSettings = demoFolder + "/tirn.conf";
     }
@@ -158,7 +163,7 @@ int main(int argc, char* argv[]) {
     tirn::ui::AboutBox aboutBox(catalogue);
     tirn::ui::HolderWindow holder(catalogue);
     mainWindow.attach(aboutBox, holder);
-    auto warn = [](const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); };
+    auto warn = [](const std::string& line) { say(line); };
     if (settings)
         mainWindow.logic().rememberIn(*settings, warn);
     else
@@ -169,7 +174,7 @@ int main(int argc, char* argv[]) {
     if (!args.screenshot.empty()) {
         QCoreApplication::processEvents();
         if (!mainWindow.grab().save(QFile::decodeName(args.screenshot.c_str()))) {
-            std::fprintf(stderr, "tirn: cannot write %s\n", args.screenshot.c_str());
+            say(catalogue.format("cannot write {file}", {{"file", args.screenshot}}));
             return 1;
         }
         return 0;

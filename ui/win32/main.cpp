@@ -90,18 +90,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // Screen readers fetch the controls' names as COM objects.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {});
+    // The system's dialogs already speak the user's language; the program's own texts follow it.
+    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
+    const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {}, catalogue);
     switch (args.action) {
-    case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp({})); return 0;
+    case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp(catalogue, {})); return 0;
     case tirn::WindowArguments::Action::Version: tell(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
     case tirn::WindowArguments::Action::Refuse:
-        tell(STD_ERROR_HANDLE, "tirn: " + args.complaint + "\n" + tirn::windowUsageLine({}) + "\n");
+        tell(STD_ERROR_HANDLE, "tirn: " + args.complaint + "\n" + tirn::windowUsageLine(catalogue, {}) + "\n");
         return 2;
     case tirn::WindowArguments::Action::ShowWindow: break;
     }
 
-    // The system's dialogs already speak the user's language; the window's own texts follow it.
-    const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     tirn::win32ui::WindowDispatcher dispatcher;
     const tirn::PortDirectory ports;
     tirn::win32ui::RegistrySettings settings(settingsKey());
