@@ -98,6 +98,13 @@ struct FileWatch::System {
         throw FileWatchError(
             catalogue->format("cannot watch {folder}: {reason}", {{"folder", folder}, {"reason", why(*catalogue, error)}}));
     }
+    // A folder that was watched and is gone by the time it is watched again
+    // (deleted between its file's event and its own) moved or was deleted.
+    [[noreturn]] void failAgain(const std::string& folder, int error) const {
+        const bool watched = std::any_of(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == folder; });
+        if (watched && (error == ENOENT || error == ENOTDIR)) folderGone(*catalogue, folder);
+        fail(folder, error);
+    }
 
     bool isFolder(int watch) const {
         return std::any_of(folders.begin(), folders.end(), [&](const Folder& f) { return f.watch == watch; });
@@ -141,14 +148,14 @@ struct FileWatch::System {
                 // Added to what the inode's watch has: it may already be one of the folders above.
                 const int watch = ::inotify_add_watch(inotify, hop.folder.c_str(),
                                                       kFileEvents | kMoved | IN_DELETE_SELF | IN_ONLYDIR | IN_MASK_ADD);
-                if (watch < 0) fail(hop.folder, errno);
+                if (watch < 0) failAgain(hop.folder, errno);
                 Folder folder{hop.folder, watch, {}};
                 const auto old = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.path == hop.folder; });
                 if (old != folders.end() && old->watch == watch) {
                     folder.identity = old->identity;
                 } else {
                     struct stat st {};
-                    if (::stat(hop.folder.c_str(), &st) != 0) fail(hop.folder, errno);
+                    if (::stat(hop.folder.c_str(), &st) != 0) failAgain(hop.folder, errno);
                     folder.identity = {st.st_dev, st.st_ino};
                 }
                 newFolders.push_back(folder);
