@@ -54,11 +54,11 @@ private:
 
 }  // namespace
 
-int sendFile(const Options& o, Link& link) {
+int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loaded.reason.c_str());
-        if (!o.quiet) std::printf("%s\n", texts::kFileNotRead);
+        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
+        if (!o.quiet) std::printf("%s\n", catalogue.text(texts::kFileNotRead));
         std::fflush(stdout);
         return kUsage;
     }
@@ -66,7 +66,7 @@ int sendFile(const Options& o, Link& link) {
     if (o.start) {
         asked = pageOf(*o.start);
         if (!asked) {
-            std::fprintf(stderr, "%s\n", texts::kAddressError);
+            std::fprintf(stderr, "%s\n", catalogue.text(texts::kAddressError));
             return kUsage;
         }
     }
@@ -77,7 +77,7 @@ int sendFile(const Options& o, Link& link) {
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
-        if (const std::string why = explainSerialError(e, o.device.empty()); !why.empty())
+        if (const std::string why = serialErrorExplanation(catalogue, e, o.device.empty()); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     };
