@@ -73,11 +73,6 @@ TEST(SerialErrorExplanation, SaysTheReasonAndTheFixForEachKind) {
                 "$USER), и войдите в систему заново"}},
         {"denied, group unknown", openingFailed(Kind::PermissionDenied, dev, "Permission denied"), true,
          {dev + ": Permission denied", dev + ": Permission denied"}},
-        {"missing, named by a variable", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), true,
-         {dev + ": No such file or directory. TIRN_COM3 names a device that is not there: set it to the adapter's "
-                "device, or unset it",
-          dev + ": No such file or directory. В переменной TIRN_COM3 указано устройство, которого нет: укажите в ней "
-                "устройство адаптера или удалите её"}},
 #ifdef _WIN32
         {"missing", openingFailed(Kind::NotFound, "\\\\.\\COM3", "The system cannot find the file specified"), true,
          {"COM3: The system cannot find the file specified. Check the COM number in Device Manager, under \"Ports "
@@ -85,6 +80,11 @@ TEST(SerialErrorExplanation, SaysTheReasonAndTheFixForEachKind) {
           "COM3: The system cannot find the file specified. Проверьте номер COM-порта в диспетчере устройств, в "
           "разделе «Порты (COM и LPT)»"}},
 #else
+        {"missing, named by a variable", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), true,
+         {dev + ": No such file or directory. TIRN_COM3 names a device that is not there: set it to the adapter's "
+                "device, or unset it",
+          dev + ": No such file or directory. В переменной TIRN_COM3 указано устройство, которого нет: укажите в ней "
+                "устройство адаптера или удалите её"}},
         {"missing", openingFailed(Kind::NotFound, dev, "No such file or directory"), true,
          {dev + ": No such file or directory. See which COM number the adapter has with tirn-send --list-ports, or give "
                 "the number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
