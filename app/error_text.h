@@ -1,9 +1,14 @@
 #pragma once
-// The texts of failures: the application-wide error box's, and the serial
-// link's messages, which are English on every face and joined to the port's
-// name with no other separator.
+// The texts of failures: the application-wide error box's; the serial link's
+// first lines, which are the original's English in every language, joined to
+// the port's name with no other separator; and, in the user's language, why
+// the link failed, why a file was refused and what the ports file gives that
+// is not used.
 #include <string>
 
+#include "app/i18n.h"
+#include "image/loader.h"
+#include "serial/port_directory.h"
 #include "serial/serial_error.h"
 
 namespace tirn {
@@ -18,16 +23,16 @@ inline std::string errorBoxText(const std::string& message) {
 // What a failed step of the serial link says, for the port named name.
 inline std::string serialErrorMessage(SerialStep step, const std::string& name) {
     switch (step) {
-    case SerialStep::OpeningDevice: return "Error opening port " + name;
-    case SerialStep::Configuring: return "Error setting port " + name + " state";
-    case SerialStep::EmptyingQueues: return "Error purging port " + name;
-    case SerialStep::SettingWakeUp: return "Error setting port " + name + " mask";
-    case SerialStep::PreparingWrites: return "Error creating write event";
-    case SerialStep::PreparingReads: return "Error creating read event";
-    case SerialStep::Writing: return "Error writing port " + name;
-    case SerialStep::WaitingForInput: return "Error waiting port " + name + " event";
-    case SerialStep::CheckingInput: return "Error clearing port " + name;
-    case SerialStep::Reading: return "Error reading port " + name;
+    case SerialStep::OpeningDevice: return "Error opening port " + name;  // i18n: keep
+    case SerialStep::Configuring: return "Error setting port " + name + " state";  // i18n: keep
+    case SerialStep::EmptyingQueues: return "Error purging port " + name;  // i18n: keep
+    case SerialStep::SettingWakeUp: return "Error setting port " + name + " mask";  // i18n: keep
+    case SerialStep::PreparingWrites: return "Error creating write event";  // i18n: keep
+    case SerialStep::PreparingReads: return "Error creating read event";  // i18n: keep
+    case SerialStep::Writing: return "Error writing port " + name;  // i18n: keep
+    case SerialStep::WaitingForInput: return "Error waiting port " + name + " event";  // i18n: keep
+    case SerialStep::CheckingInput: return "Error clearing port " + name;  // i18n: keep
+    case SerialStep::Reading: return "Error reading port " + name;  // i18n: keep
     }
     return {};
 }
@@ -35,5 +40,19 @@ inline std::string serialErrorMessage(SerialStep step, const std::string& name) 
 inline std::string serialErrorMessage(const SerialError& error) {
     return serialErrorMessage(error.step(), error.portName());
 }
+
+// The line under the first: why, in the system's words where it has them, and
+// the fix where there is one. Empty when the error carries no reason.
+// byComNumber: the device was found from a COM number, not given by path.
+std::string serialErrorExplanation(const i18n::Catalogue& catalogue, const SerialError& error, bool byComNumber = true);
+
+// Why a file did not load, naming it; empty when it did.
+std::string loadRefusal(const i18n::Catalogue& catalogue, const LoadResult& result);
+
+// What the ports file, or its line, gives that is not used, naming the file.
+std::string portsFileNoteText(const i18n::Catalogue& catalogue, const PortsFileNote& note);
+
+// What is behind a COM number ("FT232R USB UART", "16550A"), or empty.
+std::string portDescription(const i18n::Catalogue& catalogue, const PortInfo& port);
 
 }  // namespace tirn

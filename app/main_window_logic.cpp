@@ -24,12 +24,17 @@ MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, TransferC
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
 
+const i18n::Catalogue& MainWindowLogic::catalogue() const {
+    static const i18n::Catalogue original(i18n::kOriginalLanguage);
+    return catalogue_ ? *catalogue_ : original;
+}
+
 void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
 
 // The message as it always was, then why and what to do, as tirn-send says it.
 void MainWindowLogic::showError(const SerialError& error) {
     std::string text = errorBoxText(serialErrorMessage(error));
-    if (const std::string why = explainSerialError(error); !why.empty()) {
+    if (const std::string why = serialErrorExplanation(catalogue(), error); !why.empty()) {
         text += '\n';
         text += errorBoxText(why);
     }
@@ -54,7 +59,7 @@ std::string MainWindowLogic::comNumberHint(int comNumber) const {
     hint += "\n";
     if (port.device.empty()) return hint + texts::kNoDevice;
     hint += port.device;
-    if (!port.description.empty()) hint += " — " + port.description;
+    if (const std::string what = portDescription(catalogue(), port); !what.empty()) hint += " — " + what;
     return hint;
 }
 
@@ -232,7 +237,7 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
     // A file that could not be read is no longer loaded either; the box says why.
-    if (result.failure == LoadFailure::ReadError) showError(result.reason);
+    if (result.failure == LoadFailure::ReadError) showError(loadRefusal(catalogue(), result));
 }
 
 // --- the transfer ---

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/speeds.h"
 #include "app/transfer_session.h"
 #include "app/transfer_presenter.h"
@@ -58,6 +59,9 @@ public:
     void transferTimeReached();
     // What the open port hands over: the bytes of one read.
     void received(std::span<const std::uint8_t> bytes);
+
+    // The language of the texts the logic words itself; the original's until set.
+    void useCatalogue(const i18n::Catalogue& catalogue) { catalogue_ = &catalogue; }
 
     // Shows the settings remembered in store, and keeps them there from now on.
     void rememberIn(SettingsStore& store, SettingsKeeper::Warn warn);
@@ -112,7 +116,10 @@ private:
     void enableOpenFileButton();
     void keepSettings();
 
+    const i18n::Catalogue& catalogue() const;
+
     View& view_;
+    const i18n::Catalogue* catalogue_ = nullptr;
     StatusTimer& statusTimer_;
     PortOpener openPort_;
     PortDescriber describePort_;

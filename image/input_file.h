@@ -11,10 +11,20 @@
 
 namespace tirn {
 
-// A file that exists could not be opened, sized, read or closed.
+// What was being done to a file when it failed.
+enum class FileStep { Opening, Sizing, Reading, Closing };
+
+// A file that exists could not be opened, sized, read or closed: the step,
+// and why in the system's words. what() is the system's words.
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    FileError(FileStep step, std::string reason) : std::runtime_error(reason), step_(step), reason_(std::move(reason)) {}
+    FileStep step() const noexcept { return step_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    FileStep step_;
+    std::string reason_;
 };
 
 // The last component of path, the file's own name, by this system's separators.
@@ -22,10 +32,11 @@ std::string fileNameOf(const std::string& path);
 
 class InputFile {
 public:
-    // Why path is not a regular file that exists ("<path>: <reason>"), or nothing.
+    // Why path is not a regular file that exists, in the system's words, or
+    // nothing; empty when it is there but is no regular file.
     static std::optional<std::string> checkRegular(const std::string& path);
 
-    // All of these throw FileError, naming the step, the path and the system's reason.
+    // All of these throw FileError.
     explicit InputFile(const std::string& path);
     ~InputFile();  // closes quietly if close() was not reached
     InputFile(const InputFile&) = delete;

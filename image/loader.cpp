@@ -11,6 +11,7 @@ using protocol::kBlockSize;
 
 LoadResult loadImage(const std::string& path, LoadProgress& progress) {
     LoadResult result;
+    result.path = path;
     if (auto why = InputFile::checkRegular(path)) {
         result.failure = LoadFailure::NotAFile;
         result.reason = std::move(*why);
@@ -35,19 +36,16 @@ LoadResult loadImage(const std::string& path, LoadProgress& progress) {
 
         if (count > kMaxFileSize) {
             result.failure = LoadFailure::TooLong;
-            result.reason = path + ": longer than " + std::to_string(kMaxFileSize) + " bytes";
             return result;
         }
         if (count == 0) {
             result.failure = LoadFailure::Empty;
-            result.reason = path + ": the file is empty";
             return result;
         }
         const int dataSize = (count + kBlockSize - 1) / kBlockSize * kBlockSize;
         if (dataSize > kMaxRamFileSize && dataSize != protocol::kImageSize) {
             result.failure = LoadFailure::TooLongForRam;
-            result.reason = path + ": " + std::to_string(count) + " bytes; a file for RAM holds at most " +
-                            std::to_string(kMaxRamFileSize) + " bytes, and only a 256 KB image may be longer";
+            result.fileSize = count;
             return result;
         }
         // Nothing of an earlier, longer file pads this one: the padding is zeros.
@@ -56,7 +54,8 @@ LoadResult loadImage(const std::string& path, LoadProgress& progress) {
         result.image.fileSize = count;
     } catch (const FileError& e) {
         result.failure = LoadFailure::ReadError;
-        result.reason = e.what();
+        result.failedStep = e.step();
+        result.reason = e.reason();
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "image/input_file.h"
 #include "protocol/frames.h"
 
 namespace tirn {
@@ -29,10 +30,16 @@ enum class LoadFailure {
     ReadError,  // opening, sizing, reading or closing failed
 };
 
+// A refusal as values; the program words it.
 struct LoadResult {
     LoadFailure failure = LoadFailure::None;
-    std::string reason;  // why, naming the file; empty on success
-    LoadedImage image;   // on success
+    std::string path;        // the file asked for
+    long long fileSize = 0;  // TooLongForRam: the file's length
+    // NotAFile: the system's words, empty when the path is there but is no
+    // regular file; ReadError: the system's words. Empty otherwise.
+    std::string reason;
+    FileStep failedStep{};  // ReadError: what was being done
+    LoadedImage image;  // on success
     bool ok() const { return failure == LoadFailure::None; }
 };
 

@@ -75,9 +75,10 @@ int readinessDescriptor(const Waiter& waiter) noexcept;
 // code means, and the system's own words for it.
 SerialError::Kind errorKind(int reason);
 std::string describe(int reason);
-// The fix for kind where this platform words it its own way (a missing device,
-// one this user may not open); empty where the fix is the same everywhere.
-std::string remedy(SerialError::Kind kind, const std::string& devicePath, bool byComNumber);
+// What the system knows that a fix for kind on devicePath needs: the group
+// that owns a device this user may not open, the variable that named a
+// missing one.
+SerialError::Facts factsFor(SerialError::Kind kind, const std::string& devicePath);
 
 // The error a failed call becomes, for the port named portName on devicePath.
 SerialError errorOf(const Status& status, const std::string& portName, const std::string& devicePath);

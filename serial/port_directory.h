@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/serial_error.h"
+
 namespace tirn {
 
 inline constexpr int kMaxComNumber = 20;
@@ -17,7 +19,29 @@ struct PortInfo {
     std::string stableName;   // a name that stays with the adapter (Linux: /dev/serial/by-id/...)
     std::string description;  // what is behind it ("FT232R USB UART", "16550A"); may be empty
     bool mayOpen = false;     // this user may open it
-    std::string accessHint;   // when not: what would let them
+    std::optional<SerialError> refusedBy;  // when not: what opening it would fail with
+    int uartType = 0;         // a UART the driver has no name for: its type number, and no description
+};
+
+// What the ports file, or one of its lines, gives that is not used, as
+// values: the program words it.
+struct PortsFileNote {
+    enum class Kind {
+        Unreadable,   // the file cannot be read: reason says why, in the system's words
+        NotRegular,   // the file is no regular file
+        TooLarge,     // the file is longer than maxBytes
+        NotALine,     // line is no COMn=DEVICE with n from 1 to kMaxComNumber
+        PathTooLong,  // line's device path is longer than maxBytes
+        Repeated,     // line gives comNumber, which firstLine gave already
+    };
+    Kind kind{};
+    std::string file;
+    int line = 0;
+    int comNumber = 0;
+    int firstLine = 0;
+    std::size_t maxBytes = 0;
+    std::string reason;
+    auto operator<=>(const PortsFileNote&) const = default;
 };
 
 // Where the system keeps its devices and its settings. Tests point these at
@@ -27,7 +51,8 @@ struct SystemRoots {
     std::string sys = "/sys";
     std::string portsFile;  // default: $XDG_CONFIG_HOME/tirn/ports.conf, else ~/.config/tirn/ports.conf
     std::function<std::optional<std::string>(const std::string& name)> environment;  // default: the process's
-    std::function<void(const std::string& warning)> warn;                            // default: standard error
+    // Told each note once per run, when a COM number is looked up; none is told without it.
+    std::function<void(const PortsFileNote& note)> warn;
 };
 
 class PortDirectory {
@@ -39,8 +64,9 @@ public:
     PortInfo describe(int comNumber) const;
     // Every COM number that has a device now, in order.
     std::vector<PortInfo> list() const;
-    // Why a device must not be opened although it exists (nothing behind it), or nothing.
-    std::optional<std::string> refusal(const std::string& devicePath) const;
+    // The UART node devicePath leads to when the driver made it with no UART
+    // fitted: a device that must not be opened although it exists. Or nothing.
+    std::optional<std::string> emptyNode(const std::string& devicePath) const;
 
 private:
     std::optional<std::string> env(const std::string& name) const;
@@ -48,7 +74,7 @@ private:
 
     SystemRoots roots_;
     // Each unreadable line of the ports file is told once per run.
-    mutable std::set<std::string> warned_;
+    mutable std::set<PortsFileNote> warned_;
 };
 
 }  // namespace tirn

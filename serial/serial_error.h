@@ -8,10 +8,9 @@ namespace tirn {
 
 // The serial link's error, as values: the step that failed on the port named
 // portName(), kind() in terms every platform shares, device() the device it
-// concerns, and reason() why in the system's words (or the program's own
-// where the system gave none), naming the device; empty when nothing is
-// known. The words users see are chosen above this layer; what() only names
-// the step, for a log.
+// concerns, reason() why in the system's own words (empty where it gave none
+// or speaks of ioctls), and the facts a fix needs. The words users see are
+// chosen above this layer; what() only names the step, for a log.
 class SerialError : public std::runtime_error {
 public:
     enum class Kind {
@@ -26,13 +25,23 @@ public:
         Other,
     };
 
+    // What a fix needs to know, where the system has it.
+    struct Facts {
+        std::string group;        // PermissionDenied: the group that owns the device; empty when unknown
+        std::string setBy;        // NotFound: the environment variable (TIRN_COM3) that named the missing device
+        std::string emptyNode;    // NoHardware: the UART node the driver made with no UART fitted behind it
+    };
+
     SerialError(SerialStep step, std::string portName, Kind kind = Kind::Unknown, std::string device = {},
-                std::string reason = {});
+                std::string reason = {}, Facts facts = {});
     SerialStep step() const noexcept { return step_; }
     const std::string& portName() const noexcept { return portName_; }
     Kind kind() const noexcept { return kind_; }
     const std::string& device() const noexcept { return device_; }
     const std::string& reason() const noexcept { return reason_; }
+    const Facts& facts() const noexcept { return facts_; }
+    // The device as the user names it: "\\.\COM7" is COM7.
+    std::string shownDevice() const;
 
 private:
     SerialStep step_;
@@ -40,11 +49,7 @@ private:
     Kind kind_;
     std::string device_;
     std::string reason_;
+    Facts facts_;
 };
-
-// A second line for a report of error: its reason and, where there is one,
-// the fix. Empty when the error carries no reason. byComNumber: the device was
-// found from a COM number, not given by path.
-std::string explainSerialError(const SerialError& error, bool byComNumber = true);
 
 }  // namespace tirn

@@ -14,8 +14,11 @@ SerialLine::SerialLine(const std::string& devicePath, std::string name, int baud
     : name_(std::move(name)), path_(devicePath) {
     // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
     if (directory)
-        if (auto why = directory->refusal(path_))
-            throw SerialError(SerialStep::OpeningDevice, name_, SerialError::Kind::NoHardware, path_, *why);
+        if (auto node = directory->emptyNode(path_)) {
+            SerialError::Facts facts;
+            facts.emptyNode = std::move(*node);
+            throw SerialError(SerialStep::OpeningDevice, name_, SerialError::Kind::NoHardware, path_, {}, std::move(facts));
+        }
     check(platform::openDevice(path_, device_));
     check(platform::configure(*device_, baud));
     check(platform::makeWaiter(*device_, waiter_));

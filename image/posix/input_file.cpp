@@ -15,9 +15,7 @@ struct InputFile::Handle {
 
 namespace {
 
-[[noreturn]] void fail(const char* step, const std::string& path, int err) {
-    throw FileError(std::string(step) + " " + path + ": " + std::strerror(err));
-}
+[[noreturn]] void fail(FileStep step, int err) { throw FileError(step, std::strerror(err)); }
 
 }  // namespace
 
@@ -25,14 +23,14 @@ std::string fileNameOf(const std::string& path) { return path.substr(path.find_l
 
 std::optional<std::string> InputFile::checkRegular(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return path + ": not a regular file";
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return std::string();
     return std::nullopt;
 }
 
 InputFile::InputFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>()) {
     handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle_->fd < 0) fail("Error opening file", path_, errno);
+    if (handle_->fd < 0) fail(FileStep::Opening, errno);
 }
 
 InputFile::~InputFile() {
@@ -41,7 +39,7 @@ InputFile::~InputFile() {
 
 long long InputFile::size() {
     struct stat st {};
-    if (::fstat(handle_->fd, &st) != 0) fail("Error sizing file", path_, errno);
+    if (::fstat(handle_->fd, &st) != 0) fail(FileStep::Sizing, errno);
     return st.st_size;
 }
 
@@ -49,14 +47,14 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
     for (;;) {
         const ssize_t got = ::read(handle_->fd, buffer.data(), buffer.size());
         if (got >= 0) return std::size_t(got);
-        if (errno != EINTR) fail("Error reading file", path_, errno);
+        if (errno != EINTR) fail(FileStep::Reading, errno);
     }
 }
 
 void InputFile::close() {
     const int fd = handle_->fd;
     handle_->fd = -1;
-    if (::close(fd) != 0) fail("Error closing file", path_, errno);
+    if (::close(fd) != 0) fail(FileStep::Closing, errno);
 }
 
 }  // namespace tirn

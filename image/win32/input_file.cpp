@@ -14,9 +14,7 @@ struct InputFile::Handle {
 
 namespace {
 
-[[noreturn]] void fail(const char* step, const std::string& path, DWORD error) {
-    throw FileError(std::string(step) + " " + path + ": " + win32::systemMessage(error));
-}
+[[noreturn]] void fail(FileStep step, DWORD error) { throw FileError(step, win32::systemMessage(error)); }
 
 }  // namespace
 
@@ -28,16 +26,16 @@ std::optional<std::string> InputFile::checkRegular(const std::string& path) {
     // Reserved names (CON, NUL, COM1, also as "dir\com1.txt" on older
     // systems) resolve into the device namespace: refused without being opened.
     const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path + ": " + win32::systemMessage(::GetLastError());
+    if (length == 0) return win32::systemMessage(::GetLastError());
     std::wstring full(length, L'\0');
     full.resize(::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
-    if (full.rfind(L"\\\\.\\", 0) == 0) return path + ": not a regular file";
+    if (full.rfind(L"\\\\.\\", 0) == 0) return std::string();
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
-        return path + ": " + win32::systemMessage(::GetLastError());
+        return win32::systemMessage(::GetLastError());
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
-        return path + ": not a regular file";
+        return std::string();
     return std::nullopt;
 }
 
@@ -46,7 +44,7 @@ InputFile::InputFile(const std::string& path) : path_(path), handle_(std::make_u
     handle_->file = ::CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle_->file == INVALID_HANDLE_VALUE) fail("Error opening file", path_, ::GetLastError());
+    if (handle_->file == INVALID_HANDLE_VALUE) fail(FileStep::Opening, ::GetLastError());
 }
 
 InputFile::~InputFile() {
@@ -55,7 +53,7 @@ InputFile::~InputFile() {
 
 long long InputFile::size() {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_->file, &size)) fail("Error sizing file", path_, ::GetLastError());
+    if (!::GetFileSizeEx(handle_->file, &size)) fail(FileStep::Sizing, ::GetLastError());
     return size.QuadPart;
 }
 
@@ -63,14 +61,14 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer) {
     const DWORD want = DWORD(std::min<std::size_t>(buffer.size(), MAXDWORD));
     DWORD got = 0;
     if (!::ReadFile(handle_->file, buffer.data(), want, &got, nullptr))
-        fail("Error reading file", path_, ::GetLastError());
+        fail(FileStep::Reading, ::GetLastError());
     return got;
 }
 
 void InputFile::close() {
     const HANDLE file = handle_->file;
     handle_->file = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) fail("Error closing file", path_, ::GetLastError());
+    if (!::CloseHandle(file)) fail(FileStep::Closing, ::GetLastError());
 }
 
 }  // namespace tirn

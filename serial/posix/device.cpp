@@ -26,7 +26,8 @@
 
 namespace tirn::platform {
 
-static_assert(posix::kCbaud == CBAUD, "the kernel's speed field differs from the one termios2.h assumes");
+// The kernel's speed field must be the one termios2.h assumes.
+static_assert(posix::kCbaud == CBAUD);
 
 struct Device {
     int fd;
@@ -58,15 +59,13 @@ std::string deviceGroup(const std::string& path) {
     return found->gr_name;
 }
 
-// What to do about a device a COM number leads to but that is not there.
-std::string missingDeviceHint(const std::string& devicePath) {
+// The TIRN_COMn variable that names devicePath, or nothing.
+std::string variableNaming(const std::string& devicePath) {
     for (int n = 1; n <= kMaxComNumber; ++n) {
         const std::string name = "TIRN_COM" + std::to_string(n);
-        if (const char* value = std::getenv(name.c_str()); value && devicePath == value)
-            return name + " names a device that is not there: set it to the adapter's device, or unset it";
+        if (const char* value = std::getenv(name.c_str()); value && devicePath == value) return name;
     }
-    return "See which COM number the adapter has with tirn-send --list-ports, or give the number a device with a line "
-           "such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment";
+    return {};
 }
 
 speed_t standardSpeed(int baud) {
@@ -328,20 +327,11 @@ std::string describe(int reason) {
     return ::strerror_r(reason, buf, sizeof buf);
 }
 
-std::string remedy(SerialError::Kind kind, const std::string& devicePath, bool byComNumber) {
-    switch (kind) {
-    case SerialError::Kind::NotFound:
-        return byComNumber ? missingDeviceHint(devicePath) : "";
-    case SerialError::Kind::PermissionDenied: {
-        const std::string group = deviceGroup(devicePath);
-        // Joining root's group is no remedy anyone should take.
-        if (group == "root") return "Only root may use it: a udev rule can give it to a group such as dialout";
-        if (!group.empty())
-            return "Join the group " + group + " that owns it (sudo usermod -aG " + group + " $USER) and log in again";
-        return {};
-    }
-    default: return {};
-    }
+SerialError::Facts factsFor(SerialError::Kind kind, const std::string& devicePath) {
+    SerialError::Facts facts;
+    if (kind == SerialError::Kind::NotFound) facts.setBy = variableNaming(devicePath);
+    if (kind == SerialError::Kind::PermissionDenied) facts.group = deviceGroup(devicePath);
+    return facts;
 }
 
 }  // namespace tirn::platform

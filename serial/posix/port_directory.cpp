@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +33,8 @@ std::string readFirstLine(const fs::path& file) {
     return line;
 }
 
-// The serial driver's name for a UART type (linux/serial_core.h); 0 is none fitted.
+// The serial driver's name for a UART type (linux/serial_core.h); 0 is none
+// fitted. Empty for a type it has no name for.
 std::string uartName(int type) {
     static const std::map<int, const char*> names = {
         {1, "8250"},     {2, "16450"},   {3, "16550"},      {4, "16550A"}, {5, "Cirrus"},   {6, "16650"},
@@ -45,7 +45,7 @@ std::string uartName(int type) {
         {30, "16550A_FSL64"},
     };
     const auto it = names.find(type);
-    return it == names.end() ? "UART type " + std::to_string(type) : it->second;
+    return it == names.end() ? std::string() : it->second;
 }
 
 // k for a name ttyS<k>, else -1.
@@ -136,6 +136,7 @@ struct Assignment {
     std::string device;
     std::string stableName;
     std::string description;
+    int uartType = 0;
 };
 
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
@@ -147,29 +148,32 @@ constexpr std::size_t kMaxDevicePathBytes = PATH_MAX - 1;
 
 class Warnings {
 public:
-    Warnings(const SystemRoots& roots, std::set<std::string>& told) : roots_(roots), told_(told) {}
+    Warnings(const SystemRoots& roots, std::set<PortsFileNote>& told) : roots_(roots), told_(told) {}
     // Each is told once per run.
-    void operator()(const std::string& warning) const {
-        if (!told_.insert(warning).second) return;
-        if (roots_.warn)
-            roots_.warn(warning);
-        else
-            std::fprintf(stderr, "tirn: %s\n", warning.c_str());
+    void operator()(PortsFileNote note) const {
+        if (!roots_.warn || !told_.insert(note).second) return;
+        roots_.warn(note);
     }
 
 private:
     const SystemRoots& roots_;
-    std::set<std::string>& told_;
+    std::set<PortsFileNote>& told_;
 };
 
 // The ports file's text. One that is there but cannot be used is told, so
 // that its lines are not lost without a word. Opened non-blocking, so a FIFO
 // cannot hold the program; read only when it is a regular file of sane size.
 std::string readPortsFile(const std::string& path, const Warnings& warn) {
-    const auto unusable = [&](const std::string& why) {
-        warn(path + ": " + why + "; the file is ignored");
+    const auto unusable = [&](PortsFileNote::Kind kind, std::string reason = {}) {
+        PortsFileNote note;
+        note.kind = kind;
+        note.file = path;
+        note.maxBytes = kMaxPortsFileBytes;
+        note.reason = std::move(reason);
+        warn(note);
         return std::string();
     };
+    using Kind = PortsFileNote::Kind;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -177,31 +181,34 @@ std::string readPortsFile(const std::string& path, const Warnings& warn) {
         // No file at all is the usual case; a link to nothing is a file gone wrong.
         if ((e == ENOENT || e == ENOTDIR) && ::lstat(path.c_str(), &st) != 0) return {};
         // A socket cannot be opened at all.
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return unusable("not a regular file");
-        return unusable(std::strerror(e));
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return unusable(Kind::NotRegular);
+        return unusable(Kind::Unreadable, std::strerror(e));
     }
     std::string text;
     struct stat st {};
+    std::optional<Kind> failed;
     std::string why;
     if (::fstat(fd, &st) != 0) {
+        failed = Kind::Unreadable;
         why = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
+        failed = Kind::NotRegular;
     } else {
         // One byte more than allowed tells a file that grew since fstat.
         char buf[4096];
         for (ssize_t n; text.size() <= kMaxPortsFileBytes && (n = ::read(fd, buf, sizeof buf)) != 0;) {
             if (n < 0) {
                 if (errno == EINTR) continue;
+                failed = Kind::Unreadable;
                 why = std::strerror(errno);
                 break;
             }
             text.append(buf, std::size_t(n));
         }
-        if (why.empty() && text.size() > kMaxPortsFileBytes) why = "larger than 64 KB";
+        if (!failed && text.size() > kMaxPortsFileBytes) failed = Kind::TooLarge;
     }
     ::close(fd);
-    return why.empty() ? text : unusable(why);
+    return failed ? unusable(*failed, why) : text;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -242,18 +249,29 @@ void readPortsLines(const std::string& portsFile, const Warnings& warn, std::map
         at = end + 1;
         const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
         if (first == line.end() || *first == '#') continue;
-        const std::string where = portsFile + ":" + std::to_string(number) + ": ";
+        using Kind = PortsFileNote::Kind;
+        const auto note = [&](Kind kind, int comNumber = 0) {
+            PortsFileNote made;
+            made.kind = kind;
+            made.file = portsFile;
+            made.line = number;
+            made.comNumber = comNumber;
+            return made;
+        };
         std::string device;
         const int n = parsePortsLine(line, device);
         if (n == 0) {
-            warn(where + "not a line COMn=DEVICE with n from 1 to 20; ignored");
+            warn(note(Kind::NotALine));
         } else if (device.size() > kMaxDevicePathBytes) {
-            warn(where + "the device path is longer than " + std::to_string(kMaxDevicePathBytes) + " bytes; ignored");
+            PortsFileNote tooLong = note(Kind::PathTooLong, n);
+            tooLong.maxBytes = kMaxDevicePathBytes;
+            warn(tooLong);
         } else if (const auto [given, fresh] = lineOf.try_emplace(n, number); !fresh) {
-            warn(where + "COM" + std::to_string(n) + " is already given on line " + std::to_string(given->second) +
-                 "; ignored");
+            PortsFileNote repeated = note(Kind::Repeated, n);
+            repeated.firstLine = given->second;
+            warn(repeated);
         } else {
-            com.try_emplace(n, Assignment{device, {}, {}});
+            com.try_emplace(n, Assignment{device, {}, {}, 0});
         }
     }
 }
@@ -268,10 +286,10 @@ std::string sameDeviceKey(const std::string& path) {
 
 // Every COM number with a device, in the order of precedence.
 std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& env, const std::string& portsFile,
-                                 std::set<std::string>& warned) {
+                                 std::set<PortsFileNote>& warned) {
     std::map<int, Assignment> com;
     for (int n = 1; n <= kMaxComNumber; ++n)
-        if (auto path = env("TIRN_COM" + std::to_string(n)); path && !path->empty()) com[n] = {*path, {}, {}};
+        if (auto path = env("TIRN_COM" + std::to_string(n)); path && !path->empty()) com[n] = {*path, {}, {}, 0};
 
     if (!portsFile.empty()) readPortsLines(portsFile, Warnings(roots, warned), com);
 
@@ -281,7 +299,7 @@ std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& en
         const int k = uartIndex(name);
         if (k < 0 || k + 1 > kMaxComNumber) continue;
         if (const int type = uartType(roots.sys, name); type > 0)
-            com.try_emplace(k + 1, Assignment{roots.dev + "/" + name, {}, uartName(type)});
+            com.try_emplace(k + 1, Assignment{roots.dev + "/" + name, {}, uartName(type), type});
     }
 
     // An adapter someone named already keeps that number only.
@@ -293,7 +311,7 @@ std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& en
         if (named.count(sameDeviceKey(device))) continue;
         while (next <= kMaxComNumber && com.count(next)) ++next;
         if (next > kMaxComNumber) break;
-        com[next] = {device, adapter.stableName, usbProduct(roots.sys, adapter.name)};
+        com[next] = {device, adapter.stableName, usbProduct(roots.sys, adapter.name), 0};
     }
     return com;
 }
@@ -309,15 +327,18 @@ std::string PortDirectory::devicePath(int comNumber) const {
 
 namespace {
 
-// What opening the device would say about a failure for reason.
-std::string hintFor(const std::string& device, int reason) {
-    return explainSerialError(platform::errorOf(platform::failure(SerialStep::OpeningDevice, reason), "", device));
+// What opening the device would fail with for reason.
+SerialError errorFor(int comNumber, const std::string& device, int reason) {
+    return platform::errorOf(platform::failure(SerialStep::OpeningDevice, reason), "COM" + std::to_string(comNumber),
+                             device);
 }
 
 PortInfo infoFor(int comNumber, const Assignment& a) {
-    PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}};
+    PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}, {}};
+    // A type with a name needs no number.
+    if (a.description.empty()) info.uartType = a.uartType;
     if (::access(a.device.c_str(), R_OK | W_OK) != 0) {
-        info.accessHint = hintFor(a.device, errno);
+        info.refusedBy = errorFor(comNumber, a.device, errno);
         return info;
     }
     // Only a terminal line is a serial port; /dev/null lets anyone open it.
@@ -326,7 +347,7 @@ PortInfo infoFor(int comNumber, const Assignment& a) {
     const auto kind = ::stat(a.device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) ? platform::posix::terminalKind(st.st_rdev)
                                                                                 : TerminalKind::NotATerminal;
     info.mayOpen = kind == TerminalKind::Line || kind == TerminalKind::Unknown;
-    if (!info.mayOpen) info.accessHint = hintFor(a.device, ENOTTY);
+    if (!info.mayOpen) info.refusedBy = errorFor(comNumber, a.device, ENOTTY);
     return info;
 }
 
@@ -335,7 +356,7 @@ PortInfo infoFor(int comNumber, const Assignment& a) {
 PortInfo PortDirectory::describe(int comNumber) const {
     const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, portsFile(), warned_);
     if (const auto it = com.find(comNumber); it != com.end()) return infoFor(comNumber, it->second);
-    return PortInfo{comNumber, {}, {}, {}, false, {}};
+    return PortInfo{comNumber, {}, {}, {}, false, {}, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
@@ -345,13 +366,13 @@ std::vector<PortInfo> PortDirectory::list() const {
     return all;
 }
 
-std::optional<std::string> PortDirectory::refusal(const std::string& devicePath) const {
+std::optional<std::string> PortDirectory::emptyNode(const std::string& devicePath) const {
     // The driver makes a ttyS node for every UART it might drive; type 0 says none is fitted.
     std::error_code ec;
     const fs::path real = fs::canonical(devicePath, ec);
     const std::string name = ec ? baseName(devicePath) : real.filename().string();
     if (uartIndex(name) < 0) return std::nullopt;
-    if (uartType(roots_.sys, name) == 0) return "no serial hardware behind " + roots_.dev + "/" + name;
+    if (uartType(roots_.sys, name) == 0) return roots_.dev + "/" + name;
     return std::nullopt;
 }
 

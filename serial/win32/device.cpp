@@ -334,10 +334,7 @@ SerialError::Kind errorKind(int reason) {
 
 std::string describe(int reason) { return win32::systemMessage(DWORD(reason)); }
 
-std::string remedy(SerialError::Kind kind, const std::string&, bool byComNumber) {
-    if (kind == SerialError::Kind::NotFound && byComNumber)
-        return "Check the COM number in Device Manager, under \"Ports (COM & LPT)\"";
-    return {};
-}
+// Windows names no group and no variable: its fixes need no facts.
+SerialError::Facts factsFor(SerialError::Kind, const std::string&) { return {}; }
 
 }  // namespace tirn::platform

@@ -78,7 +78,7 @@ std::map<int, Adapter> adapters() {
 // by opening it, which a listing must not do: opening raises DTR, and some
 // devices restart on that.
 PortInfo infoFor(int comNumber, const std::string& device, const std::map<int, Adapter>& known) {
-    PortInfo info{comNumber, device, {}, {}, true, {}};
+    PortInfo info{comNumber, device, {}, {}, true, {}, {}};
     if (const auto it = known.find(comNumber); it != known.end()) {
         info.stableName = it->second.hardwareId;
         info.description = it->second.friendlyName;
@@ -97,7 +97,7 @@ std::string PortDirectory::devicePath(int comNumber) const {
 
 PortInfo PortDirectory::describe(int comNumber) const {
     if (presentPorts().contains(comNumber)) return infoFor(comNumber, devicePath(comNumber), adapters());
-    return PortInfo{comNumber, {}, {}, {}, false, {}};
+    return PortInfo{comNumber, {}, {}, {}, false, {}, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
@@ -108,6 +108,6 @@ std::vector<PortInfo> PortDirectory::list() const {
 }
 
 // Windows makes no node for a port that has no hardware behind it.
-std::optional<std::string> PortDirectory::refusal(const std::string&) const { return std::nullopt; }
+std::optional<std::string> PortDirectory::emptyNode(const std::string&) const { return std::nullopt; }
 
 }  // namespace tirn

@@ -27,7 +27,7 @@ TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
     rig.logic->openFileClicked();
     ASSERT_EQ(rig.view.errors.size(), 1u);
     const std::string& text = rig.view.errors[0];
-    EXPECT_NE(text.find("Error reading file /proc/self/mem: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Не удалось прочитать файл /proc/self/mem: "), std::string::npos) << text;
     EXPECT_EQ(text.back(), '.') << text;
     // Nothing is loaded any more: a send would have nothing to send.
     EXPECT_EQ(rig.logic->dataSize(), 0);
@@ -53,7 +53,7 @@ TEST(Loading, UnopenableFileShowsItsName) {
     rig.view.chosen = p;
     rig.logic->openFileClicked();
     ASSERT_EQ(rig.view.errors.size(), 1u);
-    EXPECT_NE(rig.view.errors[0].find("Error opening file " + p + ": "), std::string::npos) << rig.view.errors[0];
+    EXPECT_NE(rig.view.errors[0].find("Не удалось открыть файл " + p + ": "), std::string::npos) << rig.view.errors[0];
 }
 
 TEST(LoadImage, LinuxFailuresSayWhy) {
@@ -71,30 +71,53 @@ TEST(LoadImage, LinuxFailuresSayWhy) {
 }
 
 TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
+    SerialError::Facts ownedByRoot;
+    ownedByRoot.group = "root";
+    SerialError::Facts emptyNode;
+    emptyNode.emptyNode = "/dev/ttyS0";
+    using Kind = SerialError::Kind;
+    constexpr auto opening = SerialStep::OpeningDevice;
     const struct {
         const char* what;
         SerialError error;
         std::string shown;
     } cases[] = {
-        {"a device that is not there", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::NotFound, "/dev/ttyUSB0", "/dev/ttyUSB0: No such file or directory"),
+        {"a device that is not there",
+         SerialError(opening, "COM1", Kind::NotFound, "/dev/ttyUSB0", "No such file or directory"),
          "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. See which COM number the adapter has "
          "with tirn-send --list-ports, or give the number a device with a line such as COM1=/dev/ttyUSB0 in "
          "~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment."},
-        {"a device only root may open", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::PermissionDenied, "/dev/null", "/dev/null: Permission denied"),
+        {"a device only root may open",
+         SerialError(opening, "COM1", Kind::PermissionDenied, "/dev/null", "Permission denied", ownedByRoot),
          "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "
          "group such as dialout."},
-        {"nothing behind the device", SerialError(SerialStep::OpeningDevice, "COM1", SerialError::Kind::NoHardware, "/dev/ttyS0", "no serial hardware behind /dev/ttyS0"),
+        {"nothing behind the device", SerialError(opening, "COM1", Kind::NoHardware, "/dev/ttyS0", "", emptyNode),
          "Error opening port COM1.\nno serial hardware behind /dev/ttyS0."},
-        {"no reason known", SerialError(SerialStep::OpeningDevice, "COM1"), "Error opening port COM1."},
+        {"no reason known", SerialError(opening, "COM1"), "Error opening port COM1."},
     };
+    const i18n::Catalogue english("en");
     for (const auto& c : cases) {
         RecordingView view;
         FakeTimer timer;
         FakeClock clock;
         MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
+        logic.useCatalogue(english);
         logic.portButtonClicked();
         EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
     }
+}
+
+// Without a catalogue of its own, the window words it in the original's language.
+TEST(PortControls, TheSecondLineIsInTheOriginalsLanguageByDefault) {
+    RecordingView view;
+    FakeTimer timer;
+    FakeClock clock;
+    MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> {
+        throw SerialError(SerialStep::OpeningDevice, "COM2", SerialError::Kind::Busy, "/dev/ttyUSB0", "Device or resource busy");
+    });
+    logic.portButtonClicked();
+    EXPECT_EQ(view.errors, std::vector<std::string>{"Error opening port COM2.\n/dev/ttyUSB0: Device or resource busy. Порт "
+                                                    "занят другой программой: закройте её и попробуйте снова."});
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     RecordingView view;
     FakeTimer timer;
     FakeClock clock;
-    PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, ""};
+    PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, {}, 0};
     MainWindowLogic logic(view, timer, clock, nullptr, [&](int n) {
         PortInfo p = now;
         p.comNumber = n;
@@ -151,6 +151,8 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0 — FT232R USB UART");
     now.description.clear();
     EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0");
+    now.uartType = 31;  // a UART the driver has no name for
+    EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0 — UART типа 31");
     now.device.clear();
     EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nno device");
     MainWindowLogic withoutDirectory(view, timer, clock, nullptr);

@@ -231,13 +231,13 @@ TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
     TempDir dir;
     ::mkfifo((dir.path() + "/fifo").c_str(), 0600);
     const std::pair<std::string, const char*> cases[] = {
-        {dir.write("big.rom", Bytes(262145, 1)), "longer than 262144 bytes"},
-        {dir.write("ram.rom", Bytes(70000, 1)), "a file for RAM holds at most 65536 bytes"},
-        {dir.write("empty.rom", {}), "empty"},
+        {dir.write("big.rom", Bytes(262145, 1)), "файл длиннее 262144 байт"},
+        {dir.write("ram.rom", Bytes(70000, 1)), "70000 байт; файл для ОЗУ занимает не больше 65536 байт"},
+        {dir.write("empty.rom", {}), "файл пуст"},
         {dir.path() + "/none.rom", "No such file or directory"},
-        {dir.path(), "not a regular file"},
-        {dir.path() + "/fifo", "not a regular file"},  // and never opened, so never waited on
-        {"/dev/null", "not a regular file"},
+        {dir.path(), "это не обычный файл"},
+        {dir.path() + "/fifo", "это не обычный файл"},  // and never opened, so never waited on
+        {"/dev/null", "это не обычный файл"},
     };
     Sim sim({});
     for (const auto& [file, reason] : cases) {
@@ -389,10 +389,12 @@ TEST(Sender, SpeaksTheUsersLanguage) {
                           {{"LC_MESSAGES=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, true},
                           {{"LANG=en_US.UTF-8"}, false},
                           {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false}};
+    TempDir dir;
+    const std::string empty = dir.write("empty.rom", {}), file = dir.write("f.rom", patternBytes(256));
     const struct {
         std::vector<std::string> args;
         int status;
-        const char *russian, *english;  // how stdout or stderr begins
+        std::string russian, english;  // how stdout or stderr begins
     } runs[] = {
         {{"--help"}, 0, "Использование: tirn-send [ключи] ФАЙЛ\nОтправляет ФАЙЛ контроллеру TIRN компьютера Вектор06Ц",
          "Usage: tirn-send [options] FILE\nSends FILE to the TIRN controller of a Vector-06C"},
@@ -407,6 +409,10 @@ TEST(Sender, SpeaksTheUsersLanguage) {
         {{"--list-ports"}, 0, "COM   устройство", "COM   device"},
         {{"--watch", "--device", "/dev/null", "/nonexistent/f.rom"}, 2, "tirn-send: не удалось следить за /nonexistent:",
          "tirn-send: cannot watch /nonexistent:"},
+        // The loader's refusal and the serial link's reason; the link's first line is English in every language.
+        {{"--device", "/dev/null", empty}, 2, empty + ": файл пуст\n", empty + ": the file is empty\n"},
+        {{"--device", "/dev/null", file}, 3, "Error opening port /dev/null\n/dev/null: это не последовательный порт\n",
+         "Error opening port /dev/null\n/dev/null: not a serial port\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.locale));
@@ -544,7 +550,7 @@ TEST(Sender, ListsTheComNumbersAndTheirDevices) {
     EXPECT_TRUE(contains(listed["COM5"], " да")) << r.out;
     // Anyone may open /dev/null, but it is no serial port.
     EXPECT_TRUE(contains(listed["COM6"], " нет")) << r.out;
-    EXPECT_EQ(listed["COM6:"], "COM6: /dev/null: not a serial port") << r.out;
+    EXPECT_EQ(listed["COM6:"], "COM6: /dev/null: это не последовательный порт") << r.out;
 }
 
 TEST(Sender, BusyPortIsRefused) {

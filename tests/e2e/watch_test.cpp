@@ -48,7 +48,7 @@ TEST(Watch, SendsEveryNewVersionOnTheSameLineUntilInterrupted) {
     // While it waits for the next change.
     send.signal(SIGINT);
     EXPECT_EQ(send.wait(10s), 130) << send.err();
-    EXPECT_TRUE(contains(send.err(), file + ": the file is empty\n")) << send.err();
+    EXPECT_TRUE(contains(send.err(), file + ": файл пуст\n")) << send.err();
 }
 
 // A watching sender whose first transfer, of one block, a hand-made

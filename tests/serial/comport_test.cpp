@@ -30,6 +30,13 @@
 namespace tirn::test {
 namespace {
 
+// The explanations in English, as the program words them there.
+const i18n::Catalogue& english() {
+    static const i18n::Catalogue catalogue("en");
+    return catalogue;
+}
+
+
 std::vector<std::uint8_t> bytes(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
 
 // Sets TIRN_COM<n> for one test and removes it afterwards.
@@ -204,8 +211,9 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
         EXPECT_EQ(serialErrorMessage(e), "Error opening port COM7");
         EXPECT_EQ(e.kind(), SerialError::Kind::NotFound);
         // Setting the variable is no advice when it is set already.
-        EXPECT_EQ(explainSerialError(e), "/nonexistent/tty: No such file or directory. TIRN_COM7 names a device that is "
-                                         "not there: set it to the adapter's device, or unset it");
+        EXPECT_EQ(serialErrorExplanation(english(), e),
+                  "/nonexistent/tty: No such file or directory. TIRN_COM7 names a device that is not there: set it to "
+                  "the adapter's device, or unset it");
     }
 }
 
@@ -250,7 +258,7 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
         EXPECT_EQ(e.kind(), GetParam().kind);
         // In words, not the system's talk of ioctls.
         if (GetParam().kind == SerialError::Kind::NoHardware) {
-            EXPECT_EQ(explainSerialError(e, false), path + ": not a serial port");
+            EXPECT_EQ(serialErrorExplanation(english(), e, false), path + ": not a serial port");
         }
     }
     struct stat after {};
@@ -360,14 +368,14 @@ SerialError failedWith(int code, const std::string& device) {
 }
 
 TEST(Explanation, GivesTheReasonAndTheRemedy) {
-    EXPECT_EQ(explainSerialError(failedWith(0, "/dev/ttyS0")), "");
+    EXPECT_EQ(serialErrorExplanation(english(), failedWith(0, "/dev/ttyS0")), "");
     const SerialError missingError = failedWith(ENOENT, "/dev/ttyUSB0");
     EXPECT_EQ(serialErrorMessage(missingError), "Error opening port COM1");
-    const std::string missing = explainSerialError(missingError);
+    const std::string missing = serialErrorExplanation(english(), missingError);
     EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
     EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
     // A path given as such is not found through a COM number: no variable helps.
-    const std::string given = explainSerialError(missingError, false);
+    const std::string given = serialErrorExplanation(english(), missingError, false);
     EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
 
     // The fixes every platform words alike.
@@ -378,13 +386,13 @@ TEST(Explanation, GivesTheReasonAndTheRemedy) {
         {EINVAL, "choose another"},
     };
     for (auto [code, fix] : alike) {
-        const std::string text = explainSerialError(failedWith(code, "/dev/ttyUSB0"));
+        const std::string text = serialErrorExplanation(english(), failedWith(code, "/dev/ttyUSB0"));
         EXPECT_EQ(text.rfind("/dev/ttyUSB0: ", 0), 0u) << text;
         EXPECT_NE(text.find(fix), std::string::npos) << text;
     }
 
     // /dev/null belongs to root's group: joining that is no remedy to offer.
-    const std::string rootOwned = explainSerialError(failedWith(EACCES, "/dev/null"));
+    const std::string rootOwned = serialErrorExplanation(english(), failedWith(EACCES, "/dev/null"));
     EXPECT_NE(rootOwned.find("Permission denied"), std::string::npos);
     EXPECT_EQ(rootOwned.find("group root"), std::string::npos) << rootOwned;
     EXPECT_EQ(rootOwned.find("usermod"), std::string::npos) << rootOwned;
@@ -405,7 +413,7 @@ TEST(Explanation, NamesTheGroupToJoin) {
         ASSERT_NE(g, nullptr);
         groupName = g->gr_name;
     }
-    const std::string denied = explainSerialError(failedWith(EACCES, device));
+    const std::string denied = serialErrorExplanation(english(), failedWith(EACCES, device));
     EXPECT_NE(denied.find("usermod -aG " + groupName + " "), std::string::npos) << denied;
 }
 

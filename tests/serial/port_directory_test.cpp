@@ -70,12 +70,14 @@ public:
             const auto it = env.find(name);
             return it == env.end() ? std::nullopt : std::optional(it->second);
         };
-        roots.warn = [this](const std::string& w) { warnings.push_back(w); };
+        // In English words, as the program says them there.
+        roots.warn = [this](const PortsFileNote& note) { warnings.push_back(portsFileNoteText(english, note)); };
         return PortDirectory(roots);
     }
 
     std::map<std::string, std::string> env;
     std::vector<std::string> warnings;
+    const i18n::Catalogue english{"en"};
 
     static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -132,7 +134,7 @@ TEST(PortDirectory, ARealUartKeepsItsNumberAndAdaptersTakeTheFreeOnes) {
     Machine m;
     m.uart(0, 4);  // a 16550A
     m.uart(1, 0);
-    m.uart(2, 4);
+    m.uart(2, 99);  // a type the driver has no name for
     m.uart(19, 4);  // COM20
     m.uart(20, 4);  // would be COM21, which no one can choose
     m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");
@@ -143,6 +145,9 @@ TEST(PortDirectory, ARealUartKeepsItsNumberAndAdaptersTakeTheFreeOnes) {
     EXPECT_EQ(d.devicePath(20), m.dev() + "/ttyS19");
     EXPECT_EQ(d.devicePath(1), m.dev() + "/ttyS0");
     EXPECT_EQ(d.describe(1).description, "16550A");
+    EXPECT_EQ(d.describe(1).uartType, 0);
+    EXPECT_EQ(d.describe(3).description, "");
+    EXPECT_EQ(d.describe(3).uartType, 99);
     EXPECT_EQ(d.devicePath(2), m.dev() + "/ttyUSB0");
     EXPECT_EQ(d.devicePath(3), m.dev() + "/ttyS2");
     // Nothing assigned: the standard name, which opening then judges.
@@ -375,7 +380,9 @@ TEST(PortDirectory, MayOpenOnlyATerminalLine) {
         m.env["TIRN_COM1"] = c.device;
         const PortInfo info = m.directory().describe(1);
         EXPECT_EQ(info.mayOpen, c.mayOpen) << c.device;
-        EXPECT_EQ(info.accessHint.rfind(c.hint, 0), 0u) << info.accessHint;
+        EXPECT_EQ(info.refusedBy.has_value(), !c.mayOpen) << c.device;
+        const std::string hint = info.refusedBy ? serialErrorExplanation(m.english, *info.refusedBy) : "";
+        EXPECT_EQ(hint.rfind(c.hint, 0), 0u) << hint;
     }
 }
 
@@ -386,9 +393,9 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
     m.uart(2, 0);
     m.adapter("ttyUSB0", "usb-FTDI-port0", "FT232R USB UART");  // takes COM2, the phantom's number
     const PortDirectory d = m.directory();
-    EXPECT_EQ(d.refusal(m.dev() + "/ttyS1"), "no serial hardware behind " + m.dev() + "/ttyS1");
-    EXPECT_EQ(d.refusal(m.dev() + "/ttyS0"), std::nullopt);
-    EXPECT_EQ(d.refusal(m.dev() + "/ttyUSB0"), std::nullopt);
+    EXPECT_EQ(d.emptyNode(m.dev() + "/ttyS1"), m.dev() + "/ttyS1");
+    EXPECT_EQ(d.emptyNode(m.dev() + "/ttyS0"), std::nullopt);
+    EXPECT_EQ(d.emptyNode(m.dev() + "/ttyUSB0"), std::nullopt);
 
     // COM3 and COM5 find nothing and fall back to ttyS2 and ttyS4. ttyS2 is
     // there but empty: the program's reason. ttyS4 is not there: the system's.
@@ -403,7 +410,8 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
             FAIL() << "opened COM" << c.com;
         } catch (const SerialError& e) {
             EXPECT_EQ(serialErrorMessage(e), "Error opening port COM" + std::to_string(c.com));
-            EXPECT_EQ(explainSerialError(e).rfind(c.why, 0), 0u) << explainSerialError(e);
+            const std::string why = serialErrorExplanation(m.english, e);
+            EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
         }
     }
     // By path, too.

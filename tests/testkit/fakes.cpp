@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/error_text.h"
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/tempfile.h"
@@ -98,8 +99,9 @@ std::vector<std::vector<std::uint8_t>> Rig::takeWrites() {
 void expectRefused(const std::string& path, LoadFailure failure, const std::string& why) {
     const LoadResult r = loadImage(path);
     EXPECT_EQ(r.failure, failure) << path;
-    EXPECT_NE(r.reason.find(path), std::string::npos) << r.reason;
-    EXPECT_NE(r.reason.find(why), std::string::npos) << r.reason;
+    const std::string said = loadRefusal(i18n::Catalogue("en"), r);
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find(why), std::string::npos) << said;
     EXPECT_TRUE(r.image.bytes.empty()) << path;
 }
 

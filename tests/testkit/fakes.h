@@ -149,7 +149,7 @@ struct Rig {
     Transfer::State state() const { return logic->session().engine().state(); }
 };
 
-// Expects path refused as failure, the reason naming the path and saying why.
+// Expects path refused as failure, the refusal in English naming the path and saying why.
 void expectRefused(const std::string& path, LoadFailure failure, const std::string& why);
 
 }  // namespace tirn::test

@@ -73,8 +73,9 @@ TEST(RealPort, AMissingDeviceIsReportedAndChangesNothing) {
     // The message as it always was, then why and what to do.
     const QString device = QString::fromStdString(dir.path() + "/no-such-tty");
     EXPECT_EQ(w.errorBoxes, std::vector<std::string>{"Error opening port COM7.\n" + device.toStdString() +
-                                                     ": No such file or directory. TIRN_COM7 names a device that is "
-                                                     "not there: set it to the adapter's device, or unset it."});
+                                                     ": No such file or directory. В переменной TIRN_COM7 указано "
+                                                     "устройство, которого нет: укажите в ней устройство адаптера или "
+                                                     "удалите её."});
     EXPECT_EQ(state(w), before);
 }
 

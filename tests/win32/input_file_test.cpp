@@ -40,7 +40,7 @@ TEST(WindowsLoading, NotARegularFile) {
          {dir.path(), std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("\\\\.\\COM1")}) {
         const LoadResult r = loadImage(path);
         EXPECT_EQ(r.failure, LoadFailure::NotAFile) << path;
-        EXPECT_EQ(r.reason, path + ": not a regular file");
+        EXPECT_EQ(r.reason, "") << path;  // no system's words: the loader's caller says it
     }
 }
 
@@ -50,8 +50,8 @@ TEST(WindowsLoading, MissingFileSaysWhy) {
     const LoadResult r = loadImage(path);
     EXPECT_EQ(r.failure, LoadFailure::NotAFile);
     // The system's own text follows, on one line and without its full stop.
-    ASSERT_GT(r.reason.size(), path.size() + 2) << r.reason;
-    EXPECT_EQ(r.reason.rfind(path + ": ", 0), 0u) << r.reason;
+    EXPECT_EQ(r.path, path);
+    ASSERT_FALSE(r.reason.empty());
     EXPECT_EQ(r.reason.find_first_of("\r\n"), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.back(), '.') << r.reason;
 }
@@ -77,7 +77,8 @@ TEST(WindowsLoading, OtherProgramsHandles) {
         EXPECT_EQ(r.ok(), c.loads) << r.reason;
         if (!c.loads) {
             EXPECT_EQ(r.failure, LoadFailure::ReadError);
-            EXPECT_EQ(r.reason.rfind("Error opening file " + path + ": ", 0), 0u) << r.reason;
+            EXPECT_EQ(r.failedStep, FileStep::Opening) << r.reason;
+            EXPECT_FALSE(r.reason.empty());
         }
     }
 }

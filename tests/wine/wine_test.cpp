@@ -279,7 +279,7 @@ TEST_F(WineSend, MissingPortIsNamedAsTheUserKnowsIt) {
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.rfind("Error opening port COM7\nCOM7: ", 0) == 0) << r.err;
-        EXPECT_TRUE(contains(r.err, "Device Manager")) << r.err;
+        EXPECT_TRUE(contains(r.err, "диспетчере устройств")) << r.err;
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(WineSend, WhatIsNoSerialPortIsToldSo) {
         SCOPED_TRACE(device);
         const auto r = send({"--device", device, file});
         EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(r.err, "Error opening port " + device + "\n" + device + ": not a serial port\n");
+        EXPECT_EQ(r.err, "Error opening port " + device + "\n" + device + ": это не последовательный порт\n");
     }
 }
 
@@ -358,8 +358,8 @@ TEST_F(WineSend, FileNotLoaded) {
     const std::string folder = windowsPath(dir.path());
     const std::string missing = windowsPath(dir.path() + "/none.rom");
     const Case cases[] = {
-        {"folder", folder, folder + ": not a regular file"},
-        {"device name", "NUL", "NUL: not a regular file"},
+        {"folder", folder, folder + ": это не обычный файл"},
+        {"device name", "NUL", "NUL: это не обычный файл"},
         {"missing file", missing, missing + ": "},
     };
     for (const auto& c : cases) {
@@ -402,7 +402,7 @@ TEST_F(WineSend, WatchSendsEveryNewVersionUntilInterrupted) {
     send.signal(SIGINT);
     const auto r = finished(send, 10s);
     EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_TRUE(contains(r.err, windowsPath(file) + ": the file is empty\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, windowsPath(file) + ": файл пуст\n")) << r.err;
 }
 
 // Deleted or renamed, the folder no longer holds the file the user named;
@@ -454,7 +454,7 @@ TEST_F(WineSend, SecondOpenerIsRefused) {
     if (r.err.rfind("Error opening port COM1\n", 0) == 0) {
         EXPECT_EQ(r.status, 3);
         EXPECT_TRUE(r.err.rfind("Error opening port COM1\nCOM1: ", 0) == 0) << r.err;
-        EXPECT_TRUE(contains(r.err, "Another program has the port open")) << r.err;
+        EXPECT_TRUE(contains(r.err, "Порт занят другой программой")) << r.err;
         return;
     }
     GTEST_SKIP() << "Wine opens a serial port a second time although the first opener shares it with no one; "

@@ -27,7 +27,7 @@ int run(std::vector<std::string> args) {
     Options options;
     if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
     console::catchInterrupts(onInterrupt);
-    Link link(options);
+    Link link(options, catalogue);
     return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link, catalogue);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/error_text.h"
 #include "app/start_address.h"
 #include "app/texts.h"
 #include "tools/send/console.h"
@@ -99,7 +100,7 @@ int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
     for (const auto& p : ports) {
         deviceWidth = std::max(deviceWidth, columns(p.device));
         stableWidth = std::max(stableWidth, columns(dash(p.stableName)));
-        descriptionWidth = std::max(descriptionWidth, columns(dash(p.description)));
+        descriptionWidth = std::max(descriptionWidth, columns(dash(portDescription(c, p))));
     }
     const auto line = [&](const std::string& number, const std::string& dev, const std::string& id,
                           const std::string& what, const std::string& may) {
@@ -108,11 +109,12 @@ int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
     };
     line(com, device, stable, description, mayOpen);
     for (const auto& p : ports)
-        line("COM" + std::to_string(p.comNumber), p.device, dash(p.stableName), dash(p.description),
+        line("COM" + std::to_string(p.comNumber), p.device, dash(p.stableName), dash(portDescription(c, p)),
              p.mayOpen ? c.text("yes") : c.text("no"));
     for (const auto& p : ports)
-        if (!p.mayOpen && !p.accessHint.empty())
-            std::printf("COM%d: %s\n", p.comNumber, p.accessHint.c_str());  // i18n: keep
+        if (!p.mayOpen && p.refusedBy)
+            if (const std::string why = serialErrorExplanation(c, *p.refusedBy); !why.empty())
+                std::printf("COM%d: %s\n", p.comNumber, why.c_str());  // i18n: keep
     return kDone;
 }
 
@@ -247,7 +249,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
         std::printf("tirn-send %s\n", TIRN_VERSION);  // i18n: keep
         return kDone;
     }
-    if (listing) return listPorts(PortDirectory(), c);
+    if (listing) return listPorts(PortDirectory(portRoots(c)), c);
     if (optind == argc) {
         complain(c.text("no FILE to send"));
         return refuseUsage(c);
@@ -263,6 +265,14 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
     }
     o.file = argv[optind];
     return std::nullopt;
+}
+
+SystemRoots portRoots(const i18n::Catalogue& catalogue) {
+    SystemRoots roots;
+    roots.warn = [&catalogue](const PortsFileNote& note) {
+        std::fprintf(stderr, "tirn: %s\n", portsFileNoteText(catalogue, note).c_str());  // i18n: keep
+    };
+    return roots;
 }
 
 }  // namespace tirn::send

@@ -54,11 +54,11 @@ private:
 
 }  // namespace
 
-int sendFile(const Options& o, Link& link, const i18n::Catalogue& c) {
+int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loaded.reason.c_str());
-        if (!o.quiet) std::printf("%s\n", c.text(texts::kFileNotRead));
+        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
+        if (!o.quiet) std::printf("%s\n", catalogue.text(texts::kFileNotRead));
         std::fflush(stdout);
         return kUsage;
     }
@@ -66,18 +66,18 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& c) {
     if (o.start) {
         asked = pageOf(*o.start);
         if (!asked) {
-            std::fprintf(stderr, "%s\n", c.text(texts::kAddressError));
+            std::fprintf(stderr, "%s\n", catalogue.text(texts::kAddressError));
             return kUsage;
         }
     }
     const std::uint8_t page = startPageFor(loaded.image, o.file, asked);
 
-    ConsoleProgress progress(c, !o.quiet && console::stderrIsTerminal(), !o.quiet);
+    ConsoleProgress progress(catalogue, !o.quiet && console::stderrIsTerminal(), !o.quiet);
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
-        if (const std::string why = explainSerialError(e, o.device.empty()); !why.empty())
+        if (const std::string why = serialErrorExplanation(catalogue, e, o.device.empty()); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     };
@@ -112,8 +112,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& c) {
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
     if (end.outcome == TransferOutcome::TimedOut)
-        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(c, o.timeout).c_str());
-    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(c, end.outcome, end.checksumErrors).c_str());
+        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(catalogue, o.timeout).c_str());
+    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(catalogue, end.outcome, end.checksumErrors).c_str());
     std::fflush(stdout);
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;

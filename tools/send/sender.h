@@ -41,11 +41,15 @@ struct Options {
 // the catalogue's language.
 std::optional<int> readArguments(std::vector<std::string> args, Options& o, const i18n::Catalogue& catalogue);
 
+// Where the run looks its COM numbers up: the system's own, its ports file's
+// notes told on standard error in the catalogue's language.
+SystemRoots portRoots(const i18n::Catalogue& catalogue);
+
 // The serial line of the run: opened for the first transfer and held, with
 // its exclusive use, for every later one.
 class Link {
 public:
-    explicit Link(const Options& o) : options_(o) {}
+    Link(const Options& o, const i18n::Catalogue& catalogue) : options_(o), ports_(portRoots(catalogue)) {}
     ~Link() { gLine = nullptr; }  // before the line goes
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;

@@ -109,6 +109,7 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     transferTimer_.timer->setTimerType(Qt::PreciseTimer);
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
+    logic_->useCatalogue(catalogue_);
     connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "app/error_text.h"
 #include "app/notice_texts.h"
 #include "app/i18n.h"
 #include "app/language.h"
@@ -149,7 +150,9 @@ int main(int argc, char* argv[]) {
         demoSettings = demoFolder + "/tirn.conf";
     }
 
-    const tirn::PortDirectory ports;
+    tirn::SystemRoots roots;
+    roots.warn = [&](const tirn::PortsFileNote& note) { say(tirn::portsFileNoteText(catalogue, note)); };
+    const tirn::PortDirectory ports(roots);
     const std::string settingsPath = !demoSettings.empty() ? demoSettings : tirn::settingsFile([](const std::string& name) {
         const char* value = std::getenv(name.c_str());
         return value ? std::optional<std::string>(value) : std::nullopt;

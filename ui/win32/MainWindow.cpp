@@ -140,6 +140,7 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     transferTimer_.window = hwnd_;
     logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
+    logic_->useCatalogue(catalogue_);
 }
 
 std::wstring MainWindow::translated(const char* text) const { return win32::widen(catalogue_.text(text)); }

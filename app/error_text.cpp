@@ -1,0 +1,127 @@
+#include "app/error_text.h"
+
+namespace tirn {
+
+namespace {
+
+// A missing device found from a COM number: where this system says which
+// device the number means.
+std::string missingDeviceText(const i18n::Catalogue& c, const SerialError& e, const i18n::Value& device,
+                              const i18n::Value& reason) {
+#ifdef _WIN32
+    (void)e;
+    return c.format("{device}: {reason}. Check the COM number in Device Manager, under \"Ports (COM & LPT)\"",
+                    {device, reason});
+#else
+    if (!e.facts().setBy.empty())
+        return c.format(
+            "{device}: {reason}. {variable} names a device that is not there: set it to the adapter's device, or "
+            "unset it",
+            {device, reason, {"variable", e.facts().setBy}});
+    return c.format("{device}: {reason}. See which COM number the adapter has with tirn-send --list-ports, or give the "
+                    "number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
+                    "TIRN_COM1=/dev/ttyUSB0 in the environment",
+                    {device, reason});
+#endif
+}
+
+}  // namespace
+
+std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& e, bool byComNumber) {
+    using Kind = SerialError::Kind;
+    const i18n::Value device("device", e.shownDevice());
+    if (e.kind() == Kind::NoHardware) {
+        if (!e.facts().emptyNode.empty())
+            return c.format("no serial hardware behind {node}", {{"node", e.facts().emptyNode}});
+        return c.format("{device}: not a serial port", {device});
+    }
+    if (e.reason().empty()) return {};
+    const i18n::Value reason("reason", e.reason());
+    switch (e.kind()) {
+    case Kind::NotFound:
+        if (byComNumber) return missingDeviceText(c, e, device, reason);
+        break;
+    case Kind::PermissionDenied:
+        // Joining root's group is no remedy anyone should take.
+        if (e.facts().group == "root")
+            return c.format(
+                "{device}: {reason}. Only root may use it: a udev rule can give it to a group such as dialout",
+                {device, reason});
+        if (!e.facts().group.empty())
+            return c.format("{device}: {reason}. Join the group {group} that owns it (sudo usermod -aG {group} $USER) "
+                            "and log in again",
+                            {device, reason, {"group", e.facts().group}});
+        break;
+    case Kind::Busy:
+        return c.format("{device}: {reason}. Another program has the port open; close it and try again",
+                        {device, reason});
+    case Kind::Gone: return c.format("{device}: {reason}. Check that the adapter is still plugged in", {device, reason});
+    case Kind::TimedOut:
+        return c.format(
+            "{device}: {reason}. The line does not take the bytes: check the cable and the port's flow control",
+            {device, reason});
+    case Kind::UnsupportedSetting:
+        return c.format("{device}: {reason}. The device does not take this speed: choose another", {device, reason});
+    case Kind::NoHardware:
+    case Kind::Unknown:
+    case Kind::Other: break;
+    }
+    return i18n::fill("{device}: {reason}", {device, reason});  // i18n: keep (the system's words)
+}
+
+std::string loadRefusal(const i18n::Catalogue& c, const LoadResult& r) {
+    const i18n::Value file("file", r.path);
+    switch (r.failure) {
+    case LoadFailure::None: return {};
+    case LoadFailure::NotAFile:
+        if (r.reason.empty()) return c.format("{file}: not a regular file", {file});
+        return i18n::fill("{file}: {reason}", {file, {"reason", r.reason}});  // i18n: keep (the system's words)
+    case LoadFailure::TooLong: return c.format("{file}: longer than {max} bytes", {file, {"max", kMaxFileSize}});
+    case LoadFailure::Empty: return c.format("{file}: the file is empty", {file});
+    case LoadFailure::TooLongForRam:
+        return c.format("{file}: {size} byte; a file for RAM holds at most {max} bytes, and only a 256 KB image may be "
+                        "longer",
+                        "{file}: {size} bytes; a file for RAM holds at most {max} bytes, and only a 256 KB image may "
+                        "be longer",
+                        static_cast<unsigned long>(r.fileSize), {file, {"size", r.fileSize}, {"max", kMaxRamFileSize}});
+    case LoadFailure::ReadError: {
+        const i18n::Value reason("reason", r.reason);
+        switch (r.failedStep) {
+        case FileStep::Opening: return c.format("Error opening file {file}: {reason}", {file, reason});
+        case FileStep::Sizing: return c.format("Error sizing file {file}: {reason}", {file, reason});
+        case FileStep::Reading: return c.format("Error reading file {file}: {reason}", {file, reason});
+        case FileStep::Closing: return c.format("Error closing file {file}: {reason}", {file, reason});
+        }
+        break;
+    }
+    }
+    return {};
+}
+
+std::string portsFileNoteText(const i18n::Catalogue& c, const PortsFileNote& note) {
+    using Kind = PortsFileNote::Kind;
+    const i18n::Value file("file", note.file);
+    const i18n::Value line("line", note.line);
+    switch (note.kind) {
+    case Kind::Unreadable: return c.format("{file}: {reason}; the file is ignored", {file, {"reason", note.reason}});
+    case Kind::NotRegular: return c.format("{file}: not a regular file; the file is ignored", {file});
+    case Kind::TooLarge: return c.format("{file}: larger than 64 KB; the file is ignored", {file});
+    case Kind::NotALine:
+        return c.format("{file}:{line}: not a line COMn=DEVICE with n from 1 to {last}; ignored",
+                        {file, line, {"last", kMaxComNumber}});
+    case Kind::PathTooLong:
+        return c.format("{file}:{line}: the device path is longer than {max} bytes; ignored",
+                        {file, line, {"max", note.maxBytes}});
+    case Kind::Repeated:
+        return c.format("{file}:{line}: COM{number} is already given on line {first}; ignored",
+                        {file, line, {"number", note.comNumber}, {"first", note.firstLine}});
+    }
+    return {};
+}
+
+std::string portDescription(const i18n::Catalogue& c, const PortInfo& port) {
+    if (port.description.empty() && port.uartType > 0) return c.format("UART type {number}", {{"number", port.uartType}});
+    return port.description;
+}
+
+}  // namespace tirn

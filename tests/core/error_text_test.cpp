@@ -1,0 +1,203 @@
+// The serial link's, the loader's and the ports file's values put into words,
+// in each language the program has.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/error_text.h"
+
+namespace tirn::test {
+namespace {
+
+struct Words {
+    std::string english, russian;
+};
+
+void expectSaid(const std::function<std::string(const i18n::Catalogue&)>& say, const Words& words, const std::string& what) {
+    EXPECT_EQ(say(i18n::Catalogue("en")), words.english) << what;
+    EXPECT_EQ(say(i18n::Catalogue("ru")), words.russian) << what;
+}
+
+SerialError openingFailed(SerialError::Kind kind, const std::string& device, const std::string& reason,
+                          SerialError::Facts facts = {}) {
+    return SerialError(SerialStep::OpeningDevice, "COM3", kind, device, reason, std::move(facts));
+}
+
+SerialError::Facts ownedBy(const std::string& group) {
+    SerialError::Facts facts;
+    facts.group = group;
+    return facts;
+}
+
+TEST(SerialErrorExplanation, SaysTheReasonAndTheFixForEachKind) {
+    using Kind = SerialError::Kind;
+    SerialError::Facts setBy;
+    setBy.setBy = "TIRN_COM3";
+    SerialError::Facts emptyNode;
+    emptyNode.emptyNode = "/dev/ttyS2";
+    const std::string dev = "/dev/ttyUSB0";
+    const struct {
+        const char* what;
+        SerialError error;
+        bool byComNumber;
+        Words words;
+    } cases[] = {
+        {"no reason known", SerialError(SerialStep::Reading, "COM3"), true, {"", ""}},
+        {"busy", openingFailed(Kind::Busy, dev, "Device or resource busy"), true,
+         {dev + ": Device or resource busy. Another program has the port open; close it and try again",
+          dev + ": Device or resource busy. Порт занят другой программой: закройте её и попробуйте снова"}},
+        {"gone", openingFailed(Kind::Gone, dev, "Input/output error"), true,
+         {dev + ": Input/output error. Check that the adapter is still plugged in",
+          dev + ": Input/output error. Проверьте, что адаптер по-прежнему подключён"}},
+        {"timed out", openingFailed(Kind::TimedOut, dev, "Connection timed out"), true,
+         {dev + ": Connection timed out. The line does not take the bytes: check the cable and the port's flow control",
+          dev + ": Connection timed out. Линия не принимает байты: проверьте кабель и управление потоком порта"}},
+        {"speed refused", openingFailed(Kind::UnsupportedSetting, dev, "Invalid argument"), true,
+         {dev + ": Invalid argument. The device does not take this speed: choose another",
+          dev + ": Invalid argument. Устройство не поддерживает эту скорость: выберите другую"}},
+        {"not a terminal", openingFailed(Kind::NoHardware, "/dev/null", ""), true,
+         {"/dev/null: not a serial port", "/dev/null: это не последовательный порт"}},
+        {"a UART node with no UART", openingFailed(Kind::NoHardware, "/dev/ttyS2", "", emptyNode), true,
+         {"no serial hardware behind /dev/ttyS2", "/dev/ttyS2: за этим устройством нет последовательного порта"}},
+        // Windows' device namespace is not how users name a port.
+        {"a Windows device", openingFailed(Kind::NoHardware, "\\\\.\\COM7", ""), false,
+         {"COM7: not a serial port", "COM7: это не последовательный порт"}},
+        {"owned by root", openingFailed(Kind::PermissionDenied, "/dev/ttyS0", "Permission denied", ownedBy("root")), true,
+         {"/dev/ttyS0: Permission denied. Only root may use it: a udev rule can give it to a group such as dialout",
+          "/dev/ttyS0: Permission denied. Порт доступен только root: правило udev может отдать его группе, например "
+          "dialout"}},
+        {"owned by a group", openingFailed(Kind::PermissionDenied, dev, "Permission denied", ownedBy("dialout")), true,
+         {dev + ": Permission denied. Join the group dialout that owns it (sudo usermod -aG dialout $USER) and log in "
+                "again",
+          dev + ": Permission denied. Вступите в группу dialout, которой принадлежит порт (sudo usermod -aG dialout "
+                "$USER), и войдите в систему заново"}},
+        {"denied, group unknown", openingFailed(Kind::PermissionDenied, dev, "Permission denied"), true,
+         {dev + ": Permission denied", dev + ": Permission denied"}},
+#ifdef _WIN32
+        {"missing", openingFailed(Kind::NotFound, "\\\\.\\COM3", "The system cannot find the file specified"), true,
+         {"COM3: The system cannot find the file specified. Check the COM number in Device Manager, under \"Ports "
+          "(COM & LPT)\"",
+          "COM3: The system cannot find the file specified. Проверьте номер COM-порта в диспетчере устройств, в "
+          "разделе «Порты (COM и LPT)»"}},
+#else
+        {"missing, named by a variable", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), true,
+         {dev + ": No such file or directory. TIRN_COM3 names a device that is not there: set it to the adapter's "
+                "device, or unset it",
+          dev + ": No such file or directory. В переменной TIRN_COM3 указано устройство, которого нет: укажите в ней "
+                "устройство адаптера или удалите её"}},
+        {"missing", openingFailed(Kind::NotFound, dev, "No such file or directory"), true,
+         {dev + ": No such file or directory. See which COM number the adapter has with tirn-send --list-ports, or give "
+                "the number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
+                "TIRN_COM1=/dev/ttyUSB0 in the environment",
+          dev + ": No such file or directory. Узнайте номер COM-порта адаптера командой tirn-send --list-ports или "
+                "назначьте номеру устройство строкой вида COM1=/dev/ttyUSB0 в ~/.config/tirn/ports.conf либо "
+                "переменной окружения TIRN_COM1=/dev/ttyUSB0"}},
+#endif
+        // A path given as such was not found through a COM number: no number helps.
+        {"missing, given by path", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), false,
+         {dev + ": No such file or directory", dev + ": No such file or directory"}},
+        {"other", openingFailed(Kind::Other, dev, "Broken pipe"), true, {dev + ": Broken pipe", dev + ": Broken pipe"}},
+    };
+    for (const auto& c : cases)
+        expectSaid([&](const i18n::Catalogue& cat) { return serialErrorExplanation(cat, c.error, c.byComNumber); },
+                   c.words, c.what);
+}
+
+LoadResult refused(LoadFailure failure, long long fileSize = 0, std::string reason = {},
+                   FileStep step = FileStep::Opening) {
+    LoadResult r;
+    r.failure = failure;
+    r.path = "/home/u/game.rom";
+    r.fileSize = fileSize;
+    r.reason = std::move(reason);
+    r.failedStep = step;
+    return r;
+}
+
+TEST(LoadRefusal, NamesTheFileAndSaysWhy) {
+    const std::string f = "/home/u/game.rom";
+    const struct {
+        const char* what;
+        LoadResult result;
+        Words words;
+    } cases[] = {
+        {"loaded", refused(LoadFailure::None), {"", ""}},
+        {"missing", refused(LoadFailure::NotAFile, 0, "No such file or directory"),
+         {f + ": No such file or directory", f + ": No such file or directory"}},
+        {"a folder", refused(LoadFailure::NotAFile), {f + ": not a regular file", f + ": это не обычный файл"}},
+        {"too long", refused(LoadFailure::TooLong), {f + ": longer than 262144 bytes", f + ": файл длиннее 262144 байт"}},
+        {"empty", refused(LoadFailure::Empty), {f + ": the file is empty", f + ": файл пуст"}},
+        // The number decides the Russian form of "bytes".
+        {"too long for RAM", refused(LoadFailure::TooLongForRam, 65537),
+         {f + ": 65537 bytes; a file for RAM holds at most 65536 bytes, and only a 256 KB image may be longer",
+          f + ": 65537 байт; файл для ОЗУ занимает не больше 65536 байт, длиннее может быть только образ 256 КБ"}},
+        {"too long for RAM, another form", refused(LoadFailure::TooLongForRam, 65602),
+         {f + ": 65602 bytes; a file for RAM holds at most 65536 bytes, and only a 256 KB image may be longer",
+          f + ": 65602 байта; файл для ОЗУ занимает не больше 65536 байт, длиннее может быть только образ 256 КБ"}},
+        {"cannot open", refused(LoadFailure::ReadError, 0, "Permission denied", FileStep::Opening),
+         {"Error opening file " + f + ": Permission denied", "Не удалось открыть файл " + f + ": Permission denied"}},
+        {"cannot size", refused(LoadFailure::ReadError, 0, "Bad file descriptor", FileStep::Sizing),
+         {"Error sizing file " + f + ": Bad file descriptor",
+          "Не удалось узнать размер файла " + f + ": Bad file descriptor"}},
+        {"cannot read", refused(LoadFailure::ReadError, 0, "Input/output error", FileStep::Reading),
+         {"Error reading file " + f + ": Input/output error", "Не удалось прочитать файл " + f + ": Input/output error"}},
+        {"cannot close", refused(LoadFailure::ReadError, 0, "Input/output error", FileStep::Closing),
+         {"Error closing file " + f + ": Input/output error", "Не удалось закрыть файл " + f + ": Input/output error"}},
+    };
+    for (const auto& c : cases)
+        expectSaid([&](const i18n::Catalogue& cat) { return loadRefusal(cat, c.result); }, c.words, c.what);
+}
+
+PortsFileNote note(PortsFileNote::Kind kind, int line = 0, int comNumber = 0, int firstLine = 0,
+                   std::size_t maxBytes = 0, std::string reason = {}) {
+    PortsFileNote n;
+    n.kind = kind;
+    n.file = "/home/u/.config/tirn/ports.conf";
+    n.line = line;
+    n.comNumber = comNumber;
+    n.firstLine = firstLine;
+    n.maxBytes = maxBytes;
+    n.reason = std::move(reason);
+    return n;
+}
+
+TEST(PortsFileNoteText, NamesTheFileAndTheLine) {
+    using Kind = PortsFileNote::Kind;
+    const std::string f = "/home/u/.config/tirn/ports.conf";
+    const struct {
+        const char* what;
+        PortsFileNote note;
+        Words words;
+    } cases[] = {
+        {"unreadable", note(Kind::Unreadable, 0, 0, 0, 65536, "Permission denied"),
+         {f + ": Permission denied; the file is ignored", f + ": Permission denied; файл не используется"}},
+        {"not regular", note(Kind::NotRegular),
+         {f + ": not a regular file; the file is ignored", f + ": это не обычный файл; файл не используется"}},
+        {"too large", note(Kind::TooLarge, 0, 0, 0, 65536),
+         {f + ": larger than 64 KB; the file is ignored", f + ": файл больше 64 КБ; файл не используется"}},
+        {"not a line", note(Kind::NotALine, 7),
+         {f + ":7: not a line COMn=DEVICE with n from 1 to 20; ignored",
+          f + ":7: строка не вида COMn=УСТРОЙСТВО с n от 1 до 20; пропущена"}},
+        {"path too long", note(Kind::PathTooLong, 2, 4, 0, 4095),
+         {f + ":2: the device path is longer than 4095 bytes; ignored",
+          f + ":2: путь к устройству длиннее 4095 байт; строка пропущена"}},
+        {"repeated", note(Kind::Repeated, 4, 3, 1),
+         {f + ":4: COM3 is already given on line 1; ignored", f + ":4: COM3 уже назначен в строке 1; строка пропущена"}},
+    };
+    for (const auto& c : cases)
+        expectSaid([&](const i18n::Catalogue& cat) { return portsFileNoteText(cat, c.note); }, c.words, c.what);
+}
+
+TEST(PortDescription, NumbersAUartWithNoName) {
+    PortInfo port;
+    port.description = "16550A";
+    expectSaid([&](const i18n::Catalogue& cat) { return portDescription(cat, port); }, {"16550A", "16550A"}, "named");
+    port.description.clear();
+    expectSaid([&](const i18n::Catalogue& cat) { return portDescription(cat, port); }, {"", ""}, "nothing known");
+    port.uartType = 31;
+    expectSaid([&](const i18n::Catalogue& cat) { return portDescription(cat, port); }, {"UART type 31", "UART типа 31"},
+               "unnamed");
+}
+
+}  // namespace
+}  // namespace tirn::test
