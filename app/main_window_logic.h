@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/speeds.h"
 #include "app/transfer_session.h"
 #include "app/transfer_presenter.h"
@@ -35,7 +36,8 @@ public:
     using PortDescriber = std::function<PortInfo(int comNumber)>;
 
     // The face's transferClock calls transferTimeReached() when the time it was asked for has come.
-    MainWindowLogic(View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
+    // catalogue chooses every text the window is given; it outlives the logic.
+    MainWindowLogic(const i18n::Catalogue& catalogue, View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
                     PortDescriber describePort = {});
     ~MainWindowLogic();
     MainWindowLogic(const MainWindowLogic&) = delete;
@@ -111,7 +113,9 @@ private:
     void enableSendButton();
     void enableOpenFileButton();
     void keepSettings();
+    const char* tr(const char* id) const { return catalogue_.text(id); }
 
+    const i18n::Catalogue& catalogue_;
     View& view_;
     StatusTimer& statusTimer_;
     PortOpener openPort_;
@@ -125,7 +129,7 @@ private:
     std::unique_ptr<SettingsKeeper> settings_;
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
-    TransferPresenter presenter_{view_};
+    TransferPresenter presenter_{view_, catalogue_};
     SessionFace sessionFace_{*this};
     TransferSession session_;
 };

@@ -91,7 +91,7 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
         RecordingView view;
         FakeTimer timer;
         FakeClock clock;
-        MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
+        MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
         logic.portButtonClicked();
         EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
     }
