@@ -1,35 +1,52 @@
 #include "app/command_line_texts.h"
 
-#include "app/progress_estimate.h"
-
 #include <cstdio>
 
+#include "app/progress_estimate.h"
 #include "app/texts.h"
 
 namespace tirn::texts {
 
-std::string outcomeLine(TransferOutcome outcome, int checksumErrors) {
-    return std::string(outcomeText(outcome)) + " КС: " + std::to_string(checksumErrors);
+std::string outcomeLine(const i18n::Catalogue& c, TransferOutcome outcome, int checksumErrors) {
+    return c.format("{outcome} Checksum errors: {errors}",
+                    {{"outcome", c.text(outcomeText(outcome))}, {"errors", checksumErrors}});
 }
 
-std::string noFrameAcknowledged(double seconds) {
-    char line[96];
-    std::snprintf(line, sizeof line, "The controller acknowledged no frame for %g s", seconds);
-    return line;
+std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", seconds);
+    return c.format("The controller acknowledged no frame for {seconds} s", {{"seconds", number}});
 }
 
-std::string progressLine(const ProgressShown& p) {
+std::string silenceLine(const i18n::Catalogue& c, const SilenceWatch& watch, SilenceWatch::News news, Instant t) {
+    if (news != SilenceWatch::News::Began && news != SilenceWatch::News::Lasts) return {};
+    return c.format("No answer from the controller for {seconds} s. Check the cable, the COM port's number, the "
+                    "speed and the controller's power.",
+                    {{"seconds", watch.quietFor(t).count()}});
+}
+
+std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p) {
     constexpr int kWidth = 30;
     std::string bar(std::size_t(p.share * kWidth), '#');
     bar.resize(kWidth, '.');
-    char speed[32] = "--.- KB/s";
-    char left[32] = "--:--";
-    if (p.bytesPerSecond) std::snprintf(speed, sizeof speed, "%.1f KB/s", *p.bytesPerSecond / 1024);
-    if (p.secondsLeft) std::snprintf(left, sizeof left, "%s", clockText(*p.secondsLeft).c_str());
-    char line[256];
-    std::snprintf(line, sizeof line, "[%s] %3d%%  %d/%d B  %s  %s left  КС: %d", bar.c_str(), int(p.share * 100),
-                  p.position, p.total, speed, left, p.checksumErrors);
-    return line;
+    // The percentage keeps three columns, so that the line does not shift as it grows.
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d", int(p.share * 100));
+    std::string speed = c.text("--.- KB/s");
+    if (p.bytesPerSecond) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.1f", *p.bytesPerSecond / 1024);
+        speed = c.format("{rate} KB/s", {{"rate", rate}});
+    }
+    const std::string left = p.secondsLeft ? clockText(*p.secondsLeft) : "--:--";  // i18n: keep
+    return c.format("[{bar}] {percent}%  {done}/{total} B  {speed}  {left} left  CS: {errors}",
+                    {{"bar", bar},
+                     {"percent", percent},
+                     {"done", p.position},
+                     {"total", p.total},
+                     {"speed", speed},
+                     {"left", left},
+                     {"errors", p.checksumErrors}});
 }
 
 }  // namespace tirn::texts

@@ -1,18 +1,24 @@
 #pragma once
-// The lines tirn-send prints of a transfer, UTF-8: as the window's texts,
-// chosen here and nowhere else.
+// The lines tirn-send prints of a transfer, UTF-8, in the catalogue's
+// language: as the window's texts, chosen here and nowhere else.
 #include <optional>
 #include <string>
 
+#include "app/i18n.h"
+#include "app/silence_watch.h"
 #include "transfer/transfer.h"
 
 namespace tirn::texts {
 
 // The outcome line on standard output, with the checksum errors counted.
-std::string outcomeLine(TransferOutcome outcome, int checksumErrors);
+std::string outcomeLine(const i18n::Catalogue& c, TransferOutcome outcome, int checksumErrors);
 
 // Why a transfer timed out, on standard error.
-std::string noFrameAcknowledged(double seconds);
+std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds);
+
+// The line on standard error for news of silence at t, or empty for news
+// that is not told.
+std::string silenceLine(const i18n::Catalogue& c, const SilenceWatch& watch, SilenceWatch::News news, Instant t);
 
 // What the one-line progress bar shows.
 struct ProgressShown {
@@ -23,6 +29,6 @@ struct ProgressShown {
     int checksumErrors = 0;
 };
 // The bar's line, without the carriage return that redraws it.
-std::string progressLine(const ProgressShown& p);
+std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p);
 
 }  // namespace tirn::texts

@@ -15,9 +15,6 @@ namespace tirn::texts {
 inline constexpr const char* kNoReply = "Нет ответа";
 inline constexpr const char* kNoReplyHint =
     "Контроллер не отвечает. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
-// tirn-send's line on stderr, once the controller has been silent for {seconds} s.
-inline constexpr const char* kNoReplyFor =
-    "Нет ответа от контроллера {seconds} с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
 
 // The window's title while sending: the share done and the time left at the
 // line's pace so far, before the pace is known only the share.

@@ -1,7 +1,5 @@
 #include "app/silence_watch.h"
 
-#include "app/notice_texts.h"
-
 namespace tirn {
 
 void SilenceWatch::burstSent(Instant t) {
@@ -41,11 +39,6 @@ std::optional<Instant> SilenceWatch::nextNews() const {
 
 std::chrono::seconds SilenceWatch::quietFor(Instant t) const {
     return std::chrono::duration_cast<std::chrono::seconds>(t - lastHeard_);
-}
-
-std::string silenceLine(const SilenceWatch& watch, SilenceWatch::News news, Instant t) {
-    if (news != SilenceWatch::News::Began && news != SilenceWatch::News::Lasts) return {};
-    return texts::fillIn(texts::kNoReplyFor, {{"seconds", std::to_string(watch.quietFor(t).count())}});
 }
 
 }  // namespace tirn

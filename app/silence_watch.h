@@ -5,7 +5,6 @@
 // in tests), it says when silence begins, when it lasts on, and when it ends.
 #include <chrono>
 #include <optional>
-#include <string>
 
 namespace tirn {
 
@@ -44,8 +43,5 @@ private:
     Instant lastHeard_{};
     long long notices_ = 0;  // Began and Lasts given since lastHeard_
 };
-
-// tirn-send's line for news of silence at t, or empty for news it does not print.
-std::string silenceLine(const SilenceWatch& watch, SilenceWatch::News news, Instant t);
 
 }  // namespace tirn

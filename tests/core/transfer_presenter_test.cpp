@@ -88,16 +88,6 @@ TEST(SilenceWatch, SaysWhenItWillHaveNewsAndNothingOnceStopped) {
     EXPECT_EQ(watch.nextNews(), std::nullopt);
 }
 
-TEST(SilenceWatch, TirnSendsLineSaysHowLong) {
-    SilenceWatch watch;
-    watch.burstSent(t0);
-    const Instant first = t0 + 3s, again = t0 + 33s;
-    EXPECT_EQ(silenceLine(watch, watch.tick(first), first),
-              "Нет ответа от контроллера 3 с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.");
-    EXPECT_EQ(silenceLine(watch, watch.tick(again), again).rfind("Нет ответа от контроллера 33 с.", 0), 0u);
-    EXPECT_EQ(silenceLine(watch, watch.replied(t0 + 34s), t0 + 34s), "");
-}
-
 struct Presenter : ::testing::Test {
     RecordingView view;
     TransferPresenter presenter{view, originalCatalogue()};

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -186,10 +188,10 @@ TEST(Sender, Failures) {
     const Case cases[] = {
         {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n", ""},
         {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
-         "The controller acknowledged no frame for 1 s"},
+         "Контроллер не подтвердил ни одного кадра за 1 с"},
         // Answers, but never lets a frame through: no progress is no answer.
         {"checksum errors for ever", {"--fail-first", "1000000"}, {"--timeout", "1", "--quiet"}, 4, "",
-         "The controller acknowledged no frame for 1 s"},
+         "Контроллер не подтвердил ни одного кадра за 1 с"},
         {"speed not listed", {}, {"--speed", "300"}, 2, "", "Скорость не из списка!"},
         {"malformed start address", {}, {"--start", "0a00h"}, 2, "", "Ошибка Адреса!"},
     };
@@ -325,6 +327,55 @@ bool hasCyrillic(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0xD0 && (unsigned char)c <= 0xD3; });
 }
 
+// What a transfer ends with, and the controller's silence told 3 s into it
+// (the next word would come 30 s later), unless --quiet: whole lines in the
+// user's language, the Russian ones as scripts read them. The runs go side
+// by side, each waiting out its time-out.
+TEST(Sender, TellsOfTheTransferInTheUsersLanguage) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(4096));
+    const std::string silenceRu =
+        "Нет ответа от контроллера 3 с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.\n";
+    const std::string silenceEn =
+        "No answer from the controller for 3 s. Check the cable, the COM port's number, the speed and the "
+        "controller's power.\n";
+    const std::string timeOutRu = "Контроллер не подтвердил ни одного кадра за 4 с\n";
+    const std::string timeOutEn = "The controller acknowledged no frame for 4 s\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> locale, simArgs, sendArgs;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<std::string> russian = {}, english = {"LANG=en_US.UTF-8"};
+    const std::vector<std::string> silent = {"--silent-after-frames", "3"};
+    const Case cases[] = {
+        {"sent", russian, {}, {}, 0, "Отправка Завершена. КС: 0\n", ""},
+        {"sent", english, {}, {}, 0, "Sending complete. Checksum errors: 0\n", ""},
+        {"silent", russian, silent, {"-t", "4"}, 4, "Нет ответа от контроллера! КС: 0\n", silenceRu + timeOutRu},
+        {"silent", english, silent, {"-t", "4"}, 4, "No answer from TIRN! Checksum errors: 0\n", silenceEn + timeOutEn},
+        {"silent, quiet", russian, silent, {"-t", "4", "-q"}, 4, "", timeOutRu},
+        {"silent, quiet", english, silent, {"-t", "4", "-q"}, 4, "", timeOutEn},
+    };
+    std::vector<std::unique_ptr<Sim>> sims;
+    std::vector<std::unique_ptr<Process>> sends;
+    for (const auto& c : cases) {
+        sims.push_back(std::make_unique<Sim>(c.simArgs));
+        std::vector<std::string> args = {binPath("tirn-send"), "--device", sims.back()->device};
+        args.insert(args.end(), c.sendArgs.begin(), c.sendArgs.end());
+        args.push_back(file);
+        sends.push_back(std::make_unique<Process>(args, c.locale));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.what) + " " + ::testing::PrintToString(c.locale));
+        Process& send = *sends[i];
+        EXPECT_EQ(send.wait(30s), c.status) << send.err();
+        EXPECT_EQ(send.out(), c.out);
+        EXPECT_EQ(send.err(), c.err);
+    }
+}
+
 // Its help, its refusals, its port listing and the watch's failure speak the
 // user's language: Russian in the C locale and to Russian users, the original's
 // own words included, and nothing Russian to the others.
@@ -370,6 +421,20 @@ TEST(Sender, SpeaksTheUsersLanguage) {
             EXPECT_EQ(hasCyrillic(r.out + r.err), c.russian) << r.out << r.err;
         }
     }
+}
+
+// A help part whose English was changed without its catalogues' ids shows
+// that English to everyone: the Russian help keeps no line of the English one.
+TEST(Sender, TheHelpIsTranslatedWhole) {
+    const auto russian = runSend({"--help"}), english = runSend({"--help"}, {"LANG=en_US.UTF-8"});
+    ASSERT_EQ(russian.status, 0);
+    ASSERT_EQ(english.status, 0);
+    std::istringstream lines(english.out);
+    std::set<std::string> englishLines;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) englishLines.insert(line);
+    lines = std::istringstream(russian.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(englishLines.count(line), 0u) << line;
 }
 
 // A start address is checked with the other options, whatever the file: a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/tempfile.h"
@@ -42,7 +44,12 @@ std::string MemoryStore::write(const StoredValues& v) {
 
 void FakeClock::advance(std::chrono::microseconds by) {
     const TimePoint end = now_ + by;
+    // A session that asks again and again for the instant it was woken at would
+    // spin on a real clock: fail the test rather than hang it.
+    int sameInstant = 0;
     while (wake && *wake <= end) {
+        sameInstant = *wake <= now_ ? sameInstant + 1 : 0;
+        if (sameInstant > 1000) throw std::logic_error("woken at the same instant over and over");
         now_ = std::max(now_, *wake);
         wake.reset();
         if (onWake) onWake();

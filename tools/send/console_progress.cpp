@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/progress_estimate.h"
 #include "app/command_line_texts.h"
+#include "app/progress_estimate.h"
 
 namespace tirn::send {
 
@@ -43,7 +43,7 @@ std::optional<Clock::time_point> ConsoleProgress::nextTick() const { return sile
 
 void ConsoleProgress::tick() {
     const auto now = Clock::now();
-    const std::string line = silenceLine(silence_, silence_.tick(now), now);
+    const std::string line = texts::silenceLine(catalogue_, silence_, silence_.tick(now), now);
     if (line.empty() || !tellSilence_) return;
     clearBar();
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -67,7 +67,7 @@ void ConsoleProgress::drawBar(bool force) {
         shown.bytesPerSecond = e.bytesPerSecond;
         shown.secondsLeft = *e.secondsLeft;
     }
-    std::fprintf(stderr, "\r\033[K%s", texts::progressLine(shown).c_str());
+    std::fprintf(stderr, "\r\033[K%s", texts::progressLine(catalogue_, shown).c_str());
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/i18n.h"
 #include "app/silence_watch.h"
 #include "app/transfer_session.h"
 
@@ -11,8 +12,10 @@ namespace tirn::send {
 
 class ConsoleProgress final : public TransferEvents {
 public:
-    // With tellSilence, a controller that stays silent is told of on stderr.
-    ConsoleProgress(bool showBar, bool tellSilence) : showBar_(showBar), tellSilence_(tellSilence) {}
+    // With tellSilence, a controller that stays silent is told of on stderr;
+    // in the catalogue's language, which outlives this.
+    ConsoleProgress(const i18n::Catalogue& catalogue, bool showBar, bool tellSilence)
+        : catalogue_(catalogue), showBar_(showBar), tellSilence_(tellSilence) {}
 
     void started(int total);
     void progressed(int position) override;
@@ -31,6 +34,7 @@ public:
 private:
     void drawBar(bool force);
 
+    const i18n::Catalogue& catalogue_;
     bool showBar_;
     bool tellSilence_;
     SilenceWatch silence_;

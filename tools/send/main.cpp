@@ -28,7 +28,7 @@ int run(std::vector<std::string> args) {
     if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
     console::catchInterrupts(onInterrupt);
     Link link(options);
-    return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link);
+    return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link, catalogue);
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ private:
 
 }  // namespace
 
-int sendFile(const Options& o, Link& link) {
+int sendFile(const Options& o, Link& link, const i18n::Catalogue& c) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.reason.c_str());
-        if (!o.quiet) std::printf("%s\n", texts::kFileNotRead);
+        if (!o.quiet) std::printf("%s\n", c.text(texts::kFileNotRead));
         std::fflush(stdout);
         return kUsage;
     }
@@ -66,13 +66,13 @@ int sendFile(const Options& o, Link& link) {
     if (o.start) {
         asked = pageOf(*o.start);
         if (!asked) {
-            std::fprintf(stderr, "%s\n", texts::kAddressError);
+            std::fprintf(stderr, "%s\n", c.text(texts::kAddressError));
             return kUsage;
         }
     }
     const std::uint8_t page = startPageFor(loaded.image, o.file, asked);
 
-    ConsoleProgress progress(!o.quiet && console::stderrIsTerminal(), !o.quiet);
+    ConsoleProgress progress(c, !o.quiet && console::stderrIsTerminal(), !o.quiet);
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
@@ -111,8 +111,9 @@ int sendFile(const Options& o, Link& link) {
     const TransferEnd end = progress.end().value_or(TransferEnd{});
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
-    if (end.outcome == TransferOutcome::TimedOut) std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(o.timeout).c_str());
-    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(end.outcome, end.checksumErrors).c_str());
+    if (end.outcome == TransferOutcome::TimedOut)
+        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(c, o.timeout).c_str());
+    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(c, end.outcome, end.checksumErrors).c_str());
     std::fflush(stdout);
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;

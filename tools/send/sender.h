@@ -74,8 +74,9 @@ private:
 };
 
 // One transfer of the file as it is now, from loading it to the outcome
-// line. Returns the exit status a single send ends with.
-int sendFile(const Options& o, Link& link);
+// line, in the catalogue's language. Returns the exit status a single send
+// ends with.
+int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue);
 
 // Sends the file, then again each time it has changed, until an interrupt or
 // a link failure ends the run.

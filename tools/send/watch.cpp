@@ -59,7 +59,7 @@ int watchFile(const Options& o, Link& link, const i18n::Catalogue& c) {
         } forgetWatch;  // before the watch goes
 
         for (;;) {
-            if (const int status = sendFile(o, link); status == kLinkError) return status;
+            if (const int status = sendFile(o, link, c); status == kLinkError) return status;
             // Also when it came while the file was being loaded.
             if (gInterruptStatus) return gInterruptStatus;
             if (toPerson) say(kWaiting);

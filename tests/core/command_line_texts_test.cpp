@@ -1,0 +1,63 @@
+// What tirn-send says of a transfer, in each language. The outcome and
+// time-out lines are the end-to-end tests' to check; the progress bar needs a
+// terminal they do not give, and the silence line half a minute more.
+#include <gtest/gtest.h>
+
+#include "app/command_line_texts.h"
+
+namespace tirn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CommandLineTexts, TheProgressBarInEachLanguageKeepsItsColumns) {
+    const i18n::Catalogue ru("ru"), en("en");
+    const std::string empty(30, '.'), half = std::string(15, '#') + std::string(15, '.'), full(30, '#');
+    struct Case {
+        texts::ProgressShown shown;
+        std::string russian, english;
+    };
+    const Case cases[] = {
+        {{0, 4096, 0, {}, {}, 0},
+         "[" + empty + "]   0%  0/4096 Б  --.- КБ/с  осталось --:--  КС: 0",
+         "[" + empty + "]   0%  0/4096 B  --.- KB/s  --:-- left  CS: 0"},
+        {{2048, 4096, 0.5, 1536, 83, 2},
+         "[" + half + "]  50%  2048/4096 Б  1.5 КБ/с  осталось 1:23  КС: 2",
+         "[" + half + "]  50%  2048/4096 B  1.5 KB/s  1:23 left  CS: 2"},
+        {{4096, 4096, 1, 102400, 0, 11},
+         "[" + full + "] 100%  4096/4096 Б  100.0 КБ/с  осталось 0:00  КС: 11",
+         "[" + full + "] 100%  4096/4096 B  100.0 KB/s  0:00 left  CS: 11"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts::progressLine(ru, c.shown), c.russian);
+        EXPECT_EQ(texts::progressLine(en, c.shown), c.english);
+    }
+}
+
+TEST(CommandLineTexts, TheSilenceLineSaysHowLongInEachLanguage) {
+    const Instant t0{};
+    const Instant first = t0 + 3s, again = t0 + 33s;
+    const struct {
+        const char* language;
+        const char* first;
+        const char* again;  // how it begins
+    } cases[] = {
+        {"ru", "Нет ответа от контроллера 3 с. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.",
+         "Нет ответа от контроллера 33 с."},
+        {"en", "No answer from the controller for 3 s. Check the cable, the COM port's number, the speed and the "
+               "controller's power.",
+         "No answer from the controller for 33 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const i18n::Catalogue catalogue(c.language);
+        SilenceWatch watch;
+        watch.burstSent(t0);
+        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.tick(first), first), c.first);
+        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.tick(again), again).rfind(c.again, 0), 0u);
+        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.replied(t0 + 34s), t0 + 34s), "");
+    }
+}
+
+}  // namespace
+}  // namespace tirn::test
