@@ -3,10 +3,6 @@
 // silence, the title while sending, a word to a user who looks elsewhere, and
 // what became of the remembered settings. UTF-8; each a whole sentence, its
 // variable parts named in braces; each is a catalogue's id.
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace tirn::texts {
 
@@ -46,8 +42,5 @@ inline constexpr const char* kSettingsFileNotSettings = "it has lines that are n
 inline constexpr const char* kSettingsFileUnreadable = "it cannot be read";
 inline constexpr const char* kSettingsFileIrreplaceable = "it cannot be replaced";
 inline constexpr const char* kSettingsFileUnwritten = "it could not be written";
-
-// pattern with each {name} replaced by its value; names not given stay as they are.
-std::string fillIn(std::string_view pattern, const std::vector<std::pair<std::string_view, std::string>>& values);
 
 }  // namespace tirn::texts

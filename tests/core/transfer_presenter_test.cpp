@@ -189,10 +189,5 @@ TEST(PresenterInEnglish, TheWordElsewhereIsEnglish) {
     EXPECT_EQ(view.attention, told);
 }
 
-TEST(NoticeTexts, FillInNamesInBraces) {
-    EXPECT_EQ(texts::fillIn("{a} and {b}, {a}; {c}", {{"a", "1"}, {"b", "{a}"}}), "1 and {a}, 1; {c}");
-    EXPECT_EQ(texts::fillIn("{open", {{"open", "x"}}), "{open");
-}
-
 }  // namespace
 }  // namespace tirn::test
