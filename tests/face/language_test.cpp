@@ -72,7 +72,7 @@ struct Step {
     const char* name;
     std::function<void(FaceDriver&)> act;
     const char *portPanel, *outcome, *outcomeHint, *size, *portCaption, *sendCaption;
-    const char* title;  // a pattern: the share sent before it is known
+    const char* title;  // a regular expression: while sending, the share and time left vary
 };
 
 TEST(Languages, AWalkThroughTheWindowInOneLanguage) {
