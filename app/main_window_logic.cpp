@@ -12,9 +12,10 @@
 
 namespace tirn {
 
-MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
-                                 PortDescriber describePort)
-    : view_(view),
+MainWindowLogic::MainWindowLogic(const i18n::Catalogue& catalogue, View& view, StatusTimer& statusTimer,
+                                 TransferClock& transferClock, PortOpener openPort, PortDescriber describePort)
+    : catalogue_(catalogue),
+      view_(view),
       statusTimer_(statusTimer),
       openPort_(std::move(openPort)),
       describePort_(std::move(describePort)),
@@ -24,17 +25,12 @@ MainWindowLogic::MainWindowLogic(View& view, StatusTimer& statusTimer, TransferC
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
 
-const i18n::Catalogue& MainWindowLogic::catalogue() const {
-    static const i18n::Catalogue original(i18n::kOriginalLanguage);
-    return catalogue_ ? *catalogue_ : original;
-}
-
 void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
 
 // The message as it always was, then why and what to do, as tirn-send says it.
 void MainWindowLogic::showError(const SerialError& error) {
     std::string text = errorBoxText(serialErrorMessage(error));
-    if (const std::string why = serialErrorExplanation(catalogue(), error); !why.empty()) {
+    if (const std::string why = serialErrorExplanation(catalogue_, error); !why.empty()) {
         text += '\n';
         text += errorBoxText(why);
     }
@@ -53,13 +49,13 @@ void MainWindowLogic::reportingFailures(Action&& action) {
 }
 
 std::string MainWindowLogic::comNumberHint(int comNumber) const {
-    std::string hint = texts::kComNumberHint;
+    std::string hint = tr(texts::kComNumberHint);
     if (!describePort_) return hint;
     const PortInfo port = describePort_(comNumber);
     hint += "\n";
-    if (port.device.empty()) return hint + texts::kNoDevice;
+    if (port.device.empty()) return hint + tr(texts::kNoDevice);
     hint += port.device;
-    if (const std::string what = portDescription(catalogue(), port); !what.empty()) hint += " — " + what;
+    if (const std::string what = portDescription(catalogue_, port); !what.empty()) hint += " — " + what;
     return hint;
 }
 
@@ -68,7 +64,7 @@ void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLo
 void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !session_.active() && !loading_); }
 
 void MainWindowLogic::rememberIn(SettingsStore& store, SettingsKeeper::Warn warn) {
-    settings_ = std::make_unique<SettingsKeeper>(view_, store, std::move(warn));
+    settings_ = std::make_unique<SettingsKeeper>(view_, store, catalogue_, std::move(warn));
     settings_->restore();
 }
 
@@ -98,7 +94,7 @@ void MainWindowLogic::portButtonClicked() {
 void MainWindowLogic::openPort() {
     const int item = view_.speedIndex();
     if (item < 0 || item >= int(kSpeeds.size())) {
-        view_.setStatusText(StatusPanel::Outcome, texts::kSpeedNotListed);
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::kSpeedNotListed));
         signalStatus(true);
         return;
     }
@@ -109,8 +105,8 @@ void MainWindowLogic::openPort() {
     // so none can miss the handler.
     port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
     port_->onError([this](const SerialError& error) { portFailed(error); });
-    view_.setStatusText(StatusPanel::Port, texts::kPortOpened);
-    view_.setCaption(Button::Port, texts::kClose);
+    view_.setStatusText(StatusPanel::Port, tr(texts::kPortOpened));
+    view_.setCaption(Button::Port, tr(texts::kClose));
     signalStatus(false);
     enableSendButton();
     keepSettings();
@@ -118,8 +114,8 @@ void MainWindowLogic::openPort() {
 
 void MainWindowLogic::closePort() {
     port_.reset();
-    view_.setStatusText(StatusPanel::Port, texts::kPortClosed);
-    view_.setCaption(Button::Port, texts::kOpen);
+    view_.setStatusText(StatusPanel::Port, tr(texts::kPortClosed));
+    view_.setCaption(Button::Port, tr(texts::kOpen));
     view_.setEnabled(Button::Send, false);
     signalStatus(true);
 }
@@ -139,7 +135,7 @@ void MainWindowLogic::startAddressChanged() {
         view_.setStatusText(StatusPanel::Outcome, "");
         keepSettings();
     } else {
-        view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::kAddressError));
         signalStatus(true);
     }
 }
@@ -186,10 +182,10 @@ void MainWindowLogic::filesDropped(const std::vector<DroppedItem>& items) {
 namespace {
 
 // What the size panel says about a refused file; most refusals need no words.
-const char* refusalNote(LoadFailure failure) {
+const char* refusalNote(LoadFailure failure, const i18n::Catalogue& catalogue) {
     switch (failure) {
-    case LoadFailure::Empty: return texts::kFileEmpty;
-    case LoadFailure::TooLongForRam: return texts::kFileTooLongForRam;
+    case LoadFailure::Empty: return catalogue.text(texts::kFileEmpty);
+    case LoadFailure::TooLongForRam: return catalogue.text(texts::kFileTooLongForRam);
     default: return "";
     }
 }
@@ -224,20 +220,20 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
     }
     view_.setProgressPos(0);
     if (result.ok()) {
-        view_.setStatusText(StatusPanel::Outcome, texts::kFileRead);
-        view_.setStatusText(StatusPanel::Size, std::to_string(dataSize()) + texts::kBytesSuffix);
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::kFileRead));
+        view_.setStatusText(StatusPanel::Size, catalogue_.format(texts::kSizeBytes, {{"size", dataSize()}}));
         fileLoaded_ = true;
         enableSendButton();
     } else {
-        view_.setStatusText(StatusPanel::Outcome, texts::kFileNotRead);
-        view_.setStatusText(StatusPanel::Size, refusalNote(result.failure));
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::kFileNotRead));
+        view_.setStatusText(StatusPanel::Size, refusalNote(result.failure, catalogue_));
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
     }
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
     // A file that could not be read is no longer loaded either; the box says why.
-    if (result.failure == LoadFailure::ReadError) showError(loadRefusal(catalogue(), result));
+    if (result.failure == LoadFailure::ReadError) showError(loadRefusal(catalogue_, result));
 }
 
 // --- the transfer ---
@@ -250,14 +246,14 @@ void MainWindowLogic::sendButtonClicked() {
         // The page as checked at this click: typing later waits for the next start.
         const auto page = pageOf(view_.startAddress());
         if (!page) {
-            view_.setStatusText(StatusPanel::Outcome, texts::kAddressError);
+            view_.setStatusText(StatusPanel::Outcome, tr(texts::kAddressError));
             signalStatus(true);
             return;
         }
-        view_.setCaption(Button::Send, texts::kStop);
+        view_.setCaption(Button::Send, tr(texts::kStop));
         view_.setEnabled(Button::OpenFile, false);
         view_.setProgressMax(image_.dataSize());
-        view_.setStatusText(StatusPanel::Outcome, texts::kSending);
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::kSending));
         session_.start(image_, shortName_, *page, baud_);
     });
 }
@@ -271,7 +267,7 @@ void MainWindowLogic::transferTimeReached() {
 }
 
 void MainWindowLogic::SessionFace::write(std::span<const std::uint8_t> bytes) {
-    if (!logic_.port_) return logic_.view_.setStatusText(StatusPanel::Port, texts::kWriteNoPort);
+    if (!logic_.port_) return logic_.view_.setStatusText(StatusPanel::Port, logic_.tr(texts::kWriteNoPort));
     logic_.port_->write(bytes);
 }
 
@@ -304,8 +300,8 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     const TransferOutcome outcome = end.outcome;
     switch (outcome) {
     case TransferOutcome::Sent:
-        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
-        view_.setCaption(Button::Send, texts::kSend);
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
+        view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
         view_.setProgressPos(0);
         signalStatus(false);
@@ -314,15 +310,15 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     case TransferOutcome::LinkFailed:
     case TransferOutcome::TimedOut:
         // The progress bar keeps its place, to show where it went wrong.
-        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
         signalStatus(true);
-        view_.setCaption(Button::Send, texts::kSend);
+        view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
         break;
     case TransferOutcome::Stopped:
-        view_.setCaption(Button::Send, texts::kSend);
+        view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
-        view_.setStatusText(StatusPanel::Outcome, texts::outcomeText(outcome));
+        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
         signalStatus(true);
         view_.setProgressPos(0);
         break;

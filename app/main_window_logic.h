@@ -36,7 +36,8 @@ public:
     using PortDescriber = std::function<PortInfo(int comNumber)>;
 
     // The face's transferClock calls transferTimeReached() when the time it was asked for has come.
-    MainWindowLogic(View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
+    // catalogue chooses every text the window is given; it outlives the logic.
+    MainWindowLogic(const i18n::Catalogue& catalogue, View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
                     PortDescriber describePort = {});
     ~MainWindowLogic();
     MainWindowLogic(const MainWindowLogic&) = delete;
@@ -59,9 +60,6 @@ public:
     void transferTimeReached();
     // What the open port hands over: the bytes of one read.
     void received(std::span<const std::uint8_t> bytes);
-
-    // The language of the texts the logic words itself; the original's until set.
-    void useCatalogue(const i18n::Catalogue& catalogue) { catalogue_ = &catalogue; }
 
     // Shows the settings remembered in store, and keeps them there from now on.
     void rememberIn(SettingsStore& store, SettingsKeeper::Warn warn);
@@ -115,11 +113,10 @@ private:
     void enableSendButton();
     void enableOpenFileButton();
     void keepSettings();
+    const char* tr(const char* id) const { return catalogue_.text(id); }
 
-    const i18n::Catalogue& catalogue() const;
-
+    const i18n::Catalogue& catalogue_;
     View& view_;
-    const i18n::Catalogue* catalogue_ = nullptr;
     StatusTimer& statusTimer_;
     PortOpener openPort_;
     PortDescriber describePort_;
@@ -132,7 +129,7 @@ private:
     std::unique_ptr<SettingsKeeper> settings_;
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
-    TransferPresenter presenter_{view_};
+    TransferPresenter presenter_{view_, catalogue_};
     SessionFace sessionFace_{*this};
     TransferSession session_;
 };

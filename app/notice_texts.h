@@ -2,11 +2,7 @@
 // The texts of what the window tells beyond its controls: the controller's
 // silence, the title while sending, a word to a user who looks elsewhere, and
 // what became of the remembered settings. UTF-8; each a whole sentence, its
-// variable parts named in braces and filled in by fillIn.
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+// variable parts named in braces; each is a catalogue's id.
 
 namespace tirn::texts {
 
@@ -37,8 +33,14 @@ inline constexpr const char* kSettingNotNumber = "{key} is not a number from {fi
 inline constexpr const char* kSettingNotSpeed = "{key} is not one of the listed speeds";
 inline constexpr const char* kSettingNotAddress = "{key} is not a start address written XX00h";
 inline constexpr const char* kSettingNotFolder = "{key} is not a folder's name";
-
-// pattern with each {name} replaced by its value; names not given stay as they are.
-std::string fillIn(std::string_view pattern, const std::vector<std::pair<std::string_view, std::string>>& values);
+// Why the settings file cannot be used, as {why} above; a store gives one of
+// these or the system's own words.
+inline constexpr const char* kSettingsFileNotRegular = "it is not a regular file";
+inline constexpr const char* kSettingsFileTooLarge = "it is larger than 64 KB";
+inline constexpr const char* kSettingsFileNotText = "it is not a text file";
+inline constexpr const char* kSettingsFileNotSettings = "it has lines that are no settings";
+inline constexpr const char* kSettingsFileUnreadable = "it cannot be read";
+inline constexpr const char* kSettingsFileIrreplaceable = "it cannot be replaced";
+inline constexpr const char* kSettingsFileUnwritten = "it could not be written";
 
 }  // namespace tirn::texts

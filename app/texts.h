@@ -23,7 +23,8 @@ inline constexpr const char* kSendTimedOut = "Нет ответа от конт�
 
 inline constexpr const char* kFileRead = "Файл прочитан.";
 inline constexpr const char* kFileNotRead = "Файл НЕ прочитан!";
-inline constexpr const char* kBytesSuffix = " Байт.";
+// The size panel: the loaded file's size in bytes.
+inline constexpr const char* kSizeBytes = "{size} Байт.";
 // Why a file was refused, where the size would stand.
 inline constexpr const char* kFileEmpty = "Файл пуст!";
 inline constexpr const char* kFileTooLongForRam = "Больше 64 КБ!";
@@ -37,7 +38,7 @@ inline constexpr const char* kNoDevice = "no device";
 inline constexpr const char* kStartOfImage = "0000h";
 inline constexpr const char* kDefaultStart = "0100h";
 
-// What status panel 1 says when a transfer ends.
+// What status panel 1 says when a transfer ends, as the catalogue's id.
 inline constexpr const char* outcomeText(TransferOutcome outcome) {
     switch (outcome) {
     case TransferOutcome::Sent: return kSendDone;

@@ -38,21 +38,24 @@ void TransferPresenter::finished(TransferOutcome outcome, Instant t) {
     running_ = false;
     if (silence_.silent()) view_.setStatusHint(StatusPanel::Outcome, "");
     silence_.stop();
-    title_ = design::kWindowTitle;
+    title_ = catalogue_.text(design::kWindowTitle);
     view_.setWindowTitle(title_);
     // A failure stays on the button, red where it stopped, until the next transfer.
     const bool failed = outcome != TransferOutcome::Sent && outcome != TransferOutcome::Stopped;
     view_.setTaskbarProgress(failed ? TaskbarProgress::Failed : TaskbarProgress::None,
                              double(std::max(shownPermille_, 0)) / 1000);
-    if (t - started_ > kLongTransfer && !view_.windowActive()) view_.callAttention(texts::outcomeText(outcome));
+    if (t - started_ > kLongTransfer && !view_.windowActive())
+        view_.callAttention(catalogue_.text(texts::kTransferEndedSummary), catalogue_.text(texts::outcomeText(outcome)));
 }
 
 void TransferPresenter::showProgress(Instant t) {
     const ProgressEstimate e = estimateProgress(position_, total_, t - started_);
-    std::string title = texts::fillIn(e.secondsLeft ? texts::kSendingTitle : texts::kSendingTitleEarly,
-                                      {{"percent", std::to_string(e.percent)},
-                                       {"left", e.secondsLeft ? clockText(*e.secondsLeft) : ""},
-                                       {"title", design::kWindowTitle}});
+    const char* windowTitle = catalogue_.text(design::kWindowTitle);
+    std::string title = e.secondsLeft ? catalogue_.format(texts::kSendingTitle, {{"percent", e.percent},
+                                                                                 {"left", clockText(*e.secondsLeft)},
+                                                                                 {"title", windowTitle}})
+                                      : catalogue_.format(texts::kSendingTitleEarly,
+                                                          {{"percent", e.percent}, {"title", windowTitle}});
     // Progress comes every few milliseconds on a fast line; the desktop hears only of changes.
     if (title != title_) {
         title_ = std::move(title);
@@ -68,11 +71,11 @@ void TransferPresenter::showProgress(Instant t) {
 void TransferPresenter::showSilence(SilenceWatch::News news) {
     switch (news) {
     case SilenceWatch::News::Began:
-        view_.setStatusText(StatusPanel::Outcome, texts::kNoReply);
-        view_.setStatusHint(StatusPanel::Outcome, texts::kNoReplyHint);
+        view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kNoReply));
+        view_.setStatusHint(StatusPanel::Outcome, catalogue_.text(texts::kNoReplyHint));
         break;
     case SilenceWatch::News::Ended:
-        view_.setStatusText(StatusPanel::Outcome, texts::kSending);
+        view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kSending));
         view_.setStatusHint(StatusPanel::Outcome, "");
         break;
     case SilenceWatch::News::Lasts:

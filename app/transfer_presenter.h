@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/i18n.h"
 #include "app/silence_watch.h"
 #include "app/view.h"
 #include "transfer/transfer.h"
@@ -18,7 +19,8 @@ public:
     // A transfer that ends after this long while the user works elsewhere is told of.
     static constexpr std::chrono::seconds kLongTransfer{10};
 
-    explicit TransferPresenter(View& view) : view_(view) {}
+    // catalogue chooses the texts; it outlives the presenter.
+    TransferPresenter(View& view, const i18n::Catalogue& catalogue) : view_(view), catalogue_(catalogue) {}
 
     // The sync burst of a transfer of total bytes went out at t.
     void started(int total, Instant t);
@@ -40,6 +42,7 @@ private:
     void showSilence(SilenceWatch::News news);
 
     View& view_;
+    const i18n::Catalogue& catalogue_;
     SilenceWatch silence_;
     bool running_ = false;
     int total_ = 0, position_ = 0;

@@ -64,8 +64,8 @@ public:
     virtual void setTaskbarProgress(TaskbarProgress /*state*/, double /*fraction*/) {}
     // Whether the window is the one the user works in.
     virtual bool windowActive() const { return true; }
-    // Tells a user who looks elsewhere that a transfer ended, and how.
-    virtual void callAttention(const std::string& /*outcome*/) {}
+    // Tells a user who looks elsewhere that a transfer ended (summary), and how (outcome).
+    virtual void callAttention(const std::string& /*summary*/, const std::string& /*outcome*/) {}
 };
 
 // The status signal's timer. Starting (re)starts its interval; its tick must

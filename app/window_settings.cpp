@@ -40,13 +40,14 @@ bool plausibleFolder(const std::string& text) {
 
 }  // namespace
 
-LoadedSettings loadWindowSettings(SettingsStore& store) {
+LoadedSettings loadWindowSettings(SettingsStore& store, const i18n::Catalogue& catalogue) {
     LoadedSettings loaded;
     WindowSettings& s = loaded.settings;
     const SettingsStore::Contents contents =
         store.read({key::kComNumber, key::kSpeed, key::kStartAddress, key::kOpenFolder, key::kOpenFilter});
     if (!contents.problem.empty()) {
-        loaded.warning = texts::fillIn(texts::kSettingsUnreadable, {{"place", store.place()}, {"why", contents.problem}});
+        loaded.warning = catalogue.format(texts::kSettingsUnreadable,
+                                          {{"place", store.place()}, {"why", catalogue.text(contents.problem.c_str())}});
         return loaded;
     }
 
@@ -62,8 +63,7 @@ LoadedSettings loadWindowSettings(SettingsStore& store) {
             into = int(*n);
             return;
         }
-        unusable.push_back(texts::fillIn(texts::kSettingNotNumber,
-                                         {{"key", k}, {"first", std::to_string(first)}, {"last", std::to_string(last)}}));
+        unusable.push_back(catalogue.format(texts::kSettingNotNumber, {{"key", k}, {"first", first}, {"last", last}}));
     };
 
     number(key::kComNumber, design::kComFirst, design::kComLast, s.comNumber);
@@ -73,26 +73,26 @@ LoadedSettings loadWindowSettings(SettingsStore& store) {
         if (it != kSpeeds.end())
             s.speedItem = int(it - kSpeeds.begin());
         else
-            unusable.push_back(texts::fillIn(texts::kSettingNotSpeed, {{"key", key::kSpeed}}));
+            unusable.push_back(catalogue.format(texts::kSettingNotSpeed, {{"key", key::kSpeed}}));
     }
     if (const StoredValue* v = value(key::kStartAddress)) {
         if (const auto t = textIn(*v); t && isValidStartAddress(*t))
             s.startAddress = *t;
         else
-            unusable.push_back(texts::fillIn(texts::kSettingNotAddress, {{"key", key::kStartAddress}}));
+            unusable.push_back(catalogue.format(texts::kSettingNotAddress, {{"key", key::kStartAddress}}));
     }
     if (const StoredValue* v = value(key::kOpenFolder)) {
         if (const auto t = textIn(*v); t && plausibleFolder(*t))
             s.dialog.folder = *t;
         else
-            unusable.push_back(texts::fillIn(texts::kSettingNotFolder, {{"key", key::kOpenFolder}}));
+            unusable.push_back(catalogue.format(texts::kSettingNotFolder, {{"key", key::kOpenFolder}}));
     }
     number(key::kOpenFilter, 0, static_cast<long long>(design::fileFilters().size()) - 1, s.dialog.filter);
 
     if (!unusable.empty()) {
         std::string what;
         for (const std::string& u : unusable) what += (what.empty() ? "" : ", ") + u;
-        loaded.warning = texts::fillIn(texts::kSettingsUnusable, {{"place", store.place()}, {"what", what}});
+        loaded.warning = catalogue.format(texts::kSettingsUnusable, {{"place", store.place()}, {"what", what}});
     }
     return loaded;
 }
@@ -105,11 +105,11 @@ StoredValues storedValues(const WindowSettings& s) {
             {key::kOpenFilter, StoredValue::of(s.dialog.filter)}};
 }
 
-SettingsKeeper::SettingsKeeper(View& view, SettingsStore& store, Warn warn)
-    : view_(view), store_(store), warn_(std::move(warn)) {}
+SettingsKeeper::SettingsKeeper(View& view, SettingsStore& store, const i18n::Catalogue& catalogue, Warn warn)
+    : view_(view), store_(store), catalogue_(catalogue), warn_(std::move(warn)) {}
 
 void SettingsKeeper::restore() {
-    LoadedSettings loaded = loadWindowSettings(store_);
+    LoadedSettings loaded = loadWindowSettings(store_, catalogue_);
     if (!loaded.warning.empty() && warn_) warn_(loaded.warning);
     kept_ = loaded.settings;
     view_.setComNumber(kept_.comNumber);
@@ -138,7 +138,9 @@ void SettingsKeeper::keep() {
     const std::string failure = store_.write(storedValues(now));
     if (failure.empty() || toldUnwritable_) return;
     toldUnwritable_ = true;
-    if (warn_) warn_(texts::fillIn(texts::kSettingsUnwritable, {{"place", store_.place()}, {"why", failure}}));
+    if (warn_)
+        warn_(catalogue_.format(texts::kSettingsUnwritable,
+                                {{"place", store_.place()}, {"why", catalogue_.text(failure.c_str())}}));
 }
 
 std::string settingsFile(const Environment& env) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18n.h"
 #include "app/speeds.h"
 #include "app/texts.h"
 #include "app/view.h"
@@ -51,10 +52,12 @@ public:
     virtual std::string place() const = 0;
     struct Contents {
         StoredValues values;  // by key; a key not found is missing
-        std::string problem;  // why nothing could be read, which empties values; empty when none
+        // Why nothing could be read, which empties values; empty when none. One
+        // of texts::kSettingsFile*, which the catalogue translates, or the system's words.
+        std::string problem;
     };
     virtual Contents read(const std::vector<std::string>& keys) = 0;
-    // Keeps every value given, beside whatever else is there; why it could not, or empty.
+    // Keeps every value given, beside whatever else is there; why it could not, as problem says it, or empty.
     virtual std::string write(const StoredValues& values) = 0;
 };
 
@@ -71,8 +74,8 @@ struct LoadedSettings {
     WindowSettings settings;
     std::string warning;  // what could not be used, in one line; empty when nothing
 };
-// What store holds, each missing or unusable value at its initial one.
-LoadedSettings loadWindowSettings(SettingsStore& store);
+// What store holds, each missing or unusable value at its initial one; the warning in catalogue's language.
+LoadedSettings loadWindowSettings(SettingsStore& store, const i18n::Catalogue& catalogue);
 StoredValues storedValues(const WindowSettings& settings);
 
 // The window's side of it: shows what was remembered, and keeps what the
@@ -81,7 +84,7 @@ class SettingsKeeper {
 public:
     // Gets one line (without the program's name) for each thing to say.
     using Warn = std::function<void(const std::string& line)>;
-    SettingsKeeper(View& view, SettingsStore& store, Warn warn);
+    SettingsKeeper(View& view, SettingsStore& store, const i18n::Catalogue& catalogue, Warn warn);
 
     void restore();
     // A store that refuses is said once; the next change tries again quietly.
@@ -92,6 +95,7 @@ private:
 
     View& view_;
     SettingsStore& store_;
+    const i18n::Catalogue& catalogue_;
     Warn warn_;
     WindowSettings kept_;
     bool toldUnwritable_ = false;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/i18n.h"
+#include "app/notice_texts.h"
 #include "app/texts.h"
 #include "app/window_design.h"
 
@@ -161,7 +162,9 @@ std::vector<const char*> windowTexts() {
     for (const char* t : {texts::kSend, texts::kStop, texts::kOpen, texts::kClose, texts::kOpenFile, texts::kPortOpened,
                           texts::kPortClosed, texts::kWriteNoPort, texts::kSending, texts::kSendDone, texts::kSendError,
                           texts::kSendStopped, texts::kFileRead, texts::kFileNotRead, texts::kSpeedNotListed,
-                          texts::kAddressError, texts::kComNumberHint, "{size} Байт."})
+                          texts::kAddressError, texts::kComNumberHint, texts::kSizeBytes, texts::kFileEmpty,
+                          texts::kFileTooLongForRam, texts::kSendTimedOut, texts::kNoReply, texts::kNoReplyHint,
+                          texts::kSendingTitle, texts::kSendingTitleEarly, texts::kTransferEndedSummary})
         all.push_back(t);
     return all;
 }
@@ -177,7 +180,7 @@ TEST(ProgramCatalogues, EveryTextOfTheWindowIsInEach) {
 TEST(ProgramCatalogues, RussianGivesTheOriginalsTextsBack) {
     const Catalogue russian(kOriginalLanguage);
     for (const char* text : windowTexts()) EXPECT_STREQ(russian.text(text), text);
-    EXPECT_EQ(russian.format("{size} Байт.", {{"size", 1024}}), std::to_string(1024) + texts::kBytesSuffix);
+    EXPECT_EQ(russian.format(texts::kSizeBytes, {{"size", 1024}}), "1024 Байт.");
 }
 
 TEST(ProgramCatalogues, NothingRussianInEnglish) {

@@ -100,19 +100,18 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
         RecordingView view;
         FakeTimer timer;
         FakeClock clock;
-        MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
-        logic.useCatalogue(english);
+        MainWindowLogic logic(english, view, timer, clock, [&](int, int) -> std::unique_ptr<Port> { throw c.error; });
         logic.portButtonClicked();
         EXPECT_EQ(view.errors, std::vector<std::string>{c.shown}) << c.what;
     }
 }
 
-// Without a catalogue of its own, the window words it in the original's language.
-TEST(PortControls, TheSecondLineIsInTheOriginalsLanguageByDefault) {
+// In the original's language the fix is Russian, the step's line the original's English.
+TEST(PortControls, TheSecondLineInTheOriginalsLanguage) {
     RecordingView view;
     FakeTimer timer;
     FakeClock clock;
-    MainWindowLogic logic(view, timer, clock, [&](int, int) -> std::unique_ptr<Port> {
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int) -> std::unique_ptr<Port> {
         throw SerialError(SerialStep::OpeningDevice, "COM2", SerialError::Kind::Busy, "/dev/ttyUSB0", "Device or resource busy");
     });
     logic.portButtonClicked();

@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using News = SilenceWatch::News;
+using Attention = std::vector<std::pair<std::string, std::string>>;
 
 const Instant t0{};
 
@@ -89,7 +90,7 @@ TEST(SilenceWatch, SaysWhenItWillHaveNewsAndNothingOnceStopped) {
 
 struct Presenter : ::testing::Test {
     RecordingView view;
-    TransferPresenter presenter{view};
+    TransferPresenter presenter{view, originalCatalogue()};
     const std::string title = design::kWindowTitle;
 };
 
@@ -170,14 +171,22 @@ TEST_F(Presenter, ALongTransferEndingUnseenIsToldOf) {
         view.active = c.active;
         presenter.started(1000, t0);
         presenter.finished(TransferOutcome::UnexpectedReply, t0 + c.took);
-        EXPECT_EQ(view.attention, c.told ? std::vector<std::string>{texts::kSendError} : std::vector<std::string>{})
+        const Attention told{{"TIRN: передача окончена", texts::kSendError}};
+        EXPECT_EQ(view.attention, c.told ? told : Attention{})
             << c.took.count() << (c.active ? " active" : " elsewhere");
     }
 }
 
-TEST(NoticeTexts, FillInNamesInBraces) {
-    EXPECT_EQ(texts::fillIn("{a} and {b}, {a}; {c}", {{"a", "1"}, {"b", "{a}"}}), "1 and {a}, 1; {c}");
-    EXPECT_EQ(texts::fillIn("{open", {{"open", "x"}}), "{open");
+// The face tests see no notification: its words in English are checked here.
+TEST(PresenterInEnglish, TheWordElsewhereIsEnglish) {
+    RecordingView view;
+    view.active = false;
+    const i18n::Catalogue english("en");
+    TransferPresenter presenter{view, english};
+    presenter.started(1000, t0);
+    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    const Attention told{{"TIRN: transfer finished", "Error while sending!"}};
+    EXPECT_EQ(view.attention, told);
 }
 
 }  // namespace

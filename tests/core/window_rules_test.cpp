@@ -114,7 +114,7 @@ TEST(PortControls, FailedOpeningChangesNothing) {
     RecordingView view;
     FakeTimer timer;
     FakeClock clock;
-    MainWindowLogic logic(view, timer, clock, [](int n, int) -> std::unique_ptr<Port> {
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [](int n, int) -> std::unique_ptr<Port> {
         throw SerialError(SerialStep::OpeningDevice, "COM" + std::to_string(n));
     });
     view.com = 3;
@@ -143,7 +143,7 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     FakeTimer timer;
     FakeClock clock;
     PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, {}, 0};
-    MainWindowLogic logic(view, timer, clock, nullptr, [&](int n) {
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, nullptr, [&](int n) {
         PortInfo p = now;
         p.comNumber = n;
         return p;
@@ -154,8 +154,8 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     now.uartType = 31;  // a UART the driver has no name for
     EXPECT_EQ(logic.comNumberHint(1), "Номер СОМ-порта\n/dev/ttyUSB0 — UART типа 31");
     now.device.clear();
-    EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nno device");
-    MainWindowLogic withoutDirectory(view, timer, clock, nullptr);
+    EXPECT_EQ(logic.comNumberHint(2), "Номер СОМ-порта\nнет устройства");
+    MainWindowLogic withoutDirectory(originalCatalogue(), view, timer, clock, nullptr);
     EXPECT_EQ(withoutDirectory.comNumberHint(1), "Номер СОМ-порта");
 }
 

@@ -2,6 +2,7 @@
 // could have shown it itself, the rest at the initial values and said once.
 #include <gtest/gtest.h>
 
+#include "app/notice_texts.h"
 #include "app/window_settings.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
@@ -10,6 +11,12 @@ namespace tirn::test {
 namespace {
 
 namespace key = settings_key;
+
+// The messages' ids are their English; the rules are checked in those words.
+const i18n::Catalogue& english() {
+    static const i18n::Catalogue catalogue(i18n::kOtherLanguage);
+    return catalogue;
+}
 
 StoredValues goodValues() {
     return {{key::kComNumber, StoredValue::of(7)},
@@ -30,7 +37,7 @@ WindowSettings goodSettings() {
 
 TEST(WindowSettings, NothingStoredIsTheInitialWindowSaidNothingOf) {
     MemoryStore store;
-    const LoadedSettings loaded = loadWindowSettings(store);
+    const LoadedSettings loaded = loadWindowSettings(store, english());
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_EQ(loaded.settings.comNumber, 1);
     EXPECT_EQ(loaded.settings.speedItem, 9);
@@ -43,7 +50,7 @@ TEST(WindowSettings, WhatIsWrittenIsReadBack) {
     MemoryStore store;
     store.values = storedValues(goodSettings());
     EXPECT_EQ(store.values, goodValues());
-    const LoadedSettings loaded = loadWindowSettings(store);
+    const LoadedSettings loaded = loadWindowSettings(store, english());
     EXPECT_EQ(loaded.settings, goodSettings());
     EXPECT_EQ(loaded.warning, "");
 }
@@ -55,7 +62,7 @@ TEST(WindowSettings, NumbersMayBeText) {
     store.values[key::kComNumber] = StoredValue::of(std::string("7"));
     store.values[key::kSpeed] = StoredValue::of(std::string("9600"));
     store.values[key::kOpenFilter] = StoredValue::of(std::string("3"));
-    EXPECT_EQ(loadWindowSettings(store).settings, goodSettings());
+    EXPECT_EQ(loadWindowSettings(store, english()).settings, goodSettings());
 }
 
 TEST(WindowSettings, AnUnusableValueGivesWayToItsInitialOneAndIsSaid) {
@@ -90,7 +97,7 @@ TEST(WindowSettings, AnUnusableValueGivesWayToItsInitialOneAndIsSaid) {
         MemoryStore store;
         store.values = goodValues();
         store.values[c.key] = c.value;
-        const LoadedSettings loaded = loadWindowSettings(store);
+        const LoadedSettings loaded = loadWindowSettings(store, english());
         // That value alone is the initial one.
         WindowSettings expected = goodSettings();
         const std::string k = c.key;
@@ -109,7 +116,7 @@ TEST(WindowSettings, AnUnusableValueGivesWayToItsInitialOneAndIsSaid) {
 TEST(WindowSettings, SeveralUnusableValuesAreOneLine) {
     MemoryStore store;
     store.values = {{key::kComNumber, StoredValue::of(99)}, {key::kSpeed, StoredValue::of(std::string("fast"))}};
-    const LoadedSettings loaded = loadWindowSettings(store);
+    const LoadedSettings loaded = loadWindowSettings(store, english());
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_EQ(loaded.warning,
               "the window's settings in memory hold what it cannot use (comNumber is not a number from 1 to 20, speed "
@@ -120,7 +127,7 @@ TEST(WindowSettings, AStoreThatCannotBeReadGivesTheInitialWindow) {
     MemoryStore store;
     store.values = goodValues();
     store.readProblem = "not a text file";
-    const LoadedSettings loaded = loadWindowSettings(store);
+    const LoadedSettings loaded = loadWindowSettings(store, english());
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_EQ(loaded.warning,
               "cannot read the window's settings in memory: not a text file; it starts with its initial values");
@@ -132,7 +139,7 @@ struct Keeper : ::testing::Test {
     RecordingView view;
     MemoryStore store;
     std::vector<std::string> warnings;
-    SettingsKeeper keeper{view, store, [this](const std::string& line) { warnings.push_back(line); }};
+    SettingsKeeper keeper{view, store, english(), [this](const std::string& line) { warnings.push_back(line); }};
 };
 
 TEST_F(Keeper, ShowsWhatWasRemembered) {
@@ -247,6 +254,52 @@ TEST(WindowSettingsPlace, NamedOrBesideThePortsFile) {
             return it == c.environment.end() ? std::nullopt : std::optional(it->second);
         };
         EXPECT_EQ(settingsFile(env), c.file);
+    }
+}
+
+}  // namespace
+}  // namespace tirn::test
+
+namespace tirn::test {
+namespace {
+
+// What is said on stderr, in Russian as in English: a reason the store gives
+// as the catalogue's id in the window's language, the system's words as they are.
+TEST(SettingsWords, InTheWindowsLanguage) {
+    const struct {
+        const char* language;
+        const char *unusable, *unreadable, *unwritable;
+    } cases[] = {
+        {"ru",
+         "в настройках окна в memory есть непригодные значения (comNumber — не число от 1 до 20, speed — не скорость "
+         "из списка); вместо них используются начальные",
+         "не удалось прочитать настройки окна из memory: это не текстовый файл; используются начальные значения",
+         "не удалось сохранить настройки окна в memory: Permission denied"},
+        {"en",
+         "the window's settings in memory hold what it cannot use (comNumber is not a number from 1 to 20, speed is "
+         "not one of the listed speeds); it starts with its initial values for that",
+         "cannot read the window's settings in memory: it is not a text file; it starts with its initial values",
+         "cannot keep the window's settings in memory: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const i18n::Catalogue catalogue(c.language);
+        MemoryStore store;
+        store.values = {{key::kComNumber, StoredValue::of(99)}, {key::kSpeed, StoredValue::of(std::string("fast"))}};
+        EXPECT_EQ(loadWindowSettings(store, catalogue).warning, c.unusable);
+        store.readProblem = texts::kSettingsFileNotText;
+        EXPECT_EQ(loadWindowSettings(store, catalogue).warning, c.unreadable);
+
+        store.readProblem.clear();
+        store.values.clear();
+        RecordingView view;
+        std::vector<std::string> warnings;
+        SettingsKeeper keeper{view, store, catalogue, [&](const std::string& line) { warnings.push_back(line); }};
+        keeper.restore();
+        store.writeFailure = "Permission denied";
+        view.com = 2;
+        keeper.keep();
+        EXPECT_EQ(warnings, std::vector<std::string>{c.unwritable});
     }
 }
 

@@ -27,7 +27,7 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
         void cancelWake() override { wake.reset(); }
         std::optional<TimePoint> wake;
     } clock;
-    MainWindowLogic logic(view, timer, clock, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
     view.onProcessEvents = [&] { dispatcher.runPending(); };
     auto runUntil = [&](auto done) {
         const auto deadline = Clock::now() + 20s;

@@ -16,7 +16,7 @@ const Instant t0{};
 
 TEST(BeyondControls, TheTitleWhileSending) {
     auto face = makeFace();
-    TransferPresenter presenter(face->view());
+    TransferPresenter presenter(face->view(), face->catalogue);
     presenter.started(10000, t0);
     EXPECT_EQ(face->windowTitle(), "0 % — TIRN Вектор06Ц");
     presenter.progressed(4200, t0 + 60s);
@@ -27,7 +27,7 @@ TEST(BeyondControls, TheTitleWhileSending) {
 
 TEST(BeyondControls, NoReplyIsSaidWithWhatToCheck) {
     auto face = makeFace();
-    TransferPresenter presenter(face->view());
+    TransferPresenter presenter(face->view(), face->catalogue);
     face->view().setStatusText(StatusPanel::Outcome, texts::kSending);
     presenter.started(1000, t0);
     presenter.tick(t0 + 2999ms);
@@ -51,7 +51,7 @@ TEST(BeyondControls, TheTaskbarAndAWordElsewhereFailNothing) {
     auto face = makeFace();
     face->workElsewhere();
     EXPECT_FALSE(face->view().windowActive());
-    TransferPresenter presenter(face->view());
+    TransferPresenter presenter(face->view(), face->catalogue);
     presenter.started(1000, t0);
     presenter.progressed(500, t0 + 5s);
     presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);

@@ -79,7 +79,7 @@ TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {
     EXPECT_EQ(face->hint(Control::ComNumberEdit), std::string(texts::kComNumberHint) + "\nCOM1-device — USB Serial Port");
     face->clickArrow(true);
     EXPECT_EQ(face->text(Control::ComNumberEdit), "2");
-    EXPECT_EQ(face->hint(Control::ComNumberEdit), std::string(texts::kComNumberHint) + "\n" + texts::kNoDevice);
+    EXPECT_EQ(face->hint(Control::ComNumberEdit), "Номер СОМ-порта\nнет устройства");
 }
 
 // The rules themselves are the core's; here, that each way of changing the text reaches them.

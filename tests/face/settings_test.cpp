@@ -39,7 +39,7 @@ TEST(Remembered, TheNextRunStartsAsTheLastEnded) {
 
     // A number whose device has gone shows as any such number does.
     EXPECT_EQ(face->hint(Control::ComNumberEdit), face->logic().comNumberHint(7));
-    EXPECT_NE(face->hint(Control::ComNumberEdit).find(texts::kNoDevice), std::string::npos);
+    EXPECT_NE(face->hint(Control::ComNumberEdit).find(face->catalogue.text(texts::kNoDevice)), std::string::npos);
 
     // The controls go on from there.
     face->clickArrow(true);

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClock clock;
     MainWindowLogic* logicPtr = nullptr;
     CheckingPort* port = nullptr;
-    MainWindowLogic logic(view, timer, clock, [&](int, int) {
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int) {
         auto p = std::make_unique<CheckingPort>(*logicPtr);
         port = p.get();
         return p;

@@ -1,5 +1,7 @@
 #include "testkit/face_driver.h"
 
+#include "app/notice_texts.h"
+
 namespace tirn::test {
 
 std::string shownColour(const FaceDriver& face) {
@@ -18,10 +20,10 @@ std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShow
         {StatusPanel::Port, {c.text(texts::kPortClosed), c.text(texts::kPortOpened), c.text(texts::kWriteNoPort)}},
         {StatusPanel::Outcome,
          {c.text(texts::kSending), c.text(texts::kSendDone), c.text(texts::kSendError), c.text(texts::kSendStopped),
-          c.text(texts::kFileRead), c.text(texts::kFileNotRead),
+          c.text(texts::kNoReply), c.text(texts::kFileRead), c.text(texts::kFileNotRead),
           c.text(texts::kSpeedNotListed), c.text(texts::kAddressError)}},
         {StatusPanel::Size,
-         {c.format("{size} Байт.", {{"size", kMaxFileSize}}), c.text(texts::kFileEmpty),
+         {c.format(texts::kSizeBytes, {{"size", kMaxFileSize}}), c.text(texts::kFileEmpty),
           c.text(texts::kFileTooLongForRam)}},
     };
 }

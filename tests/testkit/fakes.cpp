@@ -63,9 +63,14 @@ void RecordingPort::write(std::span<const std::uint8_t> bytes) {
     writes.emplace_back(bytes.begin(), bytes.end());
 }
 
+const i18n::Catalogue& originalCatalogue() {
+    static const i18n::Catalogue catalogue(i18n::kOriginalLanguage);
+    return catalogue;
+}
+
 Rig::Rig() {
     clock.onWake = [this] { logic->transferTimeReached(); };
-    logic = std::make_unique<MainWindowLogic>(view, timer, clock, [this](int comNumber, int baud) {
+    logic = std::make_unique<MainWindowLogic>(originalCatalogue(), view, timer, clock, [this](int comNumber, int baud) {
         openedComNumber = comNumber;
         openedBaud = baud;
         auto p = std::make_unique<RecordingPort>();

@@ -16,6 +16,9 @@
 
 namespace tirn::test {
 
+// The catalogue of the original's language, as the window has it without a language named.
+const i18n::Catalogue& originalCatalogue();
+
 class RecordingView : public View {
 public:
     RecordingView();
@@ -44,7 +47,9 @@ public:
     void setStatusHint(StatusPanel p, const std::string& hint) override { hints.at(std::size_t(p)) = hint; }
     void setTaskbarProgress(TaskbarProgress state, double fraction) override { taskbar.emplace_back(state, fraction); }
     bool windowActive() const override { return active; }
-    void callAttention(const std::string& outcome) override { attention.push_back(outcome); }
+    void callAttention(const std::string& summary, const std::string& outcome) override {
+        attention.emplace_back(summary, outcome);
+    }
 
     StatusColour colour() const { return colours.empty() ? StatusColour::Normal : colours.back(); }
 
@@ -64,7 +69,7 @@ public:
     std::vector<std::string> hints{3};
     std::vector<std::pair<TaskbarProgress, double>> taskbar;  // every call, in order
     bool active = true;
-    std::vector<std::string> attention;
+    std::vector<std::pair<std::string, std::string>> attention;  // summary, outcome
 };
 
 // Settings kept in memory, each key as a store would hold it; a test can make

@@ -91,7 +91,7 @@ protected:
     NotificationService notifications;
     LauncherListener launcher;
     Window w;
-    TransferPresenter presenter{w.mainWindow};
+    TransferPresenter presenter{w.mainWindow, w.catalogue};
 };
 
 tirn::test::Process* DesktopBusTest::daemon = nullptr;

@@ -237,21 +237,33 @@ TEST(WindowProgram, TheDemoNamesTheFileItLoads) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The program itself: a spoilt file is one line on stderr, and the window starts.
+// The program itself: a spoilt file is one line on stderr, in the user's
+// language, and the window starts.
 TEST(SettingsFile, TheProgramStartsWhateverTheFileHolds) {
     TempDir dir;
     const std::string path = dir.path() + "/tirn.conf";
     writeText(path, std::string("\x01\x02\0garbage", 10));
-    Process p({binPath("tirn"), "--screenshot", dir.path() + "/w.png"},
-              {"QT_QPA_PLATFORM=offscreen", "TIRN_SETTINGS=" + path});
-    EXPECT_EQ(p.wait(30s), 0) << p.err();
-    // Qt may have notes of its own on stderr.
-    std::vector<std::string> ours;
-    std::istringstream lines(p.err());
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("tirn:", 0) == 0) ours.push_back(line);
-    EXPECT_EQ(ours, std::vector<std::string>{"tirn: cannot read the window's settings in " + path +
-                                             ": it is not a text file; it starts with its initial values"});
+    const struct {
+        const char* language;  // as LANG names it; none for the C locale
+        std::string said;
+    } cases[] = {
+        {"", "tirn: не удалось прочитать настройки окна из " + path +
+                 ": это не текстовый файл; используются начальные значения"},
+        {"en_US.UTF-8",
+         "tirn: cannot read the window's settings in " + path + ": it is not a text file; it starts with its initial values"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TIRN_SETTINGS=" + path};
+        if (*c.language) env.push_back(std::string("LANG=") + c.language);
+        Process p({binPath("tirn"), "--screenshot", dir.path() + "/w.png"}, env);
+        EXPECT_EQ(p.wait(30s), 0) << p.err();
+        // Qt may have notes of its own on stderr.
+        std::vector<std::string> ours;
+        std::istringstream lines(p.err());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("tirn:", 0) == 0) ours.push_back(line);
+        EXPECT_EQ(ours, std::vector<std::string>{c.said}) << c.language;
+    }
 }
 
 // The demo keeps its settings in its own folder: the user's, spoilt here, is not even read.
@@ -264,10 +276,10 @@ TEST(SettingsFile, TheDemoLeavesTheUsersSettingsAlone) {
                                           "TIRN_SETTINGS=", "TMPDIR=" + home.path()};
     Process user({binPath("tirn"), "--screenshot", home.path() + "/u.png"}, env);
     EXPECT_EQ(user.wait(30s), 0) << user.err();
-    EXPECT_NE(user.err().find("comNumber is not a number"), std::string::npos) << user.err();
+    EXPECT_NE(user.err().find("comNumber — не число"), std::string::npos) << user.err();
     Process demo({binPath("tirn"), "--demo", "--screenshot", home.path() + "/d.png"}, env);
     EXPECT_EQ(demo.wait(30s), 0) << demo.err();
-    EXPECT_EQ(demo.err().find("settings"), std::string::npos) << demo.err();
+    EXPECT_EQ(demo.err().find("comNumber"), std::string::npos) << demo.err();
 }
 
 // The processes pid has started, as the kernel lists them, from the fork on.

@@ -39,7 +39,7 @@ TEST(SettingsFile, WhatIsWrittenIsReadBackByTheNextRun) {
     const std::string path = dir.path() + "/made/here/tirn.conf";
     EXPECT_EQ(ui::SettingsFile(path).write(storedValues(someSettings())), "");
     ui::SettingsFile next(path);
-    const LoadedSettings loaded = loadWindowSettings(next);
+    const LoadedSettings loaded = loadWindowSettings(next, i18n::Catalogue(i18n::kOtherLanguage));
     EXPECT_EQ(loaded.settings, someSettings());
     EXPECT_EQ(loaded.warning, "");
 }
@@ -47,7 +47,7 @@ TEST(SettingsFile, WhatIsWrittenIsReadBackByTheNextRun) {
 TEST(SettingsFile, NothingThereIsNothingToSay) {
     TempDir dir;
     ui::SettingsFile file(dir.path() + "/tirn.conf");
-    const LoadedSettings loaded = loadWindowSettings(file);
+    const LoadedSettings loaded = loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage));
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_EQ(loaded.warning, "");
 }
@@ -75,7 +75,7 @@ TEST(SettingsFile, AFileItCannotReadGivesTheInitialWindowAndOneLine) {
         std::filesystem::remove_all(path);
         c.make();
         ui::SettingsFile file(path);
-        const LoadedSettings loaded = loadWindowSettings(file);
+        const LoadedSettings loaded = loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage));
         EXPECT_EQ(loaded.settings, WindowSettings{});
         EXPECT_EQ(loaded.warning, "cannot read the window's settings in " + path + ": " + c.why +
                                       "; it starts with its initial values");
@@ -89,7 +89,7 @@ TEST(SettingsFile, AnUnreadableFileIsSaid) {
     writeText(path, "[General]\ncomNumber=3\n");
     ::chmod(path.c_str(), 0);
     ui::SettingsFile file(path);
-    const LoadedSettings loaded = loadWindowSettings(file);
+    const LoadedSettings loaded = loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage));
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_NE(loaded.warning.find("Permission denied"), std::string::npos) << loaded.warning;
 }
@@ -113,7 +113,7 @@ TEST(SettingsFile, AValueItCannotUseGivesWayAlone) {
         SCOPED_TRACE(c.line);
         writeText(path, std::string("[General]\nspeed=4800\nstartAddress=2000h\n") + c.line + "\n");
         ui::SettingsFile file(path);
-        const LoadedSettings loaded = loadWindowSettings(file);
+        const LoadedSettings loaded = loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage));
         EXPECT_NE(loaded.warning.find(c.said), std::string::npos) << loaded.warning;
         const std::string k = std::string(c.line).substr(0, std::string(c.line).find('='));
         EXPECT_EQ(loaded.settings.speedItem, k == key::kSpeed ? kDefaultSpeedItem : 2);
@@ -129,8 +129,8 @@ TEST(SettingsFile, WritingMendsASpoiltFileOnly) {
     writeText(path, "\0\0\xff garbage"s);
     ui::SettingsFile file(path);
     EXPECT_EQ(file.write(storedValues(someSettings())), "");
-    EXPECT_EQ(loadWindowSettings(file).settings, someSettings());
-    EXPECT_EQ(loadWindowSettings(file).warning, "");
+    EXPECT_EQ(loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage)).settings, someSettings());
+    EXPECT_EQ(loadWindowSettings(file, i18n::Catalogue(i18n::kOtherLanguage)).warning, "");
 
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);

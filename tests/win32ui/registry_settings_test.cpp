@@ -41,7 +41,7 @@ TEST(RegistrySettings, WhatIsWrittenIsReadBackByTheNextRun) {
     SettingsKey k;
     EXPECT_EQ(RegistrySettings(k.name).write(storedValues(someSettings())), "");
     RegistrySettings next(k.name);
-    const LoadedSettings loaded = loadWindowSettings(next);
+    const LoadedSettings loaded = loadWindowSettings(next, i18n::Catalogue(i18n::kOtherLanguage));
     EXPECT_EQ(loaded.settings, someSettings());
     EXPECT_EQ(loaded.warning, "");
 }
@@ -49,7 +49,7 @@ TEST(RegistrySettings, WhatIsWrittenIsReadBackByTheNextRun) {
 TEST(RegistrySettings, NoKeyIsNothingToSay) {
     SettingsKey k;
     RegistrySettings store(k.name);
-    const LoadedSettings loaded = loadWindowSettings(store);
+    const LoadedSettings loaded = loadWindowSettings(store, i18n::Catalogue(i18n::kOtherLanguage));
     EXPECT_EQ(loaded.settings, WindowSettings{});
     EXPECT_EQ(loaded.warning, "");
 }
@@ -79,7 +79,7 @@ TEST(RegistrySettings, AValueItCannotUseGivesWayAlone) {
         putNumber(k, key::kOpenFilter, 3);
         c.put(k);
         RegistrySettings store(k.name);
-        const LoadedSettings loaded = loadWindowSettings(store);
+        const LoadedSettings loaded = loadWindowSettings(store, i18n::Catalogue(i18n::kOtherLanguage));
         EXPECT_EQ(loaded.settings.dialog.filter, 3) << "the others are used";
         if (!c.said) {
             EXPECT_EQ(loaded.warning, "");

@@ -201,7 +201,7 @@ TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
 // when a long transfer ends unseen: under Wine the calls at least do not fail.
 TEST(Taskbar, ProgressAndFlashingFailNothing) {
     Window w;
-    TransferPresenter presenter(w.mainWindow);
+    TransferPresenter presenter(w.mainWindow, w.catalogue);
     const Instant t0{};
     presenter.started(1000, t0);
     EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);

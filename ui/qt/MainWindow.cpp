@@ -107,9 +107,8 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     transferTimer_.timer->setObjectName("transferTimer");
     transferTimer_.timer->setSingleShot(true);
     transferTimer_.timer->setTimerType(Qt::PreciseTimer);
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+    logic_ = std::make_unique<MainWindowLogic>(catalogue_, *this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
-    logic_->useCatalogue(catalogue_);
     connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
 }
 
@@ -414,8 +413,8 @@ void MainWindow::setTaskbarProgress(TaskbarProgress state, double fraction) { de
 bool MainWindow::windowActive() const { return isActiveWindow(); }
 
 // A notification, and the window's entry marked until the window is activated.
-void MainWindow::callAttention(const std::string& outcome) {
-    desktop_.notify(texts::kTransferEndedSummary, q(outcome));
+void MainWindow::callAttention(const std::string& summary, const std::string& outcome) {
+    desktop_.notify(q(summary), q(outcome));
     QApplication::alert(this);
 }
 

@@ -68,7 +68,7 @@ public:
     void setStatusHint(StatusPanel panel, const std::string& hint) override;
     void setTaskbarProgress(TaskbarProgress state, double fraction) override;
     bool windowActive() const override;
-    void callAttention(const std::string& outcome) override;
+    void callAttention(const std::string& summary, const std::string& outcome) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/notice_texts.h"
+
 namespace tirn::ui {
 
 namespace {
@@ -26,9 +28,9 @@ std::string unfitBecause(const std::string& path, bool& brokenContent) {
     brokenContent = false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (!S_ISREG(st.st_mode)) return texts::kSettingsFileNotRegular;
     brokenContent = true;
-    if (st.st_size > kMaxBytes) return "it is larger than 64 KB";
+    if (st.st_size > kMaxBytes) return texts::kSettingsFileTooLarge;
     QFile file(qtPath(path));
     if (!file.open(QIODevice::ReadOnly)) {
         brokenContent = false;
@@ -37,7 +39,7 @@ std::string unfitBecause(const std::string& path, bool& brokenContent) {
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)QString(utf8(bytes));
-    if (bytes.contains('\0') || utf8.hasError()) return "it is not a text file";
+    if (bytes.contains('\0') || utf8.hasError()) return texts::kSettingsFileNotText;
     brokenContent = false;
     return {};
 }
@@ -50,8 +52,8 @@ SettingsStore::Contents SettingsFile::read(const std::vector<std::string>& keys)
     if (::access(path_.c_str(), F_OK) != 0) return {};  // nothing remembered yet
 
     QSettings settings(qtPath(path_), QSettings::IniFormat);
-    if (settings.status() == QSettings::FormatError) return {{}, "it has lines that are no settings"};
-    if (settings.status() != QSettings::NoError) return {{}, "it cannot be read"};
+    if (settings.status() == QSettings::FormatError) return {{}, texts::kSettingsFileNotSettings};
+    if (settings.status() != QSettings::NoError) return {{}, texts::kSettingsFileUnreadable};
     Contents contents;
     for (const std::string& key : keys) {
         const QVariant value = settings.value(QString::fromStdString(key));
@@ -72,7 +74,7 @@ std::string SettingsFile::write(const StoredValues& values) {
     bool brokenContent = false;
     const std::string unfit = unfitBecause(path_, brokenContent);
     // A file of ours that was spoilt is written anew; anything else there is not ours to replace.
-    if (brokenContent && !QFile::remove(qtPath(path_))) return "it cannot be replaced";
+    if (brokenContent && !QFile::remove(qtPath(path_))) return texts::kSettingsFileIrreplaceable;
     if (!unfit.empty() && !brokenContent) return unfit;
 
     QSettings settings(qtPath(path_), QSettings::IniFormat);
@@ -89,7 +91,7 @@ std::string SettingsFile::write(const StoredValues& values) {
     // Qt does not say why; the folder usually does.
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
     if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
-    return "it could not be written";
+    return texts::kSettingsFileUnwritten;
 }
 
 }  // namespace tirn::ui

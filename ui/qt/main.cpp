@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
     if (settings)
         mainWindow.logic().rememberIn(*settings, warn);
     else
-        warn(tirn::texts::kNoSettingsPlace);
+        warn(catalogue.text(tirn::texts::kNoSettingsPlace));
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 

@@ -9,7 +9,7 @@ HFONT dialogFont(UINT dpi, int pixelHeight) {
     if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
         font = metrics.lfMessageFont;
     else
-        lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
+        lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);  // i18n: keep (a font's name)
     // The system's face, at a height every Russian text of the window fits.
     font.lfHeight = -scaled(pixelHeight, dpi);
     font.lfWidth = 0;

@@ -138,9 +138,8 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     fitFrame(0, 0, SWP_NOMOVE);
     setStatusText(StatusPanel::Port, catalogue_.text(texts::kPortClosed));
     transferTimer_.window = hwnd_;
-    logic_ = std::make_unique<MainWindowLogic>(*this, statusTimer_, transferTimer_, std::move(openPort),
+    logic_ = std::make_unique<MainWindowLogic>(catalogue_, *this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
-    logic_->useCatalogue(catalogue_);
 }
 
 std::wstring MainWindow::translated(const char* text) const { return win32::widen(catalogue_.text(text)); }
@@ -688,7 +687,7 @@ bool MainWindow::windowActive() const {
 }
 
 // The taskbar button flashes until the window is activated.
-void MainWindow::callAttention(const std::string&) {
+void MainWindow::callAttention(const std::string&, const std::string&) {
     FLASHWINFO flash{};
     flash.cbSize = sizeof flash;
     flash.hwnd = hwnd_;

@@ -81,7 +81,7 @@ public:
     void setStatusHint(StatusPanel panel, const std::string& hint) override;
     void setTaskbarProgress(TaskbarProgress state, double fraction) override;
     bool windowActive() const override;
-    void callAttention(const std::string& outcome) override;
+    void callAttention(const std::string& summary, const std::string& outcome) override;
 
 private:
     // The timer lives on the holder window, which is created after this one.

@@ -36,7 +36,8 @@ void WindowDispatcher::runNext() {
     try {
         call();
     } catch (const std::exception& e) {
-        OutputDebugStringA((std::string("tirn: posted call failed: ") + e.what() + "\n").c_str());
+        // For a debugger, not the user; e.what() is no translated text either.
+        OutputDebugStringA((std::string("tirn: posted call failed: ") + e.what() + "\n").c_str());  // i18n: keep
     }
 }
 
