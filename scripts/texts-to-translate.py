@@ -10,7 +10,7 @@ that stays as it is in every language (the serial link's first lines).
 
   scripts/texts-to-translate.py [--check] [PATH...]
 
-PATHs are files or folders, app ui tools serial by default. Prints
+PATHs are files or folders, app ui tools serial image by default. Prints
 FILE:LINE: "text" for each; with --check, fails when there is one.
 """
 import argparse
@@ -122,7 +122,7 @@ def looks_like_text(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="fail when a text is missing")
-    parser.add_argument("paths", nargs="*", default=["app", "ui", "tools", "serial"])
+    parser.add_argument("paths", nargs="*", default=["app", "ui", "tools", "serial", "image"])
     args = parser.parse_args()
     ids = catalogue_ids()
     missing = 0
