@@ -249,7 +249,7 @@ TEST_F(WineSend, ControllerFailures) {
     const Case cases[] = {
         {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n", ""},
         {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
-         "The controller acknowledged no frame for 1 s"},
+         "Контроллер не подтвердил ни одного кадра за 1 с"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
