@@ -55,7 +55,8 @@ std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& 
     case Kind::Busy:
         return c.format("{device}: {reason}. Another program has the port open; close it and try again",
                         {device, reason});
-    case Kind::Gone: return c.format("{device}: {reason}. Check that the adapter is still plugged in", {device, reason});
+    case Kind::Gone:
+        return c.format("{device}: {reason}. Check that the adapter is still plugged in", {device, reason});
     case Kind::TimedOut:
         return c.format(
             "{device}: {reason}. The line does not take the bytes: check the cable and the port's flow control",
@@ -120,7 +121,8 @@ std::string portsFileNoteText(const i18n::Catalogue& c, const PortsFileNote& not
 }
 
 std::string portDescription(const i18n::Catalogue& c, const PortInfo& port) {
-    if (port.description.empty() && port.uartType > 0) return c.format("UART type {number}", {{"number", port.uartType}});
+    if (port.description.empty() && port.uartType > 0)
+        return c.format("UART type {number}", {{"number", port.uartType}});
     return port.description;
 }
 

@@ -37,8 +37,8 @@ public:
 
     // The face's transferClock calls transferTimeReached() when the time it was asked for has come.
     // catalogue chooses every text the window is given; it outlives the logic.
-    MainWindowLogic(const i18n::Catalogue& catalogue, View& view, StatusTimer& statusTimer, TransferClock& transferClock, PortOpener openPort,
-                    PortDescriber describePort = {});
+    MainWindowLogic(const i18n::Catalogue& catalogue, View& view, StatusTimer& statusTimer,
+                    TransferClock& transferClock, PortOpener openPort, PortDescriber describePort = {});
     ~MainWindowLogic();
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;

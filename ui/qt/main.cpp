@@ -166,11 +166,10 @@ int main(int argc, char* argv[]) {
     tirn::ui::AboutBox aboutBox(catalogue);
     tirn::ui::HolderWindow holder(catalogue);
     mainWindow.attach(aboutBox, holder);
-    auto warn = [](const std::string& line) { say(line); };
     if (settings)
-        mainWindow.logic().rememberIn(*settings, warn);
+        mainWindow.logic().rememberIn(*settings, say);
     else
-        warn(catalogue.text(tirn::texts::kNoSettingsPlace));
+        say(catalogue.text(tirn::texts::kNoSettingsPlace));
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 
