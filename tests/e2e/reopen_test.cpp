@@ -16,8 +16,10 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
     TempDir dir;
     const auto content = patternBytes(1000, 4);
     const std::string image = dir.path() + "/received.bin";
-    // The controller holds its ENQ after the 5th frame (the 4th data frame) for a while.
-    Sim sim({"--once", "-o", image, "--pause-after-frames", "5", "--pause-ms", "400"});
+    // The controller holds its ENQ after the 5th frame (the 4th data frame) for
+    // a while. It stays on the line afterwards, as a real one does: one that
+    // ended would hang the line up, and the window would rightly say so.
+    Sim sim({"-o", image, "--pause-after-frames", "5", "--pause-ms", "400"});
 
     QueueDispatcher dispatcher;
     RecordingView view;
@@ -58,7 +60,6 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
     EXPECT_TRUE(view.errors.empty()) << view.errors.front();
     EXPECT_EQ(view.panels[1], texts::kSendDone);
     EXPECT_EQ(sim.summary().at("violations"), "0");
-    ASSERT_EQ(sim.proc.wait(10s), 0);
     EXPECT_EQ(readFile(image), padded(content));
 }
 
