@@ -2,31 +2,6 @@
 
 namespace tirn {
 
-namespace {
-
-// A missing device found from a COM number: where this system says which
-// device the number means.
-std::string missingDeviceText(const i18n::Catalogue& c, const SerialError& e, const i18n::Value& device,
-                              const i18n::Value& reason) {
-#ifdef _WIN32
-    (void)e;
-    return c.format("{device}: {reason}. Check the COM number in Device Manager, under \"Ports (COM & LPT)\"",
-                    {device, reason});
-#else
-    if (!e.facts().setBy.empty())
-        return c.format(
-            "{device}: {reason}. {variable} names a device that is not there: set it to the adapter's device, or "
-            "unset it",
-            {device, reason, {"variable", e.facts().setBy}});
-    return c.format("{device}: {reason}. See which COM number the adapter has with tirn-send --list-ports, or give the "
-                    "number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
-                    "TIRN_COM1=/dev/ttyUSB0 in the environment",
-                    {device, reason});
-#endif
-}
-
-}  // namespace
-
 std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& e, bool byComNumber) {
     using Kind = SerialError::Kind;
     const i18n::Value device("device", e.shownDevice());
@@ -39,7 +14,7 @@ std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& 
     const i18n::Value reason("reason", e.reason());
     switch (e.kind()) {
     case Kind::NotFound:
-        if (byComNumber) return missingDeviceText(c, e, device, reason);
+        if (byComNumber) return detail::missingDeviceText(c, e, device, reason);
         break;
     case Kind::PermissionDenied:
         // Joining root's group is no remedy anyone should take.

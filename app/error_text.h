@@ -55,4 +55,11 @@ std::string portsFileNoteText(const i18n::Catalogue& catalogue, const PortsFileN
 // What is behind a COM number ("FT232R USB UART", "16550A"), or empty.
 std::string portDescription(const i18n::Catalogue& catalogue, const PortInfo& port);
 
+namespace detail {
+// A missing device found from a COM number, told where this system says which
+// device the number means: error_text_posix.cpp or error_text_win32.cpp.
+std::string missingDeviceText(const i18n::Catalogue& catalogue, const SerialError& error, const i18n::Value& device,
+                              const i18n::Value& reason);
+}  // namespace detail
+
 }  // namespace tirn

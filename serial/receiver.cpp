@@ -54,10 +54,11 @@ void Receiver::reportError(const SerialError& error) {
     // As values: the exception object's text is shared by its copies, and a
     // copy freed on the other thread would race with this one.
     dispatcher_.post([target = target_, step = error.step(), port = std::string(error.portName()), kind = error.kind(),
-                      device = std::string(error.device()), reason = std::string(error.reason())] {
+                      device = std::string(error.device()), reason = std::string(error.reason()),
+                      facts = error.facts()] {
         if (target->closed || !target->onError) return;
         const Port::ErrorHandler handler = target->onError;
-        handler(SerialError(step, port, kind, device, reason));
+        handler(SerialError(step, port, kind, device, reason, facts));
     });
 }
 
