@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Walks the window's accessible tree over AT-SPI, as a screen reader hears it,
 and fails on an input control without a name, a list named by its value, or
-a second frame. Usage: walk.py APP-NAME (the session's bus and display set)."""
+a second frame. Usage: walk.py APP-NAME [PID] (the session's bus and display
+set); with the window's PID it gives up as soon as that process has ended."""
 import sys
 import time
 
@@ -15,15 +16,27 @@ INPUT_ROLES = {
 }
 
 
-def find_app(name, limit_s=60):
+def running(pid):
+    """Whether the process runs: not gone, and not ended and waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+def find_app(name, pid=None, limit_s=60):
+    """The application, or why there is none."""
     end = time.monotonic() + limit_s
     while time.monotonic() < end:
+        if pid is not None and not running(pid):
+            return None, f"the window's process {pid} ended before it showed"
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             if app is not None and app.name == name and app.childCount > 0:
-                return app
+                return app, None
         time.sleep(0.1)
-    return None
+    return None, f"no application {name!r} on the accessibility bus"
 
 
 def text_of(node):
@@ -61,9 +74,10 @@ def walk(node, path, seen):
 
 
 def main():
-    app = find_app(sys.argv[1])
+    pid = int(sys.argv[2]) if len(sys.argv) > 2 else None
+    app, missing = find_app(sys.argv[1], pid)
     if app is None:
-        print(f"walk.py: no application {sys.argv[1]!r} on the accessibility bus", file=sys.stderr)
+        print(f"walk.py: {missing}", file=sys.stderr)
         return 1
     seen = []
     for window in app:

@@ -17,26 +17,26 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-# A display of its own: a number picked at random, tried until a server of
-# ours answers on it (another machine's Xvfb may share the socket names).
-for _ in $(seq 20); do
-  n=$((RANDOM % 800 + 200))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-    pids+=("$xvfb")
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
+# A display of its own: Xvfb takes the first number whose sockets it can bind
+# and says which once it is ready, so what answers there is certainly this one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
 done
-[ -n "${DISPLAY:-}" ] || { echo "walk.sh: no virtual display would start" >&2; exit 1; }
+if [ ! -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; then
+  echo "walk.sh: Xvfb did not start" >&2
+  sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(cat "$work/display")"
+if ! xdpyinfo >/dev/null 2>&1 || ! kill -0 "$xvfb" 2>/dev/null; then
+  echo "walk.sh: Xvfb on $DISPLAY does not answer" >&2
+  exit 1
+fi
 
 chmod 700 "$work"
 export XDG_RUNTIME_DIR=$work
@@ -57,8 +57,9 @@ unset QT_ACCESSIBILITY_OFF
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 # The names it checks are the original's: the window speaks Russian whatever this machine's locale.
 LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 "$tirn" >"$work/tirn.log" 2>&1 &
-pids+=($!)
+window=$!
+pids+=("$window")
 status=0
-/usr/bin/python3 "$here/walk.py" TIRN || status=$?
+/usr/bin/python3 "$here/walk.py" TIRN "$window" || status=$?
 if ((status != 0)); then sed 's/^/tirn: /' "$work/tirn.log" >&2; fi
 exit $status
