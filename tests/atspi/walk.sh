@@ -17,26 +17,10 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-# A display of its own: Xvfb takes the first number whose sockets it can bind
-# and says which once it is ready, so what answers there is certainly this one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+. "$here/display.sh"
+xvfb=""
+start_display "$work" || { [ -n "$xvfb" ] && pids+=("$xvfb"); exit 1; }
 pids+=("$xvfb")
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; then
-  echo "walk.sh: Xvfb did not start" >&2
-  sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(cat "$work/display")"
-if ! xdpyinfo >/dev/null 2>&1 || ! kill -0 "$xvfb" 2>/dev/null; then
-  echo "walk.sh: Xvfb on $DISPLAY does not answer" >&2
-  exit 1
-fi
 
 chmod 700 "$work"
 export XDG_RUNTIME_DIR=$work

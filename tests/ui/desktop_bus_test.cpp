@@ -2,6 +2,10 @@
 // test's own by a listener there: the dock's progress signal and the
 // notification; and nothing failing where nobody answers. (The face tests run
 // with no bus at all.)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -11,7 +15,9 @@
 #include <QVariantMap>
 
 #include "app/notice_texts.h"
+#include "testkit/tempfile.h"
 #include "app/transfer_presenter.h"
+#include "ui/qt/DesktopBus.h"
 #include "testkit/process.h"
 #include "window.h"
 
@@ -147,6 +153,52 @@ TEST_F(DesktopBusTest, NobodyAnsweringFailsNothing) {
     EXPECT_TRUE(notifications.seen.empty());
     EXPECT_EQ(w.windowTitle(), design::kWindowTitle);
     EXPECT_TRUE(w.errorBoxes.empty());
+}
+
+// A bus that takes connections and never says a word, at path or, for an
+// abstract name, at the name's address.
+class SilentBus {
+public:
+    SilentBus(const std::string& name, bool abstract) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::copy(name.begin(), name.end(), where.sun_path + (abstract ? 1 : 0));
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&where), length) != 0 || ::listen(fd_, 8) != 0)
+            ADD_FAILURE() << "no silent bus at " << name;
+    }
+    ~SilentBus() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+TEST_F(DesktopBusTest, ABusIsJudgedByWhetherItAnswersInTime) {
+    const tirn::test::TempDir dir;
+    const std::string silent = dir.path() + "/silent";
+    const std::string abstractName = "tirn-test-silent-" + std::to_string(::getpid());
+    const SilentBus silentBus(silent, false), silentAbstract(abstractName, true);
+    const std::string answering = qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString();
+    const struct {
+        std::string address;
+        bool answers;
+    } cases[] = {
+        {answering, true},
+        {"unix:path=" + silent, false},
+        {"unix:abstract=" + abstractName, false},
+        // Escaped as addresses may be.
+        {"unix:path=" + dir.path() + "/%73ilent", false},
+        // The client takes the first it reaches.
+        {"unix:path=" + dir.path() + "/none;unix:path=" + silent, false},
+        {"unix:path=" + silent + ";" + answering, false},
+        {"unix:path=" + dir.path() + "/none;" + answering, true},
+        // Nothing there, or nothing of a local socket: Qt gives up by itself.
+        {"unix:path=" + dir.path() + "/none", true},
+        {"tcp:host=127.0.0.1,port=1", true},
+        {"unix:runtime=yes", true},
+        {"nonsense", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sessionBusAnswers(c.address, 300ms), c.answers) << c.address;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // launcher-entry signal that KDE Plasma and the Ubuntu dock read), and a
 // notification. Without a bus, or with nobody listening, nothing happens.
 #include <QString>
+#include <chrono>
+#include <string>
 
 #include "app/view.h"
 
@@ -18,5 +20,13 @@ public:
     // Returns at once: the answer, if any comes, is not waited for.
     void notify(const QString& summary, const QString& body);
 };
+
+// Whether the session bus at address (as DBUS_SESSION_BUS_ADDRESS gives it)
+// answers a client's first words within patience. Qt waits for the bus
+// without a limit, inside the window's first accessible name, so a bus that
+// takes connections and never answers would keep the window from showing.
+// A bus that cannot be reached at all, or one reached some other way than a
+// local socket, is not judged: Qt gives up on those by itself.
+bool sessionBusAnswers(const std::string& address, std::chrono::milliseconds patience);
 
 }  // namespace tirn::ui

@@ -27,6 +27,7 @@
 #include "app/window_settings.h"
 #include "serial/serial_port.h"
 #include "ui/qt/AboutBox.h"
+#include "ui/qt/DesktopBus.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/HolderWindow.h"
 #include "ui/qt/MainWindow.h"
@@ -126,12 +127,27 @@ std::optional<int> answerWithoutWindow(const tirn::WindowArguments& args, const 
     return std::nullopt;
 }
 
+// A session bus that takes connections and never answers would hold the
+// window back for good: the run goes on without one. A desktop answers in
+// milliseconds; the patience is for one just starting.
+void leaveASilentBus(const tirn::i18n::Catalogue& catalogue) {
+    using namespace std::chrono_literals;
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address || tirn::ui::sessionBusAnswers(address, 5s)) return;
+    say(catalogue.format("the session bus ({address}) does not answer: the window starts without it, so screen "
+                         "readers, notifications and the progress in the dock are off for this run",
+                         {{"address", address}}));
+    // The library's word for no session bus; unset, it would look for one elsewhere.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered, catalogue);
     if (const auto status = answerWithoutWindow(args, catalogue)) return *status;
+    leaveASilentBus(catalogue);
     // Qt would take its own options (-reverse, -style...) from anywhere on the
     // line, a file's name after "--" included; the window offers none of them.
     int qtArgc = 1;
