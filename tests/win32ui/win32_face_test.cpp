@@ -105,6 +105,41 @@ TEST(Texts, FitTheirBoxes) {
     }
 }
 
+// How many of the pixels that the screen shows in a window's place are dark:
+// a label's text is; the dialog's face behind it is not.
+int darkPixelsShownIn(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) ++dark;
+        }
+    ReleaseDC(nullptr, screen);
+    return dark;
+}
+
+// Each text of the box is drawn where it stands, not hidden by the panel around it.
+TEST(AboutBox, ShowsItsTexts) {
+    for (const std::string& language : tirn::test::everyLanguage()) {
+        Window w(nullptr, language);
+        std::vector<std::pair<std::string, int>> drawn;
+        whenModal(w.mainWindow.hwnd(), [&](HWND box) {
+            RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            pump(200);
+            for (const auto& part : design::kAboutParts)
+                if (part.inPanel && *part.text)
+                    drawn.emplace_back(part.name, darkPixelsShownIn(w.aboutBox.part(part.id)));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        w.click(C::AboutButton);
+        ASSERT_FALSE(drawn.empty()) << language;
+        for (const auto& [name, dark] : drawn) EXPECT_GT(dark, 10) << name << " in " << language;
+    }
+}
+
 TEST(AboutBox, GoesWhereTheSystemSuggestsForANewDpi) {
     Window w;
     HWND box = w.aboutBox.hwnd();

@@ -51,6 +51,9 @@ void AboutBox::createParts(const i18n::Catalogue& catalogue) {
         parts_[std::size_t(d.id)] =
             createControl(hwnd_, ok ? WC_BUTTONW : WC_STATICW, win32::widen(catalogue.text(d.text)), styleOf(d.id), id);
     }
+    // The first child made is the top of its siblings' order, and would paint
+    // its face over the labels it frames: the panel goes beneath them.
+    SetWindowPos(part(Part::Panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void AboutBox::placeParts(UINT dpi) {
