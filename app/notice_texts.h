@@ -14,7 +14,7 @@ inline constexpr const char* kNoReplyHint =
 
 // The window's title while sending: the share done and the time left at the
 // line's pace so far, before the pace is known only the share.
-inline constexpr const char* kSendingTitle = "{percent} % · {left} — {title}";
+inline constexpr const char* kSendingTitle = "{percent} % · осталось {left} — {title}";
 inline constexpr const char* kSendingTitleEarly = "{percent} % — {title}";
 
 // The desktop notification's summary when a long transfer ends; its body is the outcome.

@@ -98,7 +98,7 @@ TEST_F(Presenter, TheTitleShowsShareAndTimeLeftWhileSending) {
     presenter.started(10000, t0);
     EXPECT_EQ(view.titles.back(), "0 % — " + title);
     presenter.progressed(4200, t0 + 60s);
-    EXPECT_EQ(view.titles.back(), "42 % · 1:23 — TIRN Вектор06Ц");
+    EXPECT_EQ(view.titles.back(), "42 % · осталось 1:23 — TIRN Вектор06Ц");
     // Progress that changes nothing shown is not shown again.
     const std::size_t shown = view.titles.size(), onTaskbar = view.taskbar.size();
     presenter.progressed(4200, t0 + 60s);

@@ -296,6 +296,19 @@ TEST_F(WineSend, SpeaksEnglishToOthers) {
     }
 }
 
+// Windows sends no SIGTERM: its help names what does interrupt the program there.
+TEST_F(WineSend, TheHelpSaysWhatInterruptsItOnWindows) {
+    for (const auto& [lang, said] : {std::pair{"ru_RU.UTF-8", "130 прервано клавишами Ctrl+C или Ctrl+Break"},
+                                     std::pair{"en_US.UTF-8", "130 interrupted by\nCtrl+C or Ctrl+Break"}}) {
+        SCOPED_TRACE(lang);
+        Process p(Wine::get().command({"--help"}), Wine::locale(lang));
+        const SendResult r = finished(p, 180s);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
+    }
+}
+
 // Every option is checked, wherever it stands; an empty device is no COM1.
 TEST_F(WineSend, BadArgumentsAreRefusedWhereverTheyStand) {
     const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));

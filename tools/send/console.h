@@ -31,6 +31,10 @@ std::vector<std::string> arguments(int argc, char** argv);
 // signal handler or on a thread of its own.
 void catchInterrupts(void (*onInterrupt)(int exitStatus) noexcept);
 
+// The help's paragraph on exit statuses, untranslated: what can end the
+// program from outside differs between systems.
+const char* exitStatusHelp();
+
 bool stderrIsTerminal();
 // A person reads the output as it comes: it goes to no file or pipe.
 bool stdoutIsTerminal();

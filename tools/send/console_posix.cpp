@@ -35,6 +35,15 @@ void catchInterrupts(void (*onInterrupt)(int) noexcept) {
     std::signal(SIGTERM, onSignal);
 }
 
+const char* exitStatusHelp() {
+    return "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
+           "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
+           "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
+           "reply or a time-out is reported and the next change waited for; the run ends\n"
+           "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
+           "folder cannot be watched or is no longer the folder at its path.\n";
+}
+
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO); }
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO); }
 

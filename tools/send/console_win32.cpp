@@ -83,6 +83,16 @@ void catchInterrupts(void (*onInterrupt)(int) noexcept) {
     ::SetConsoleCtrlHandler(onControl, TRUE);
 }
 
+const char* exitStatusHelp() {
+    return "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
+           "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted by\n"
+           "Ctrl+C or Ctrl+Break. With --watch, a file not loaded, an unexpected reply or\n"
+           "a time-out is reported and the next change waited for; the run ends with 130\n"
+           "when interrupted, 3 on a serial link error, and 2 when FILE's folder cannot be\n"
+           "watched or is no longer the folder at its path. Closing the console window\n"
+           "ends the program at once.\n";
+}
+
 // A console that can redraw a line; an older one would show the escapes.
 bool stderrIsTerminal() {
     DWORD mode = 0;

@@ -35,12 +35,6 @@ const char* const kHelpParts[] = {
     "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n",
-    "Exit status: 0 sent, 1 the controller gave an unexpected reply, 2 bad arguments\n"
-    "or the file not loaded, 3 serial link error, 4 time-out, 130 interrupted\n"
-    "(143 when ended by SIGTERM). With --watch, a file not loaded, an unexpected\n"
-    "reply or a time-out is reported and the next change waited for; the run ends\n"
-    "with 130 (143) when interrupted, 3 on a serial link error, and 2 when FILE's\n"
-    "folder cannot be watched or is no longer the folder at its path.\n",
 };
 
 // A day without a frame acknowledged is no transfer; the bound also keeps the
@@ -242,6 +236,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
     if (help) {
         std::string text;
         for (const char* part : kHelpParts) text += (text.empty() ? "" : "\n") + std::string(c.text(part));
+        text += "\n" + std::string(c.text(console::exitStatusHelp()));
         std::fputs(text.c_str(), stdout);
         return kDone;
     }
