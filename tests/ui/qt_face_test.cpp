@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +49,21 @@ TEST(Texts, FitTheirBoxes) {
     }
 }
 
+// The count of checksum errors and its label stand inside their group's frame,
+// below its title, on one line.
+TEST(Layout, AGroupsPartsStandInsideItsFrameOnOneLine) {
+    Window w;
+    auto* group = w.get<QGroupBox>(Control::ErrorsGroup);
+    const QRect inside = group->contentsRect();
+    QWidget* label = w.get<QWidget>(Control::ChecksumLabel);
+    QWidget* field = w.get<QWidget>(Control::ChecksumErrorsEdit);
+    for (QWidget* part : {label, field}) {
+        EXPECT_GE(part->geometry().top(), inside.top()) << part->objectName().toStdString();
+        EXPECT_LE(part->geometry().bottom(), inside.bottom()) << part->objectName().toStdString();
+    }
+    EXPECT_LE(std::abs(label->geometry().center().y() - field->geometry().center().y()), 1);
+}
+
 bool hasCyrillic(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
 }
@@ -84,6 +101,44 @@ TEST(HolderWindow, HiddenWithTheDialogAndTheTimer) {
     // Every file is "*" here, where the design says "*.*".
     EXPECT_EQ(dlg.nameFilters(),
               QStringList({"All (*.*) (*)", "rom, com (*.rom *.com)", "r0m, bin (*.r0m *.bin)", "EDD (*.edd)"}));
+}
+
+// Its columns' headings and what they show are not cut short, in the longer
+// Russian of Qt's own translations too (an empty file's type is a long name).
+TEST(OpenDialog, ShowsItsColumnsWhole) {
+    for (const std::string& language : tirn::test::everyLanguage()) {
+        Window w(nullptr, language);
+        const auto qtTranslations = installQtTranslations(w.catalogue.language());
+        // Qt names the files' types in the system's language.
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == "ru" ? "ru_RU" : "en_US"));
+        w.writeFile("empty.rom", {});
+        w.writeFile("game.edd", patternBytes(300));
+        QFileDialog* dlg = w.holder.openDialog.get();
+        dlg->setDirectory(QString::fromStdString(w.folder.path()));
+        whenModal([&](QWidget*) {
+            auto* files = dlg->findChild<QTreeView*>("treeView");
+            ASSERT_NE(files, nullptr);
+            dlg->selectNameFilter(dlg->nameFilters().at(0));
+            ASSERT_TRUE(waitUntil([&] { return files->model()->rowCount(files->rootIndex()) >= 2; }, 5000));
+            w.letEventsRun();
+            QHeaderView* header = files->header();
+            const QAbstractItemModel* model = files->model();
+            for (int column = 0; column < header->count(); ++column) {
+                const QString heading = model->headerData(column, Qt::Horizontal).toString();
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                    << language << ": " << heading.toStdString();
+                // The name's column takes what the others leave.
+                for (int row = 0; column > 0 && row < model->rowCount(files->rootIndex()); ++row) {
+                    const QString shown = model->index(row, column, files->rootIndex()).data().toString();
+                    EXPECT_GE(header->sectionSize(column), files->fontMetrics().horizontalAdvance(shown) + 6)
+                        << language << ": " << shown.toStdString();
+                }
+            }
+        });
+        w.click(Control::OpenFileButton);
+        QLocale::setDefault(before);
+    }
 }
 
 // The real dialog: filter remembered from the last chosen file, a typed name of

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -30,6 +33,17 @@ HolderWindow::HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent) : 
         filters << QString("%1 (%2)").arg(QString::fromUtf8(catalogue.text(label)), shown.join(' '));
     }
     openDialog->setNameFilters(filters);
+    // Qt's own sizes cut the columns' headings and the places' names short,
+    // the longer Russian ones most.
+    openDialog->resize(760, 460);
+    if (auto* files = openDialog->findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto* splitter = openDialog->findChild<QSplitter*>("splitter")) splitter->setSizes({170, 590});
     lastFilter_ = filters.at(design::kFirstFilter);
 
     statusTimer->setObjectName("statusTimer");

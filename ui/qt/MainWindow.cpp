@@ -147,6 +147,21 @@ void MainWindow::createControls() {
         w->setEnabled(d.enabled);
         controls_[std::size_t(d.id)] = w;
     }
+    for (const auto& d : design::kControls)
+        if (d.kind == Kind::GroupBox) centreInFrame(static_cast<QGroupBox*>(control(d.id)));
+}
+
+// The design places a group's parts for a frame whose title sits on its top
+// line; Qt's styles draw the title above the frame, which starts lower. The
+// parts go to the middle of the frame, each centred on the same line.
+void MainWindow::centreInFrame(QGroupBox* group) {
+    const QRect inside = group->contentsRect();
+    const QList<QWidget*> parts = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (parts.isEmpty()) return;
+    int tallest = 0;
+    for (const QWidget* part : parts) tallest = std::max(tallest, part->height());
+    const int middle = inside.top() + std::max(0, (inside.height() - tallest) / 2) + tallest / 2;
+    for (QWidget* part : parts) part->move(part->x(), middle - part->height() / 2);
 }
 
 QWidget* MainWindow::createControl(const design::ControlDesign& d) {
