@@ -249,6 +249,16 @@ TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
     }
 }
 
+// Where both streams meet, on a terminal or in a log, the headline comes
+// before its reason, as everywhere else.
+TEST(Sender, ARefusalsHeadlineComesBeforeItsReason) {
+    TempDir dir;
+    const std::string file = dir.write("empty.rom", {});
+    Process p({"/bin/sh", "-c", "exec \"$0\" -d /dev/null \"$1\" 2>&1", binPath("tirn-send"), file});
+    EXPECT_EQ(p.wait(20s), 2);
+    EXPECT_EQ(p.out(), "Файл НЕ прочитан!\n" + file + ": файл пуст\n");
+}
+
 TEST(Sender, ArgumentsAreCheckedBeforeTheyAreNarrowed) {
     for (const char* port : {"4294967297", "-4294967295", "0", "21", "1x"}) {
         const auto r = runSend({"--port", port, "file.rom"});

@@ -57,9 +57,10 @@ private:
 int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
+        // The headline first, where both streams go to one terminal.
         if (!o.quiet) std::printf("%s\n", catalogue.text(texts::kFileNotRead));
         std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
         return kUsage;
     }
     std::optional<std::uint8_t> asked;
