@@ -145,17 +145,26 @@ void MainWindowLogic::startAddressChanged() {
 namespace {
 
 // Reading a file shows on the progress bar and keeps the window responsive.
+// The bar moves and the window's events run at most every few tens of
+// milliseconds: a report comes every 256 bytes, and a turn for each made a
+// 256 KB image take seconds where drawing is slow (Windows under Wine).
 class ProgressOnView final : public LoadProgress {
 public:
-    explicit ProgressOnView(View& view) : view_(view) {}
+    ProgressOnView(View& view, const TransferClock& clock) : view_(view), clock_(clock) {}
     void sized(long long fileSize) override { view_.setProgressMax(int(std::min<long long>(fileSize, kMaxFileSize + 1))); }
     void read(int count) override {
+        const auto now = clock_.now();
+        if (lastEvents_ && now - *lastEvents_ < kEventsEvery) return;
+        lastEvents_ = now;
         view_.setProgressPos(count);
         view_.processEvents();
     }
 
 private:
+    static constexpr std::chrono::milliseconds kEventsEvery{30};
     View& view_;
+    const TransferClock& clock_;
+    std::optional<TransferClock::TimePoint> lastEvents_;
 };
 
 }  // namespace
@@ -203,7 +212,7 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
     const auto chosen = choose();
     LoadResult result;
     if (chosen) {
-        ProgressOnView progress(view_);
+        ProgressOnView progress(view_, transferClock_);
         result = loadImage(*chosen, progress);
     } else {
         result.failure = LoadFailure::NotAFile;

@@ -13,6 +13,8 @@
 namespace tirn::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(Loading, SizeRules) {
@@ -61,7 +63,11 @@ TEST(Loading, SizeRules) {
 TEST(Loading, ProgressEvery256BytesWithEventsRun) {
     Rig rig;
     std::vector<int> seen;
-    rig.view.onProcessEvents = [&] { seen.push_back(rig.view.progressPos); };
+    // Each turn of the window's events as long as the pause between them.
+    rig.view.onProcessEvents = [&] {
+        seen.push_back(rig.view.progressPos);
+        rig.clock.advance(30ms);
+    };
     rig.load(patternBytes(1000));
     EXPECT_EQ(rig.view.progressMax, 1000);
     EXPECT_EQ(seen, (std::vector<int>{256, 512, 768}));
@@ -112,6 +118,25 @@ TEST(Loading, ANamedFileLoadsAsTheDialogsChoice) {
         EXPECT_EQ(named.view.errors, chosen.view.errors) << file;
         EXPECT_EQ(named.view.progressMax, chosen.view.progressMax) << file;
         EXPECT_EQ(named.view.processEventsCalls, chosen.view.processEventsCalls) << file;
+    }
+}
+
+// The bar follows every block read, but the window's events run only as time
+// passes: a 256 KB image would otherwise run them a thousand times.
+TEST(Loading, TheWindowsEventsRunAsTimePassesNotForEveryBlock) {
+    TempDir dir;
+    const std::string image = dir.write("disk.edd", patternBytes(kMaxFileSize));
+    const struct {
+        std::chrono::milliseconds eachTurn;  // how long the window's events take
+        int turns;
+    } cases[] = {{0ms, 1}, {29ms, 1}, {30ms, kMaxFileSize / 256}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.view.onProcessEvents = [&] { rig.clock.advance(c.eachTurn); };
+        rig.view.chosen = image;
+        rig.logic->openFileClicked();
+        EXPECT_TRUE(rig.logic->fileLoaded());
+        EXPECT_EQ(rig.view.processEventsCalls, c.turns) << c.eachTurn.count() << " ms";
     }
 }
 

@@ -209,7 +209,8 @@ TEST(Drop, NoneWhileAFileIsReadOrSent) {
     std::vector<std::optional<std::string>> duringLoad;
     rig.view.onProcessEvents = [&] { duringLoad.push_back(rig.logic->droppedFile(game)); };
     ASSERT_TRUE(rig.load(patternBytes(1024)));
-    EXPECT_EQ(duringLoad, std::vector<std::optional<std::string>>(4, std::nullopt));
+    ASSERT_FALSE(duringLoad.empty());
+    EXPECT_EQ(duringLoad, std::vector<std::optional<std::string>>(duringLoad.size(), std::nullopt));
     rig.view.onProcessEvents = nullptr;
 
     rig.openPort();
