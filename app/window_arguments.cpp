@@ -38,6 +38,8 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
             result.file = arg;
         } else if (arg == "--demo" && offered.demo) {
             result.demo = true;
+        } else if (arg == "--keep" && offered.demo) {
+            result.keep = true;
         } else if (arg == "--screenshot") {
             if (++it == optionsEnd) return refuse(c.text("--screenshot needs the name of a picture file"));
             result.screenshot = *it;
@@ -45,11 +47,13 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
             return refuse(c.format("unknown option {option}", {{"option", arg}}));
         }
     }
+    if (result.keep && !result.demo)
+        return refuse(c.text("--keep goes with --demo: it keeps the folder of what the demo's simulator received"));
     return result;
 }
 
 std::string windowUsageLine(const i18n::Catalogue& c, WindowOptions offered) {
-    return offered.demo ? c.text("Usage: tirn [--demo] [--screenshot FILE.png] [FILE]")
+    return offered.demo ? c.text("Usage: tirn [--demo [--keep]] [--screenshot FILE.png] [FILE]")
                         : c.text("Usage: tirn [--screenshot FILE.png] [FILE]");
 }
 
@@ -63,7 +67,10 @@ std::string windowHelp(const i18n::Catalogue& c, WindowOptions offered) {
     if (offered.demo)
         help += c.text(
             "  --demo             start the controller simulator as COM1 beside the window,\n"
-            "                     with a sample file loaded\n");
+            "                     with a sample file loaded, in a folder that goes when\n"
+            "                     the window closes\n"
+            "  --keep             with --demo: keep that folder, with what the simulator\n"
+            "                     received, and say where it is\n");
     help += c.text(
         "  --screenshot FILE  save a picture of the window and end\n"
         "  -h, --help         this text\n"

@@ -15,11 +15,13 @@ struct WindowArguments {
     Action action = Action::ShowWindow;
     std::optional<std::string> file;  // loaded as "Открыть файл" loads a chosen file
     bool demo = false;
+    bool keep = false;       // with demo: the demo's folder stays when the window closes
     std::string screenshot;  // save a picture of the window here and end; empty: none
     std::string complaint;   // why the command line is refused, in the catalogue's language
 };
 
-// What a build of the window offers: the demo needs the simulator, which is Linux's.
+// What a build of the window offers: the demo (and --keep, which goes with it)
+// needs the simulator, which is Linux's.
 struct WindowOptions {
     bool demo = false;
 };

@@ -2,7 +2,8 @@
 # Builds tirn for 64-bit Windows with mingw-w64 and packs it as
 # build-windows/tirn-<version>-win64.zip and the installer
 # build-windows/tirn-<version>-win64-setup.exe, installing what is missing first.
-# Fails when a program in the package would need a DLL that Windows lacks.
+# Fails when a program in the package would need a DLL that Windows lacks, or
+# a README links what the package lacks.
 #   scripts/build-windows.sh               the package
 #   scripts/build-windows.sh --with-tests  also the tests that run under Wine
 set -euo pipefail
@@ -43,8 +44,10 @@ if find "$work" -iname '*.dll' | grep -q .; then
   echo "$zip holds DLLs: $(find "$work" -iname '*.dll' -printf '%f ')"
   exit 1
 fi
+# The READMEs' pictures and documents are in it, where their links lead.
+scripts/check-links.sh "$work"
 echo "$zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
-echo "every program needs only DLLs that Windows has"
+echo "every program needs only DLLs that Windows has, and the READMEs' links lead to what the ZIP holds"
 
 # The installer beside the zip: the same programs in Program Files, with a
 # Start-menu shortcut and an uninstaller.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built folder (default: build)
 # and checks it as a user would get it: lintian finds no error; the programs,
-# their manual pages, the desktop entry's icon, the README and the Debian
-# documents are in it; the desktop entry opens the files the program sends,
+# their manual pages, the desktop entry's icon, the READMEs and the Debian
+# documents are in it, and every relative link of the installed documents
+# leads to a file of the package; the desktop entry opens the files the program sends,
 # whose kinds the mime package names by their endings, and is found by "COM"
 # in either language; each page, English and Russian, renders cleanly, is in
 # its language, is about its own program and points at the other two and at the
@@ -45,6 +46,9 @@ done
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
+
+# The READMEs' pictures and documents came with them, where their links lead.
+links=$(scripts/check-links.sh "$tree") || fail "links of the installed documents that lead nowhere:"$'\n'"$links"
 
 icon=$(sed -n 's/^Icon=//p' "$tree/usr/share/applications/tirn.desktop" 2>/dev/null || true)
 if [ -z "$icon" ]; then
@@ -164,5 +168,5 @@ newest=$(zcat "$tree/usr/share/doc/tirn/changelog.Debian.gz" 2>/dev/null | sed -
 [ "$newest" = "$version" ] ||
   fail "the package is $version but packaging/changelog's newest entry is '$newest': add an entry"
 
-if ((status == 0)); then echo "package: lintian clean of errors, pages, icon, file kinds, README, stripped programs, depends and changelog in order"; fi
+if ((status == 0)); then echo "package: lintian clean of errors, pages, icon, file kinds, READMEs and their links, stripped programs, depends and changelog in order"; fi
 exit $status

@@ -3,7 +3,7 @@
 # the first start is quick) and starts the window. Arguments go to the window:
 # `--demo` runs a transfer against the built-in controller simulator. Without
 # Qt, or without a display to show the window on, the command-line demo
-# (scripts/demo-cli.sh) runs instead.
+# (scripts/demo-cli.sh) runs instead; it keeps nothing, --keep or not.
 #
 # The programs are built in build-run/, apart from build/ where scripts/test.sh
 # builds with the tests on: each folder keeps its own options, so neither
@@ -29,9 +29,12 @@ fi
 
 if [ "$window" = yes ]; then
   cmake --build "$dir" --target tirn tirn-send tirn-sim
-  # Any other arguments (--help, --screenshot) are the window's to answer.
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] ||
-     { (($#)) && [ "$*" != "--demo" ]; }; then
+  # Any arguments but the demo's (--help, --screenshot) are the window's to answer.
+  demo_only=yes
+  for arg in "$@"; do
+    case $arg in --demo | --keep) ;; *) demo_only=no ;; esac
+  done
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] || [ "$demo_only" = no ]; then
     exec "$dir/bin/tirn" "$@"
   fi
   echo "No display to show the window on: the command-line demo instead"

@@ -17,7 +17,9 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
 c=$WINEPREFIX/drive_c
 installed=("$c/Program Files/TIRN/bin/tirn.exe" "$c/Program Files/TIRN/bin/tirn-send.exe"
-           "$c/Program Files/TIRN/README-Windows.txt" "$c/Program Files/TIRN/README.ru.md"
+           "$c/Program Files/TIRN/README.md" "$c/Program Files/TIRN/README.ru.md"
+           "$c/Program Files/TIRN/README-Windows.txt" "$c/Program Files/TIRN/README-Windows.ru.txt"
+           "$c/Program Files/TIRN/docs/tirn-window-windows.en.png" "$c/Program Files/TIRN/docs/development.md"
            "$c/Program Files/TIRN/uninstall.exe"
            "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/TIRN/TIRN.lnk")
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TIRN'

@@ -20,6 +20,7 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         std::optional<std::string> file = std::nullopt;
         std::string screenshot = "";
         bool demo = false;
+        bool keep = false;
     };
     const Case cases[] = {
         {{}, Action::ShowWindow},
@@ -27,6 +28,8 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         {{"--demo", "game.rom"}, Action::ShowWindow, "game.rom", "", true},
         {{"--screenshot", "w.png", "--demo"}, Action::ShowWindow, std::nullopt, "w.png", true},
         {{"game.rom", "--screenshot", "w.png"}, Action::ShowWindow, "game.rom", "w.png"},
+        {{"--keep", "--demo"}, Action::ShowWindow, std::nullopt, "", true, true},
+        {{"--demo", "game.rom", "--keep"}, Action::ShowWindow, "game.rom", "", true, true},
         // After "--" a name that looks like an option is a file; a lone "-" is one anyway.
         {{"--", "-x.rom"}, Action::ShowWindow, "-x.rom"},
         {{"-"}, Action::ShowWindow, "-"},
@@ -41,6 +44,9 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         {{"-d"}, Action::Refuse},
         {{"--screenshot"}, Action::Refuse},
         {{"--screenshot", "--", "w.png"}, Action::Refuse},
+        // There is nothing to keep without the demo.
+        {{"--keep"}, Action::Refuse},
+        {{"--keep", "game.rom"}, Action::Refuse},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -54,18 +60,23 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         EXPECT_EQ(parsed.file, c.file) << line;
         EXPECT_EQ(parsed.screenshot, c.screenshot) << line;
         EXPECT_EQ(parsed.demo, c.demo) << line;
+        EXPECT_EQ(parsed.keep, c.keep) << line;
     }
 }
 
 // The Windows build has no simulator to start.
 TEST(WindowArguments, TheDemoOnlyWhereItIsOffered) {
-    EXPECT_EQ(parseWindowArguments({"--demo"}, {.demo = false}, english()).action, Action::Refuse);
+    const std::vector<std::string> demoLines[] = {{"--demo"}, {"--demo", "--keep"}};
+    for (const auto& args : demoLines)
+        EXPECT_EQ(parseWindowArguments(args, {.demo = false}, english()).action, Action::Refuse) << args.back();
     for (const std::string language : {i18n::kOriginalLanguage, i18n::kOtherLanguage}) {
         SCOPED_TRACE(language);
         const i18n::Catalogue c(language);
-        EXPECT_EQ(windowHelp(c, {.demo = false}).find("--demo"), std::string::npos);
-        EXPECT_NE(windowHelp(c, {.demo = true}).find("--demo"), std::string::npos);
-        EXPECT_NE(windowUsageLine(c, {.demo = true}).find("--demo"), std::string::npos);
+        for (const char* option : {"--demo", "--keep"}) {
+            EXPECT_EQ(windowHelp(c, {.demo = false}).find(option), std::string::npos) << option;
+            EXPECT_NE(windowHelp(c, {.demo = true}).find(option), std::string::npos) << option;
+            EXPECT_NE(windowUsageLine(c, {.demo = true}).find(option), std::string::npos) << option;
+        }
         for (const bool demo : {false, true})
             EXPECT_EQ(windowHelp(c, {.demo = demo}).rfind(windowUsageLine(c, {.demo = demo}) + "\n", 0), 0u);
     }

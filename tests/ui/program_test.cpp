@@ -41,14 +41,15 @@ TEST(WindowProgram, AnswersHelpAndVersionWithoutADisplay) {
 }
 
 TEST(WindowProgram, RefusesASecondFileOrAnUnknownOptionBeforeAnyWindow) {
-    const std::vector<std::string> cases[] = {{"a.rom", "b.rom"}, {"--bogus"}, {"a.rom", "-x"}, {"--screenshot"}};
+    const std::vector<std::string> cases[] = {
+        {"a.rom", "b.rom"}, {"--bogus"}, {"a.rom", "-x"}, {"--screenshot"}, {"--keep"}};
     for (const auto& args : cases) {
         std::vector<std::string> argv = {binPath("tirn")};
         argv.insert(argv.end(), args.begin(), args.end());
         // Without a display a window would have ended in 1.
         Process p(argv, kNoDisplay);
         EXPECT_EQ(p.wait(20s), 2) << args.back() << p.err();
-        EXPECT_TRUE(p.err().ends_with("\nИспользование: tirn [--demo] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n")) << p.err();
+        EXPECT_TRUE(p.err().ends_with("\nИспользование: tirn [--demo [--keep]] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n")) << p.err();
         EXPECT_EQ(p.out(), "");
     }
 }
@@ -167,8 +168,8 @@ TEST(WindowProgram, AnswersWithoutAWindowInTheUsersLanguage) {
         int status;
         const char *russian, *english;  // in what it says
     } runs[] = {
-        {{"--help"}, 0, "Использование: tirn [--demo] [--screenshot ФАЙЛ.png] [ФАЙЛ]\nОкно, которое отправляет",
-         "Usage: tirn [--demo] [--screenshot FILE.png] [FILE]\nThe window that sends"},
+        {{"--help"}, 0, "Использование: tirn [--demo [--keep]] [--screenshot ФАЙЛ.png] [ФАЙЛ]\nОкно, которое отправляет",
+         "Usage: tirn [--demo [--keep]] [--screenshot FILE.png] [FILE]\nThe window that sends"},
         {{"--help"}, 0, "загружается так же, как «Открыть файл» загружает", "is loaded as \"Open file\" loads"},
         {{"a.rom", "b.rom"}, 2, "tirn: только один файл за раз, а даны два: a.rom и b.rom\nИспользование: tirn",
          "tirn: one file at a time: a.rom and b.rom\nUsage: tirn"},
@@ -190,16 +191,41 @@ TEST(WindowProgram, AnswersWithoutAWindowInTheUsersLanguage) {
     }
 }
 
+// The processes pid has started, as the kernel lists them, from the fork on.
+std::vector<int> childrenOf(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<int> children;
+    for (int child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// Gone, or a zombie that only waits for its reaper.
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field, name, state;
+    return !(stat >> field >> name >> state) || state == "Z";
+}
+
+// The demo folders a run left in dir.
+std::vector<std::string> demoFolders(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("tirn-demo-")) found.push_back(entry.path().string());
+    return found;
+}
+
 TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     TempDir dir;
     const std::string shot = dir.path() + "/w.png";
-    Process p({binPath("tirn"), "--demo", "--screenshot", shot}, kAsTheseWindows);
+    std::vector<std::string> env = kAsTheseWindows;
+    env.push_back("TMPDIR=" + dir.path());
+    Process p({binPath("tirn"), "--demo", "--keep", "--screenshot", shot}, env);
     ASSERT_EQ(p.wait(30s), 0) << p.err();
     std::smatch m;
     const std::string err = p.err();
     ASSERT_TRUE(std::regex_search(err, m, std::regex(R"((\S+)/sample\.rom)"))) << err;
     const std::string folder = m[1];
-    EXPECT_NE(folder, "/tmp");
+    EXPECT_EQ(demoFolders(dir.path()), std::vector<std::string>{folder});
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -207,7 +233,53 @@ TEST(WindowProgram, TheDemoStartsWithItsSampleLoadedFromAFolderOfItsOwn) {
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(::access((folder + "/sample.rom").c_str(), R_OK), 0);
     expectShowsTheLoadOf(shot, folder + "/sample.rom");
-    std::filesystem::remove_all(folder);
+}
+
+// However the window ends, the simulator is ended before the window lets it
+// go (Qt would complain of a process destroyed while running), and the
+// folder goes too unless --keep asked for it, which is then said.
+TEST(WindowProgram, TheDemoEndsItsSimulatorAndRemovesItsFolderUnlessKept) {
+    const struct {
+        const char* how;
+        std::vector<std::string> args;
+        int signal;  // sent once the simulator runs; 0: the window ends by itself
+        int status;
+    } endings[] = {
+        {"a screenshot taken", {"--screenshot", "w.png"}, 0, 0},
+        {"a kill", {}, SIGTERM, 128 + SIGTERM},
+        {"Ctrl-C", {}, SIGINT, 128 + SIGINT},
+    };
+    for (const auto& ending : endings) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(ending.how) + (keep ? ", kept" : ""));
+            TempDir dir;
+            std::vector<std::string> argv = {binPath("tirn"), "--demo"};
+            if (keep) argv.push_back("--keep");
+            for (const auto& arg : ending.args) argv.push_back(arg == "w.png" ? dir.path() + "/w.png" : arg);
+            Process p(argv, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + dir.path(), "LANG=en_US.UTF-8"});
+            std::vector<int> sims;
+            if (ending.signal) {
+                for (const auto until = std::chrono::steady_clock::now() + 20s;
+                     sims.empty() && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms))
+                    sims = childrenOf(p.pid());
+                ASSERT_EQ(sims.size(), 1u) << "no simulator started";
+                p.signal(ending.signal);
+            }
+            ASSERT_EQ(p.wait(30s), ending.status) << p.err();
+            for (const int sim : sims) EXPECT_TRUE(ended(sim)) << "tirn-sim " << sim << " outlived the window";
+            EXPECT_EQ(p.err().find("QProcess"), std::string::npos) << p.err();
+            const auto left = demoFolders(dir.path());
+            if (!keep) {
+                EXPECT_TRUE(left.empty()) << p.err();
+                EXPECT_NE(p.err().find("the folder goes when the window closes (--keep keeps it)"), std::string::npos)
+                    << p.err();
+                continue;
+            }
+            ASSERT_EQ(left.size(), 1u) << p.err();
+            EXPECT_TRUE(p.err().ends_with("tirn: demo: what the simulator received stays in " + left[0] + "\n"))
+                << p.err();
+        }
+    }
 }
 
 // Given a file, the demo loads it and says so, and writes no sample.
@@ -280,21 +352,6 @@ TEST(SettingsFile, TheDemoLeavesTheUsersSettingsAlone) {
     Process demo({binPath("tirn"), "--demo", "--screenshot", home.path() + "/d.png"}, env);
     EXPECT_EQ(demo.wait(30s), 0) << demo.err();
     EXPECT_EQ(demo.err().find("comNumber"), std::string::npos) << demo.err();
-}
-
-// The processes pid has started, as the kernel lists them, from the fork on.
-std::vector<int> childrenOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    std::vector<int> children;
-    for (int child; in >> child;) children.push_back(child);
-    return children;
-}
-
-// Gone, or a zombie that only waits for its reaper.
-bool ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field, name, state;
-    return !(stat >> field >> name >> state) || state == "Z";
 }
 
 // Killed as it runs, or while its simulator is still starting: the simulator
