@@ -20,7 +20,7 @@ TEST(BeyondControls, TheTitleWhileSending) {
     presenter.started(10000, t0);
     EXPECT_EQ(face->windowTitle(), "0 % — TIRN Вектор06Ц");
     presenter.progressed(4200, t0 + 60s);
-    EXPECT_EQ(face->windowTitle(), "42 % · 1:23 — TIRN Вектор06Ц");
+    EXPECT_EQ(face->windowTitle(), "42 % · осталось 1:23 — TIRN Вектор06Ц");
     presenter.finished(TransferOutcome::Sent, t0 + 140s);
     EXPECT_EQ(face->windowTitle(), design::kWindowTitle);
 }

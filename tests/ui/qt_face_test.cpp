@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,17 +51,23 @@ TEST(Texts, FitTheirBoxes) {
     }
 }
 
-// The count of checksum errors and its label stand inside their group's frame,
-// below its title, on one line.
-TEST(Layout, AGroupsPartsStandInsideItsFrameOnOneLine) {
+// The count of checksum errors and its label stand inside their group's
+// frame, below its title, on one line: the title sits on the frame's top line.
+TEST(Layout, AGroupsPartsStandInsideItsFrameBelowItsTitle) {
     Window w;
     auto* group = w.get<QGroupBox>(Control::ErrorsGroup);
-    const QRect inside = group->contentsRect();
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
     QWidget* label = w.get<QWidget>(Control::ChecksumLabel);
     QWidget* field = w.get<QWidget>(Control::ChecksumErrorsEdit);
+    EXPECT_LT(frame.top(), title.bottom()) << "the title above the frame";
     for (QWidget* part : {label, field}) {
-        EXPECT_GE(part->geometry().top(), inside.top()) << part->objectName().toStdString();
-        EXPECT_LE(part->geometry().bottom(), inside.bottom()) << part->objectName().toStdString();
+        EXPECT_GT(part->geometry().top(), title.bottom()) << part->objectName().toStdString();
+        EXPECT_LT(part->geometry().bottom(), frame.bottom()) << part->objectName().toStdString();
     }
     EXPECT_LE(std::abs(label->geometry().center().y() - field->geometry().center().y()), 1);
 }

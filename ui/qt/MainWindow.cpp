@@ -12,6 +12,8 @@
 #include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -147,21 +149,6 @@ void MainWindow::createControls() {
         w->setEnabled(d.enabled);
         controls_[std::size_t(d.id)] = w;
     }
-    for (const auto& d : design::kControls)
-        if (d.kind == Kind::GroupBox) centreInFrame(static_cast<QGroupBox*>(control(d.id)));
-}
-
-// The design places a group's parts for a frame whose title sits on its top
-// line; Qt's styles draw the title above the frame, which starts lower. The
-// parts go to the middle of the frame, each centred on the same line.
-void MainWindow::centreInFrame(QGroupBox* group) {
-    const QRect inside = group->contentsRect();
-    const QList<QWidget*> parts = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    if (parts.isEmpty()) return;
-    int tallest = 0;
-    for (const QWidget* part : parts) tallest = std::max(tallest, part->height());
-    const int middle = inside.top() + std::max(0, (inside.height() - tallest) / 2) + tallest / 2;
-    for (QWidget* part : parts) part->move(part->x(), middle - part->height() / 2);
 }
 
 QWidget* MainWindow::createControl(const design::ControlDesign& d) {
@@ -194,7 +181,17 @@ QWidget* MainWindow::createControl(const design::ControlDesign& d) {
     }
     case Kind::UpDown: return new UpDown(parent);
     case Kind::ProgressBar: return new QProgressBar(parent);
-    case Kind::GroupBox: return new QGroupBox(translated(d.text), parent);
+    case Kind::GroupBox: {
+        auto* group = new QGroupBox(translated(d.text), parent);
+        // The design places a group's parts below a title that sits on the
+        // frame's top line, as Windows draws it; the desktop styles draw the
+        // title above a frame that starts lower, across the parts.
+        if (QStyle* windows = QStyleFactory::create("Windows")) {
+            windows->setParent(group);
+            group->setStyle(windows);
+        }
+        return group;
+    }
     case Kind::StatusBar: {
         auto* bar = new QFrame(parent);
         bar->setAutoFillBackground(true);

@@ -2,7 +2,6 @@
 // The main window: MainWindowLogic seen through Qt widgets. Every rule lives in
 // the logic; this class binds widgets to View and forwards events.
 #include <QPointer>
-#include <QGroupBox>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -95,7 +94,6 @@ private:
     };
 
     void createControls();
-    void centreInFrame(QGroupBox* group);
     QWidget* createControl(const design::ControlDesign& d);
     void fillControls();
     void nameForScreenReaders();
