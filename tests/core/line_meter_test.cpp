@@ -1,5 +1,5 @@
 // Each frame's wait beyond the line's own time: the meter on made-up timings,
-// and the session that feeds it.
+// the session that feeds it, and what tirn-send's summary makes of it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "app/line_meter.h"
 #include "app/transfer_session.h"
+#include "app/transfer_summary.h"
 #include "protocol/frames.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
@@ -121,6 +122,42 @@ TEST(LineMeter, TheSessionMetersFromTheReadThatLetsTheNextFrameGo) {
     EXPECT_EQ(s.session.lineMeter().framesWritten(), 3u);
     EXPECT_EQ(s.session.lineMeter().waits(), 2u);
     EXPECT_EQ(s.session.lineMeter().medianExcess(), LineMeter::Duration(6ms));
+}
+
+// The summary's threshold: above 2 ms beyond the line's time, the wait is told.
+TEST(TransferSummary, TellsTheWaitOnlyAboveTwoMilliseconds) {
+    const auto meterWithWaits = [](Us wait) {
+        LineMeter meter(kRoundBaud);
+        LineMeter::TimePoint t{};
+        for (int i = 0; i < 101; ++i, t += wait) meter.frameWritten(t, t);
+        return meter;
+    };
+    const i18n::Catalogue en("en"), ru("ru");
+    const struct {
+        Us wait;
+        std::vector<std::string> english;
+        std::string russianWait;  // the second line's start, when told
+    } cases[] = {
+        {12ms, {"Sent in 2.0 s at 16.0 KB/s."}, {}},
+        {12'100us,
+         {"Sent in 2.0 s at 16.0 KB/s.",
+          "Each frame waited 12.1 ms for the controller's replies where the line needs 10.0 ms: the adapter or the "
+          "controller held them. The line alone would have taken 1.0 s.",
+          "A USB adapter with an FTDI chip holds what it receives for its latency timer, 16 ms unless set: set it to "
+          "1 ms as \"A slow USB adapter\" in README.md says."},
+         "Каждый кадр ждал ответов контроллера 12.1 мс, а линии нужно 10.0 мс"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait.count());
+        const LineMeter meter = meterWithWaits(c.wait);
+        EXPECT_EQ(texts::transferSummary(en, 32768, 2s, meter), c.english);
+        const auto russian = texts::transferSummary(ru, 32768, 2s, meter);
+        ASSERT_EQ(russian.size(), c.english.size());
+        EXPECT_EQ(russian[0], "Передано за 2.0 с, 16.0 КБ/с.");
+        if (!c.russianWait.empty()) {
+            EXPECT_EQ(russian[1].rfind(c.russianWait, 0), 0u) << russian[1];
+        }
+    }
 }
 
 }  // namespace

@@ -29,5 +29,33 @@ TEST(Adapter, EveryFrameWaitsForATickAndTheImageArrivesIntact) {
     EXPECT_EQ(readFile(image), padded(content));
 }
 
+// The summary on standard error gives the time and the pace, and the wait per
+// frame only where it is well beyond the line's own; --quiet gives none of it.
+TEST(Sender, TheSummaryTellsOfTheWaitPerFrameOnlyWhereItIsLong) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(1024, 8));
+    const struct {
+        const char* latency;
+        bool quiet;
+        bool told;
+    } cases[] = {{"16", false, true}, {"0", false, false}, {"16", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.latency) + (c.quiet ? " --quiet" : ""));
+        Sim sim({"--once", "--adapter-latency", c.latency});
+        std::vector<std::string> args = {"--device", sim.device, file};
+        if (c.quiet) args.insert(args.begin(), "--quiet");
+        const auto r = runSend(args);
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(r.out, c.quiet ? "" : "Отправка Завершена. КС: 0\n");
+        if (c.quiet) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind("Передано за ", 0), 0u) << r.err;
+        EXPECT_EQ(contains(r.err, "\nКаждый кадр ждал ответов контроллера "), c.told) << r.err;
+        EXPECT_EQ(contains(r.err, "«Медленный USB-адаптер»"), c.told) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace tirn::test
