@@ -34,6 +34,7 @@ void TransferSession::start(const LoadedImage& image, std::string_view shortName
     dataSize_ = plan_.dataSize();
     patience_ = patience ? std::optional(std::min(*patience, kLongestPatience)) : std::nullopt;
     quietTime_ = quietTimeAt(baud);
+    meter_ = LineMeter(baud);
     waitingForQuiet_ = true;
     const auto now = clock_.now();
     quietAt_ = now + quietTime_;
@@ -43,6 +44,7 @@ void TransferSession::start(const LoadedImage& image, std::string_view shortName
 
 void TransferSession::received(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
+    readAt_ = clock_.now();
     if (waitingForQuiet_) {
         // What the line brings now answers an earlier transfer: the quiet starts again.
         quietAt_ = clock_.now() + quietTime_;
@@ -84,6 +86,7 @@ void TransferSession::follow(Reaction r) {
         if (r.outSize > 0) {
             try {
                 line_.write(r.toWrite());
+                if (r.outSize == protocol::kFrameSize) meter_.frameWritten(readAt_, clock_.now());
             } catch (const SerialError& e) {
                 refused = e;
                 r.outcome = engine_.stop(TransferOutcome::LinkFailed).outcome;

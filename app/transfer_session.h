@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/line_meter.h"
 #include "image/loader.h"
 #include "serial/serial_error.h"
 #include "transfer/transfer.h"
@@ -99,6 +100,8 @@ public:
     int position() const { return engine_.position(); }
     int checksumErrors() const { return engine_.checksumErrors(); }
     const Transfer& engine() const { return engine_; }
+    // Each frame's wait for the reply that let the next one go, since start().
+    const LineMeter& lineMeter() const { return meter_; }
 
 private:
     void follow(Reaction r);
@@ -118,6 +121,8 @@ private:
     std::optional<Seconds> patience_;
     TransferClock::TimePoint lastProgress_{};  // the start, the sync burst, or the last acknowledged frame
     std::optional<TransferClock::TimePoint> wake_;  // as asked of the clock
+    LineMeter meter_;
+    TransferClock::TimePoint readAt_{};  // when the last read came
 };
 
 }  // namespace tirn

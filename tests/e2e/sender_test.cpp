@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -359,9 +360,12 @@ TEST(Sender, TellsOfTheTransferInTheUsersLanguage) {
     };
     const std::vector<std::string> russian = {}, english = {"LANG=en_US.UTF-8"};
     const std::vector<std::string> silent = {"--silent-after-frames", "3"};
+    // At 9600 baud a frame's own time on the line (40 ms) dwarfs any wait of a
+    // loaded machine: the summary has no wait to tell of.
+    const std::vector<std::string> slowLine = {"-s", "9600"};
     const Case cases[] = {
-        {"sent", russian, {}, {}, 0, "Отправка Завершена. КС: 0\n", ""},
-        {"sent", english, {}, {}, 0, "Sending complete. Checksum errors: 0\n", ""},
+        {"sent", russian, {}, slowLine, 0, "Отправка Завершена. КС: 0\n", "Передано за #.# с, #.# КБ/с.\n"},
+        {"sent", english, {}, slowLine, 0, "Sending complete. Checksum errors: 0\n", "Sent in #.# s at #.# KB/s.\n"},
         {"silent", russian, silent, {"-t", "4"}, 4, "Нет ответа от контроллера! КС: 0\n", silenceRu + timeOutRu},
         {"silent", english, silent, {"-t", "4"}, 4, "No answer from TIRN! Checksum errors: 0\n", silenceEn + timeOutEn},
         {"silent, quiet", russian, silent, {"-t", "4", "-q"}, 4, "", timeOutRu},
@@ -382,7 +386,8 @@ TEST(Sender, TellsOfTheTransferInTheUsersLanguage) {
         Process& send = *sends[i];
         EXPECT_EQ(send.wait(30s), c.status) << send.err();
         EXPECT_EQ(send.out(), c.out);
-        EXPECT_EQ(send.err(), c.err);
+        // The summary's time and pace differ from run to run.
+        EXPECT_EQ(std::regex_replace(send.err(), std::regex("[0-9]+\\.[0-9]+"), "#.#"), c.err);
     }
 }
 

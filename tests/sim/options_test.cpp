@@ -17,13 +17,15 @@ TEST(SimOptions, EveryOptionInEitherSpelling) {
     const Options o = parse({"-d", "/dev/ttyUSB0", "--output=img.bin", "-s", "9600", "--line-rate", "--once",
                                     "--checksum-errors", "0.25", "--seed=42", "--fail-first", "3", "--bad-reply",
                                     "0xF4", "--bad-reply-at=ack-data", "--vanish-after-bytes", "100",
-                                    "--silent-after-frames=0", "--reply-gap-us", "500", "--version"});
+                                    "--silent-after-frames=0", "--reply-gap-us", "500", "--adapter-latency=16",
+                                    "--version"});
     EXPECT_EQ(o.device, "/dev/ttyUSB0");
     EXPECT_EQ(o.output, "img.bin");
     EXPECT_EQ(o.speed, 9600u);
     EXPECT_TRUE(o.lineRate);
     EXPECT_TRUE(o.once);
     EXPECT_EQ(o.replyGapUs, 500u);
+    EXPECT_EQ(o.adapterLatencyMs, 16u);
     EXPECT_DOUBLE_EQ(o.faults.checksumErrors, 0.25);
     EXPECT_EQ(o.faults.seed, 42u);
     EXPECT_EQ(o.faults.failFirst, 3u);
@@ -39,6 +41,7 @@ TEST(SimOptions, DefaultsServeAPseudoTerminalWithoutFaults) {
     EXPECT_TRUE(o.device.empty());
     EXPECT_EQ(o.speed, 115200u);
     EXPECT_FALSE(o.once || o.lineRate || o.help);
+    EXPECT_EQ(o.adapterLatencyMs, 0u) << "no adapter";
     EXPECT_EQ(o.faults.badReplyAt, FaultPoint::None);
     EXPECT_FALSE(o.faults.vanishAfterBytes || o.faults.silentAfterFrames);
 }
@@ -84,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--bad-reply", "0x", "--bad-reply-at", "sync"},
                       Args{"--bad-reply", "0x100", "--bad-reply-at", "sync"},
                       Args{"--bad-reply", "0x-1", "--bad-reply-at", "sync"}, Args{"--speed", "0x2580"},
-                      Args{"--speed", "+9600"}, Args{"--pause-ms", "5"}));
+                      Args{"--speed", "+9600"}, Args{"--pause-ms", "5"},
+                      Args{"--adapter-latency", "256"}, Args{"--adapter-latency", "-1"}));
 
 // Decimal, or hexadecimal after 0x; a leading zero makes no octal.
 struct ByteText {

@@ -11,6 +11,7 @@
 #include "app/texts.h"
 #include "app/transfer_plan.h"
 #include "app/transfer_session.h"
+#include "app/transfer_summary.h"
 #include "image/loader.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"
@@ -83,6 +84,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         return kLinkError;
     };
 
+    std::optional<LineMeter> meter;
+    std::chrono::steady_clock::duration took{};
     try {
         SerialLine& line = link.ready();
         LineWriter writer(line);
@@ -91,6 +94,7 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         const std::optional<TransferSession::Seconds> patience =
             o.timeout > 0 ? std::optional(TransferSession::Seconds(o.timeout)) : std::nullopt;
         progress.started(loaded.image.dataSize());
+        const auto began = clock.now();
         session.start(loaded.image, shortNameOf(o.file), page, kSpeeds[std::size_t(o.speedItem)], patience);
         std::array<std::uint8_t, 256> received{};
         while (session.active()) {
@@ -105,6 +109,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
             if (const std::size_t got = line.read(received, clock.limitMs()); got > 0)
                 session.received(std::span(received).first(got));
         }
+        took = clock.now() - began;
+        meter = session.lineMeter();
     } catch (const SerialError& e) {
         // Opening failed, or the line did while waiting or reading.
         return reportLinkError(e);
@@ -116,6 +122,9 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(catalogue, o.timeout).c_str());
     if (!o.quiet) std::printf("%s\n", texts::outcomeLine(catalogue, end.outcome, end.checksumErrors).c_str());
     std::fflush(stdout);
+    if (!o.quiet && end.outcome == TransferOutcome::Sent && meter)
+        for (const std::string& l : texts::transferSummary(catalogue, loaded.image.dataSize(), took, *meter))
+            std::fprintf(stderr, "%s\n", l.c_str());
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return gInterruptStatus ? gInterruptStatus.load() : kInterrupted;

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <fstream>
-#include <thread>
+#include <optional>
 
 #include "app/i18n.h"
 #include "app/language.h"
+#include "tools/sim/adapter.h"
 #include "tools/sim/controller.h"
 #include "tools/sim/line.h"
 #include "tools/sim/notes.h"
@@ -55,12 +57,53 @@ bool writeImage(const std::string& path, const std::vector<std::uint8_t>& image)
 int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
     Controller controller(o.faults);
     ReplyClock clock(o.lineRate && line.isPty(), o.speed, std::chrono::microseconds(o.replyGapUs));
+    Adapter adapter(std::chrono::milliseconds(o.adapterLatencyMs), Clock::now());
+    std::deque<std::uint8_t> held;  // in the adapter, oldest first
     std::array<std::uint8_t, 4096> buf;
     Clock::time_point started = Clock::now();
+    Clock::time_point heard = started;  // the PC's last bytes, for a frame left unfinished
+
+    // Hands the PC what the adapter has let go by now. Without an adapter
+    // that is everything just written.
+    const auto deliver = [&] {
+        const std::size_t n = adapter.release(Clock::now());
+        if (n == 0) return Line::Sent::Yes;
+        const std::vector<std::uint8_t> bytes(held.begin(), held.begin() + std::ptrdiff_t(n));
+        held.erase(held.begin(), held.begin() + std::ptrdiff_t(n));
+        const Line::Sent sent = line.writeReplies(bytes);
+        if (sent == Line::Sent::Moot)
+            note(c.text("the PC sent bytes before reading the last reply; replies to what came before are dropped"));
+        // A PC that has gone hears of nothing: its hang-up is reported by the next read.
+        return sent;
+    };
+    // Waits until `due`, the adapter's packets going out as their ticks come.
+    const auto waitUntil = [&](Clock::time_point due) {
+        for (auto tick = adapter.nextRelease(); tick && *tick <= due; tick = adapter.nextRelease()) {
+            sleepUntil(*tick);
+            deliver();
+        }
+        sleepUntil(due);
+    };
 
     for (;;) {
-        const Line::Input in = line.read(buf, controller.midFrame() ? kIdleMs : -1);
+        const auto tick = adapter.nextRelease();
+        if (tick && *tick <= Clock::now()) {
+            deliver();
+            continue;
+        }
+        // A frame left unfinished is given up kIdleMs after the PC's last bytes.
+        const std::optional<Clock::time_point> idleAt =
+            controller.midFrame() ? std::optional(heard + std::chrono::milliseconds(kIdleMs)) : std::nullopt;
+        // Woken a little early for either, and then on time by a short wait.
+        std::optional<Clock::time_point> wakeAt = tick;
+        if (idleAt && (!wakeAt || *idleAt < *wakeAt)) wakeAt = idleAt;
+        const int limitMs =
+            wakeAt ? int(std::max<long long>(0, std::chrono::floor<std::chrono::milliseconds>(*wakeAt - Clock::now()).count()))
+                   : -1;
+        Line::Input in = line.read(buf, limitMs);
         if (in.hungUp) {
+            held.clear();
+            in.unread += adapter.drop();
             note(in.unread ? c.format("the PC closed the line; {count} reply it left unread dropped",
                                       "the PC closed the line; {count} replies it left unread dropped", in.unread,
                                       {{"count", in.unread}})
@@ -69,9 +112,15 @@ int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
             continue;
         }
         if (in.bytes == 0) {
-            for (const auto& a : controller.lineIdle()) note(noteText(c, a.note));
+            if (tick && *wakeAt == *tick) {
+                waitUntil(*tick);
+            } else if (idleAt) {
+                sleepUntil(*idleAt);
+                for (const auto& a : controller.lineIdle()) note(noteText(c, a.note));
+            }
             continue;
         }
+        heard = Clock::now();
         // A real controller's UART works at the speed the PC set, or not at
         // all; the PC may set another before each transfer.
         if (o.lineRate && !o.speedGiven)
@@ -85,19 +134,11 @@ int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
                 // Timed one by one even when written together: the last is due last.
                 Clock::time_point due{};
                 for (std::size_t i = 0; i < step.size; ++i) due = clock.due(step.at);
-                sleepUntil(due);
-                switch (line.writeReplies({step.bytes.data(), step.size})) {
-                case Line::Sent::Yes:
-                    clock.sent(Clock::now());
-                    break;
-                case Line::Sent::Moot:
-                    note(c.text("the PC sent bytes before reading the last reply; replies to what came before are dropped"));
-                    dropping = true;
-                    break;
-                case Line::Sent::NoPc:
-                    dropping = true;  // its hang-up is reported by the next read
-                    break;
-                }
+                waitUntil(due);
+                adapter.arrive(Clock::now(), step.size);
+                held.insert(held.end(), step.bytes.begin(), step.bytes.begin() + std::ptrdiff_t(step.size));
+                clock.sent(Clock::now());
+                dropping = deliver() != Line::Sent::Yes;
                 continue;
             }
             const Action& a = *step.action;
@@ -123,6 +164,8 @@ int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
                 std::printf("%s\n", summaryLine(t, took.count()).c_str());
                 std::fflush(stdout);
                 if (o.once) {
+                    // The last reply may still be in the adapter.
+                    while (const auto last = adapter.nextRelease()) waitUntil(*last);
                     line.settle(kSettleMs);
                     return kDone;
                 }
@@ -131,7 +174,7 @@ int serve(Line& line, const Options& o, const i18n::Catalogue& c) {
             case Action::Kind::Vanish:
                 _exit(kVanished);
             case Action::Kind::Pause:
-                std::this_thread::sleep_for(std::chrono::milliseconds(a.ms));
+                waitUntil(Clock::now() + std::chrono::milliseconds(a.ms));
                 break;
             }
         }

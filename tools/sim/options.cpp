@@ -127,6 +127,8 @@ Options parseOptions(const std::vector<std::string>& args, const i18n::Catalogue
         } else if (name == "--reply-gap-us") {
             o.replyGapUs = unsigned(number(c, name, takeValue(), 0, 10000000));
             haveGap = true;
+        } else if (name == "--adapter-latency") {
+            o.adapterLatencyMs = unsigned(number(c, name, takeValue(), 0, 255));
         } else if (name.size() > 1 && name[0] == '-') {
             throw UsageError(c.format("unknown option {option}", {{"option", name}}));
         } else {
@@ -168,6 +170,12 @@ std::string helpText(const i18n::Catalogue& c) {
         "      --merge-replies      write an ACK or 0xF4 and the ENQ that follows it\n"
         "                           in one write, so the PC gets both in one read; no\n"
         "                           gap, so not with --reply-gap-us\n"
+        "      --adapter-latency MS\n"
+        "                           hold what goes to the PC as a USB adapter with an\n"
+        "                           FTDI chip does: until its latency timer ticks, MS\n"
+        "                           after its last packet to the PC, or at once when\n"
+        "                           62 bytes wait (default 0: no adapter; such a\n"
+        "                           chip's own default is 16)\n"
         "  Replies go out as soon as they are due, whether or not the PC has read the\n"
         "  ones before, as from a real controller: a PC that reads late, or a USB\n"
         "  adapter that collects them, gets an ACK and its ENQ in one read.\n",

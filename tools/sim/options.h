@@ -20,6 +20,7 @@ struct Options {
     bool version = false;
     bool mergeReplies = false;   // a reply and the ENQ after it in one write
     unsigned replyGapUs = 0;     // between a reply and the ENQ after it; 2000 on a device unless given
+    unsigned adapterLatencyMs = 0;  // a USB adapter's latency timer between the line and the PC; 0: none
     Faults faults;
 };
 
