@@ -19,7 +19,6 @@
 #include <string>
 
 #include "app/error_text.h"
-#include "app/notice_texts.h"
 #include "app/i18n.h"
 #include "app/language.h"
 #include "app/texts.h"
@@ -141,24 +140,24 @@ int main(int argc, char* argv[]) {
     tirn::ui::initApplication(catalogue);
 
     std::optional<std::string> file = args.file;
-    std::string demoSettings;
+    std::optional<tirn::SettingsFileName> demoSettings;
     std::unique_ptr<QProcess> sim;
     if (args.demo) {
         std::string demoFolder;
         if (!(sim = startSimulator(file, demoFolder, catalogue))) return 1;
         // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
-        demoSettings = demoFolder + "/tirn.conf";
+        demoSettings = tirn::SettingsFileName{demoFolder + "/tirn.conf"};
     }
 
     tirn::SystemRoots roots;
     roots.warn = [&](const tirn::PortsFileNote& note) { say(tirn::portsFileNoteText(catalogue, note)); };
     const tirn::PortDirectory ports(roots);
-    const std::string settingsPath = !demoSettings.empty() ? demoSettings : tirn::settingsFile([](const std::string& name) {
+    const tirn::SettingsFileName settingsName = demoSettings ? *demoSettings : tirn::settingsFile([](const std::string& name) {
         const char* value = std::getenv(name.c_str());
         return value ? std::optional<std::string>(value) : std::nullopt;
     });
     std::optional<tirn::ui::SettingsFile> settings;
-    if (!settingsPath.empty()) settings.emplace(settingsPath);
+    if (!settingsName.path.empty()) settings.emplace(settingsName);
     tirn::ui::MainWindow mainWindow(
         catalogue,
         [&](int comNumber, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(ports, comNumber, baud); },
@@ -169,7 +168,7 @@ int main(int argc, char* argv[]) {
     if (settings)
         mainWindow.logic().rememberIn(*settings, say);
     else
-        say(catalogue.text(tirn::texts::kNoSettingsPlace));
+        mainWindow.logic().rememberNothing(say);
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 
