@@ -181,6 +181,7 @@ void MainWindowLogic::portFailed(const SerialError& error) {
 // --- the start address ---
 
 void MainWindowLogic::startAddressChanged() {
+    if (settings_) settings_->startAddressChosen();
     if (isValidStartAddress(view_.startAddress())) {
         showOutcome("");
         keepSettings();
@@ -266,7 +267,10 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
         shortName_ = shortNameOf(*chosen);
         view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
         // The box keeps it for later files, until another address is typed.
-        if (const auto own = ownStartPage(image_, *chosen)) view_.setText(Field::StartAddress, startAddressOf(*own));
+        if (const auto own = ownStartPage(image_, *chosen)) {
+            view_.setText(Field::StartAddress, startAddressOf(*own));
+            if (settings_) settings_->startAddressPutByFile();
+        }
     }
     view_.setProgressPos(0);
     if (result.ok()) {

@@ -124,6 +124,7 @@ void SettingsKeeper::restore() {
     if (!loaded.warning.empty() && warn_) warn_(SettingsNews::NotRead, loaded.warning);
     kept_ = loaded.settings;
     keepsNothing_ = loaded.keepsNothing;
+    addressByFile_ = false;
     view_.setComNumber(kept_.comNumber);
     view_.setSpeedIndex(kept_.speedItem);
     if (view_.startAddress() != kept_.startAddress) view_.setText(Field::StartAddress, kept_.startAddress);
@@ -131,14 +132,16 @@ void SettingsKeeper::restore() {
 }
 
 // What the window shows, where it is something to keep: a speed typed that is
-// no item, or an address that is no page, leaves the one kept before.
+// no item, an address that is no page, or one a file put in the box leaves the
+// one kept before.
 WindowSettings SettingsKeeper::shown() const {
     WindowSettings s = kept_;
     const int com = view_.comNumber();
     if (com >= design::kComFirst && com <= design::kComLast) s.comNumber = com;
     const int speed = view_.speedIndex();
     if (speed >= 0 && speed < int(kSpeeds.size())) s.speedItem = speed;
-    if (const std::string address = view_.startAddress(); isValidStartAddress(address)) s.startAddress = address;
+    if (const std::string address = view_.startAddress(); !addressByFile_ && isValidStartAddress(address))
+        s.startAddress = address;
     if (const auto dialog = view_.dialogStart()) s.dialog = *dialog;
     return s;
 }

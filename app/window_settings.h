@@ -104,6 +104,11 @@ public:
     void restore();
     // A store that refuses is said once; the next change tries again quietly.
     void keep();
+    // The start address box shows what a file's own rule put there (a 256 KB
+    // image, a .r0m program), or what the user chose or typed: only the user's
+    // is kept, so that the next run does not send a small file to 0000h unasked.
+    void startAddressPutByFile() { addressByFile_ = true; }
+    void startAddressChosen() { addressByFile_ = false; }
 
 private:
     WindowSettings shown() const;
@@ -115,6 +120,7 @@ private:
     WindowSettings kept_;
     bool keepsNothing_ = false;
     bool toldUnwritable_ = false;
+    bool addressByFile_ = false;
 };
 
 // The environment variable that points the settings elsewhere: a file on

@@ -250,6 +250,24 @@ TEST_F(Keeper, AStoreNotTheWindowsIsNeverWritten) {
     EXPECT_EQ(news, std::vector<SettingsNews>{SettingsNews::NotRead});
 }
 
+// A 256 KB image and a .r0m program put 0000h in the box for the rest of the
+// run; the next run starts from the address the user chose, not from theirs.
+TEST_F(Keeper, KeepsTheAddressTheUserChoseNotOneAFilePut) {
+    store.values = goodValues();
+    keeper.restore();
+    view.texts[Field::StartAddress] = "0000h";
+    keeper.startAddressPutByFile();
+    view.com = 8;
+    keeper.keep();
+    EXPECT_EQ(store.values[key::kStartAddress], StoredValue::of(std::string("2000h")));
+    EXPECT_EQ(store.values[key::kComNumber], StoredValue::of(8));
+
+    // Chosen by the user, even the same address, it is theirs.
+    keeper.startAddressChosen();
+    keeper.keep();
+    EXPECT_EQ(store.values[key::kStartAddress], StoredValue::of(std::string("0000h")));
+}
+
 // The window keeps its settings when the port opens, when a file is chosen,
 // when a good address is typed, and when it closes; the port never opens by itself.
 TEST(WindowRulesRemember, KeepsAtEachChangeAndAtTheClose) {

@@ -69,6 +69,27 @@ TEST(Remembered, OnlyWhatTheWindowCouldHaveShown) {
     EXPECT_EQ(shownColour(*face), "resting");
 }
 
+// A 256 KB image and a .r0m program put 0000h in the box, as the original
+// does, for the rest of the run; the next run starts from the address the user
+// chose, so that a small file is not sent to 0000h unasked.
+TEST(Remembered, TheAddressTheUserChoseNotOneAFilePut) {
+    const struct {
+        const char* name;
+        std::size_t size;
+    } files[] = {{"disk.edd", 256 * 1024}, {"game.r0m", 300}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto face = makeFace();
+        face->retype(Control::StartAddressBox, "2000h");
+        face->pickFile(face->writeFile(f.name, patternBytes(f.size)));
+        ASSERT_EQ(face->text(Control::StartAddressBox), "0000h");
+        face->click(Control::PortButton);  // a change kept while the box shows the file's address
+
+        face = restartFace(std::move(face));
+        EXPECT_EQ(face->text(Control::StartAddressBox), "2000h");
+    }
+}
+
 // Another program's file or key: said on status panel 1 in the window's
 // language, with the whole line as its hint, and left as it is through
 // changes, the close and the next run, which says it again.
