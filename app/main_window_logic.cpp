@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/error_text.h"
+#include "app/notice_texts.h"
 #include "app/start_address.h"
 #include "app/texts.h"
 #include "app/transfer_plan.h"
@@ -63,9 +64,58 @@ void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLo
 
 void MainWindowLogic::enableOpenFileButton() { view_.setEnabled(Button::OpenFile, !session_.active() && !loading_); }
 
-void MainWindowLogic::rememberIn(SettingsStore& store, SettingsKeeper::Warn warn) {
-    settings_ = std::make_unique<SettingsKeeper>(view_, store, catalogue_, std::move(warn));
+void MainWindowLogic::rememberIn(SettingsStore& store, Say say) {
+    settings_ = std::make_unique<SettingsKeeper>(
+        view_, store, catalogue_, [this, say = std::move(say)](SettingsNews news, const std::string& line) {
+            if (say) say(line);
+            showSettingsNote(news, line);
+        });
     settings_->restore();
+}
+
+void MainWindowLogic::rememberNothing(Say say) {
+    const std::string line = tr(texts::kNoSettingsPlace);
+    if (say) say(line);
+    showSettingsNote(SettingsNews::NotKept, line);
+}
+
+namespace {
+
+// A line said after the program's name, as a sentence of its own: its first
+// letter a capital (Latin or Cyrillic), and a full stop.
+std::string sentence(std::string line) {
+    if (line.empty()) return line;
+    auto byte = [&](std::size_t i) { return i < line.size() ? static_cast<unsigned char>(line[i]) : 0u; };
+    if (byte(0) >= 'a' && byte(0) <= 'z') {
+        line[0] = char(byte(0) - 'a' + 'A');
+    } else if (byte(0) == 0xD0 && byte(1) >= 0xB0 && byte(1) <= 0xBF) {  // а..п
+        line[1] = char(byte(1) - 0x20);
+    } else if (byte(0) == 0xD1 && byte(1) >= 0x80 && byte(1) <= 0x8F) {  // р..я
+        line[0] = char(0xD0);
+        line[1] = char(byte(1) + 0x20);
+    } else if (byte(0) == 0xD1 && byte(1) == 0x91) {  // ё
+        line[0] = char(0xD0);
+        line[1] = char(0x81);
+    }
+    return errorBoxText(line);
+}
+
+}  // namespace
+
+// A window started from the desktop has no stderr: the panel says what became
+// of the settings, and its hint the whole line.
+void MainWindowLogic::showSettingsNote(SettingsNews news, const std::string& line) {
+    view_.setStatusText(StatusPanel::Outcome,
+                        tr(news == SettingsNews::NotRead ? texts::kSettingsReset : texts::kSettingsNotKept));
+    view_.setStatusHint(StatusPanel::Outcome, sentence(line));
+    settingsNoteShown_ = true;
+}
+
+void MainWindowLogic::showOutcome(const std::string& text) {
+    view_.setStatusText(StatusPanel::Outcome, text);
+    if (!settingsNoteShown_) return;
+    settingsNoteShown_ = false;
+    view_.setStatusHint(StatusPanel::Outcome, "");
 }
 
 void MainWindowLogic::keepSettings() {
@@ -94,7 +144,7 @@ void MainWindowLogic::portButtonClicked() {
 void MainWindowLogic::openPort() {
     const int item = view_.speedIndex();
     if (item < 0 || item >= int(kSpeeds.size())) {
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::kSpeedNotListed));
+        showOutcome(tr(texts::kSpeedNotListed));
         signalStatus(true);
         return;
     }
@@ -131,11 +181,12 @@ void MainWindowLogic::portFailed(const SerialError& error) {
 // --- the start address ---
 
 void MainWindowLogic::startAddressChanged() {
+    if (settings_) settings_->startAddressChosen();
     if (isValidStartAddress(view_.startAddress())) {
-        view_.setStatusText(StatusPanel::Outcome, "");
+        showOutcome("");
         keepSettings();
     } else {
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::kAddressError));
+        showOutcome(tr(texts::kAddressError));
         signalStatus(true);
     }
 }
@@ -225,16 +276,20 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
         shortName_ = shortNameOf(*chosen);
         view_.setText(Field::FileName, protocol::cp1251ToUtf8(shortName_));
         // The box keeps it for later files, until another address is typed.
-        if (const auto own = ownStartPage(image_, *chosen)) view_.setText(Field::StartAddress, startAddressOf(*own));
+        if (const auto own = ownStartPage(image_, *chosen)) {
+            view_.setText(Field::StartAddress, startAddressOf(*own));
+            if (settings_) settings_->startAddressPutByFile();
+        }
     }
     view_.setProgressPos(0);
     if (result.ok()) {
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::kFileRead));
+        // A note on the settings stays: a file named at the start would hide it at once.
+        if (!settingsNoteShown_) showOutcome(tr(texts::kFileRead));
         view_.setStatusText(StatusPanel::Size, catalogue_.format(texts::kSizeBytes, {{"size", dataSize()}}));
         fileLoaded_ = true;
         enableSendButton();
     } else {
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::kFileNotRead));
+        showOutcome(tr(texts::kFileNotRead));
         view_.setStatusText(StatusPanel::Size, refusalNote(result.failure, catalogue_));
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
@@ -255,14 +310,14 @@ void MainWindowLogic::sendButtonClicked() {
         // The page as checked at this click: typing later waits for the next start.
         const auto page = pageOf(view_.startAddress());
         if (!page) {
-            view_.setStatusText(StatusPanel::Outcome, tr(texts::kAddressError));
+            showOutcome(tr(texts::kAddressError));
             signalStatus(true);
             return;
         }
         view_.setCaption(Button::Send, tr(texts::kStop));
         view_.setEnabled(Button::OpenFile, false);
         view_.setProgressMax(image_.dataSize());
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::kSending));
+        showOutcome(tr(texts::kSending));
         session_.start(image_, shortName_, *page, baud_);
     });
 }
@@ -309,7 +364,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     const TransferOutcome outcome = end.outcome;
     switch (outcome) {
     case TransferOutcome::Sent:
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
+        showOutcome(tr(texts::outcomeText(outcome)));
         view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
         view_.setProgressPos(0);
@@ -319,7 +374,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     case TransferOutcome::LinkFailed:
     case TransferOutcome::TimedOut:
         // The progress bar keeps its place, to show where it went wrong.
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
+        showOutcome(tr(texts::outcomeText(outcome)));
         signalStatus(true);
         view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
@@ -327,7 +382,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     case TransferOutcome::Stopped:
         view_.setCaption(Button::Send, tr(texts::kSend));
         enableOpenFileButton();
-        view_.setStatusText(StatusPanel::Outcome, tr(texts::outcomeText(outcome)));
+        showOutcome(tr(texts::outcomeText(outcome)));
         signalStatus(true);
         view_.setProgressPos(0);
         break;

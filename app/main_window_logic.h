@@ -62,7 +62,12 @@ public:
     void received(std::span<const std::uint8_t> bytes);
 
     // Shows the settings remembered in store, and keeps them there from now on.
-    void rememberIn(SettingsStore& store, SettingsKeeper::Warn warn);
+    // What went wrong with them is said on status panel 1, and to say, which
+    // gets each line for wherever else the face tells it (stderr).
+    using Say = std::function<void(const std::string& line)>;
+    void rememberIn(SettingsStore& store, Say say);
+    // There is no place to keep them: the initial window, and that said.
+    void rememberNothing(Say say);
 
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
@@ -113,6 +118,9 @@ private:
     void enableSendButton();
     void enableOpenFileButton();
     void keepSettings();
+    void showSettingsNote(SettingsNews news, const std::string& line);
+    // Status panel 1's text; a settings note's hint goes with the note.
+    void showOutcome(const std::string& text);
     const char* tr(const char* id) const { return catalogue_.text(id); }
 
     const i18n::Catalogue& catalogue_;
@@ -127,6 +135,7 @@ private:
     bool fileLoaded_ = false;
     bool loading_ = false;
     std::unique_ptr<SettingsKeeper> settings_;
+    bool settingsNoteShown_ = false;
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
     TransferPresenter presenter_{view_, catalogue_};

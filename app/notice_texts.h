@@ -20,9 +20,16 @@ inline constexpr const char* kSendingTitleEarly = "{percent} % — {title}";
 // The desktop notification's summary when a long transfer ends; its body is the outcome.
 inline constexpr const char* kTransferEndedSummary = "TIRN: передача окончена";
 
-// The remembered settings, said on stderr after "tirn: ".
+// The remembered settings, said on stderr after "tirn: ", and as status panel
+// 1's hint (made a sentence) under one of the two short texts below.
 inline constexpr const char* kSettingsUnreadable =
-    "cannot read the window's settings in {place}: {why}; it starts with its initial values";
+    "cannot read the window's settings in {place}: {why}; the window starts with its initial values and keeps nothing "
+    "there";
+inline constexpr const char* kSettingsNotOurs =
+    "{place} is not the window's settings ({why}): the window leaves it as it is, starts with its initial values and "
+    "keeps nothing there";
+inline constexpr const char* kSettingsMovedAside =
+    "{place} was not the window's settings ({why}): it is kept as {aside}, and the window starts with its initial values";
 inline constexpr const char* kSettingsUnusable =
     "the window's settings in {place} hold what it cannot use ({what}); it starts with its initial values for that";
 inline constexpr const char* kSettingsUnwritable = "cannot keep the window's settings in {place}: {why}";
@@ -33,14 +40,17 @@ inline constexpr const char* kSettingNotNumber = "{key} is not a number from {fi
 inline constexpr const char* kSettingNotSpeed = "{key} is not one of the listed speeds";
 inline constexpr const char* kSettingNotAddress = "{key} is not a start address written XX00h";
 inline constexpr const char* kSettingNotFolder = "{key} is not a folder's name";
-// Why the settings file cannot be used, as {why} above; a store gives one of
-// these or the system's own words.
+// Why a settings file or key is not the window's, as {why} above; a store
+// gives one of these or the system's own words.
 inline constexpr const char* kSettingsFileNotRegular = "it is not a regular file";
 inline constexpr const char* kSettingsFileTooLarge = "it is larger than 64 KB";
 inline constexpr const char* kSettingsFileNotText = "it is not a text file";
 inline constexpr const char* kSettingsFileNotSettings = "it has lines that are no settings";
-inline constexpr const char* kSettingsFileUnreadable = "it cannot be read";
-inline constexpr const char* kSettingsFileIrreplaceable = "it cannot be replaced";
-inline constexpr const char* kSettingsFileUnwritten = "it could not be written";
+inline constexpr const char* kSettingsKeyNotOurs = "it holds values or subkeys the window does not write";
+
+// Status panel 1 when the window starts with its initial values for all or
+// some settings, or when a change cannot be kept; the panel's hint says why.
+inline constexpr const char* kSettingsReset = "Settings reset.";
+inline constexpr const char* kSettingsNotKept = "Settings not saved.";
 
 }  // namespace tirn::texts

@@ -45,9 +45,20 @@ LoadedSettings loadWindowSettings(SettingsStore& store, const i18n::Catalogue& c
     WindowSettings& s = loaded.settings;
     const SettingsStore::Contents contents =
         store.read({key::kComNumber, key::kSpeed, key::kStartAddress, key::kOpenFolder, key::kOpenFilter});
-    if (!contents.problem.empty()) {
-        loaded.warning = catalogue.format(texts::kSettingsUnreadable,
-                                          {{"place", store.place()}, {"why", catalogue.text(contents.problem.c_str())}});
+    using Trouble = SettingsStore::Contents::Trouble;
+    const char* why = catalogue.text(contents.problem.c_str());
+    switch (contents.trouble) {
+    case Trouble::None: break;
+    case Trouble::Unreadable:
+    case Trouble::NotOurs:
+        loaded.keepsNothing = true;
+        loaded.warning = catalogue.format(
+            contents.trouble == Trouble::Unreadable ? texts::kSettingsUnreadable : texts::kSettingsNotOurs,
+            {{"place", store.place()}, {"why", why}});
+        return loaded;
+    case Trouble::MovedAside:
+        loaded.warning = catalogue.format(texts::kSettingsMovedAside,
+                                          {{"place", store.place()}, {"why", why}, {"aside", contents.movedTo}});
         return loaded;
     }
 
@@ -110,8 +121,10 @@ SettingsKeeper::SettingsKeeper(View& view, SettingsStore& store, const i18n::Cat
 
 void SettingsKeeper::restore() {
     LoadedSettings loaded = loadWindowSettings(store_, catalogue_);
-    if (!loaded.warning.empty() && warn_) warn_(loaded.warning);
+    if (!loaded.warning.empty() && warn_) warn_(SettingsNews::NotRead, loaded.warning);
     kept_ = loaded.settings;
+    keepsNothing_ = loaded.keepsNothing;
+    addressByFile_ = false;
     view_.setComNumber(kept_.comNumber);
     view_.setSpeedIndex(kept_.speedItem);
     if (view_.startAddress() != kept_.startAddress) view_.setText(Field::StartAddress, kept_.startAddress);
@@ -119,19 +132,22 @@ void SettingsKeeper::restore() {
 }
 
 // What the window shows, where it is something to keep: a speed typed that is
-// no item, or an address that is no page, leaves the one kept before.
+// no item, an address that is no page, or one a file put in the box leaves the
+// one kept before.
 WindowSettings SettingsKeeper::shown() const {
     WindowSettings s = kept_;
     const int com = view_.comNumber();
     if (com >= design::kComFirst && com <= design::kComLast) s.comNumber = com;
     const int speed = view_.speedIndex();
     if (speed >= 0 && speed < int(kSpeeds.size())) s.speedItem = speed;
-    if (const std::string address = view_.startAddress(); isValidStartAddress(address)) s.startAddress = address;
+    if (const std::string address = view_.startAddress(); !addressByFile_ && isValidStartAddress(address))
+        s.startAddress = address;
     if (const auto dialog = view_.dialogStart()) s.dialog = *dialog;
     return s;
 }
 
 void SettingsKeeper::keep() {
+    if (keepsNothing_) return;
     const WindowSettings now = shown();
     if (now == kept_) return;
     kept_ = now;
@@ -139,19 +155,19 @@ void SettingsKeeper::keep() {
     if (failure.empty() || toldUnwritable_) return;
     toldUnwritable_ = true;
     if (warn_)
-        warn_(catalogue_.format(texts::kSettingsUnwritable,
-                                {{"place", store_.place()}, {"why", catalogue_.text(failure.c_str())}}));
+        warn_(SettingsNews::NotKept, catalogue_.format(texts::kSettingsUnwritable,
+                                                       {{"place", store_.place()}, {"why", catalogue_.text(failure.c_str())}}));
 }
 
-std::string settingsFile(const Environment& env) {
+SettingsFileName settingsFile(const Environment& env) {
     const auto set = [&](const char* name) {
         auto value = env(name);
         return value && !value->empty() ? value : std::nullopt;
     };
-    if (auto named = set(kSettingsVariable)) return *named;
+    if (auto named = set(kSettingsVariable)) return {*named, true};
     // A relative base directory is invalid and ignored, as the base directory rules say.
-    if (auto config = set("XDG_CONFIG_HOME"); config && config->front() == '/') return *config + "/tirn/tirn.conf";
-    if (auto home = set("HOME")) return *home + "/.config/tirn/tirn.conf";
+    if (auto config = set("XDG_CONFIG_HOME"); config && config->front() == '/') return {*config + "/tirn/tirn.conf"};
+    if (auto home = set("HOME")) return {*home + "/.config/tirn/tirn.conf"};
     return {};
 }
 

@@ -44,7 +44,9 @@ struct StoredValue {
 };
 using StoredValues = std::map<std::string, StoredValue>;
 
-// Where the settings live: a file, the registry, a map in a test.
+// Where the settings live: a file, the registry, a map in a test. A store
+// writes only over what reads as its own (its keys, nothing else): anything
+// else may be someone's file or key, and is left as it is.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
@@ -52,12 +54,21 @@ public:
     virtual std::string place() const = 0;
     struct Contents {
         StoredValues values;  // by key; a key not found is missing
-        // Why nothing could be read, which empties values; empty when none. One
-        // of texts::kSettingsFile*, which the catalogue translates, or the system's words.
+        enum class Trouble {
+            None,
+            Unreadable,  // the system refused to read it: left as it is, and nothing is kept there
+            NotOurs,     // it holds what the window never writes: left as it is, and nothing is kept there
+            MovedAside,  // it was not the window's, in the window's own place: moved to movedTo, the place is free
+        };
+        Trouble trouble = Trouble::None;
+        // Why, which empties values: one of texts::kSettingsFile* or kSettingsKeyNotOurs,
+        // which the catalogue translates, or the system's words.
         std::string problem;
+        std::string movedTo;  // as place() names places
     };
     virtual Contents read(const std::vector<std::string>& keys) = 0;
-    // Keeps every value given, beside whatever else is there; why it could not, as problem says it, or empty.
+    // Keeps every value given, over what reads as the store's own or nothing;
+    // why it could not, as problem says it, or empty.
     virtual std::string write(const StoredValues& values) = 0;
 };
 
@@ -73,22 +84,31 @@ inline constexpr const char* kOpenFilter = "openFilter";  // counted from 0
 struct LoadedSettings {
     WindowSettings settings;
     std::string warning;  // what could not be used, in one line; empty when nothing
+    bool keepsNothing = false;  // the store is left as it is: nothing is written there this run
 };
 // What store holds, each missing or unusable value at its initial one; the warning in catalogue's language.
 LoadedSettings loadWindowSettings(SettingsStore& store, const i18n::Catalogue& catalogue);
 StoredValues storedValues(const WindowSettings& settings);
+
+// What the keeper tells: the settings as read at the start, or a write refused.
+enum class SettingsNews { NotRead, NotKept };
 
 // The window's side of it: shows what was remembered, and keeps what the
 // window shows whenever it differs from what was kept last.
 class SettingsKeeper {
 public:
     // Gets one line (without the program's name) for each thing to say.
-    using Warn = std::function<void(const std::string& line)>;
+    using Warn = std::function<void(SettingsNews news, const std::string& line)>;
     SettingsKeeper(View& view, SettingsStore& store, const i18n::Catalogue& catalogue, Warn warn);
 
     void restore();
     // A store that refuses is said once; the next change tries again quietly.
     void keep();
+    // The start address box shows what a file's own rule put there (a 256 KB
+    // image, a .r0m program), or what the user chose or typed: only the user's
+    // is kept, so that the next run does not send a small file to 0000h unasked.
+    void startAddressPutByFile() { addressByFile_ = true; }
+    void startAddressChosen() { addressByFile_ = false; }
 
 private:
     WindowSettings shown() const;
@@ -98,7 +118,9 @@ private:
     const i18n::Catalogue& catalogue_;
     Warn warn_;
     WindowSettings kept_;
+    bool keepsNothing_ = false;
     bool toldUnwritable_ = false;
+    bool addressByFile_ = false;
 };
 
 // The environment variable that points the settings elsewhere: a file on
@@ -109,7 +131,14 @@ inline constexpr const char* kSettingsKey = "Software\\TIRN";
 // The settings file on Linux: the one TIRN_SETTINGS names, else tirn.conf in
 // the user's configuration folder beside the ports file ($XDG_CONFIG_HOME/tirn
 // when that is an absolute path, else ~/.config/tirn); empty when there is none.
+struct SettingsFileName {
+    std::string path;
+    // Named by TIRN_SETTINGS: a file that may be anyone's. The folder of the
+    // window's own is where a file that is not its settings may be moved aside.
+    bool named = false;
+    bool operator==(const SettingsFileName&) const = default;
+};
 using Environment = std::function<std::optional<std::string>(const std::string& name)>;
-std::string settingsFile(const Environment& env);
+SettingsFileName settingsFile(const Environment& env);
 
 }  // namespace tirn

@@ -3,6 +3,9 @@
 // neither the file nor an open port carries over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/notice_texts.h"
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
 
@@ -64,6 +67,85 @@ TEST(Remembered, OnlyWhatTheWindowCouldHaveShown) {
     EXPECT_EQ(face->text(Control::SpeedBox), "br4800");
     EXPECT_EQ(face->panel(StatusPanel::Outcome), "") << "a remembered address is no warning";
     EXPECT_EQ(shownColour(*face), "resting");
+}
+
+// A 256 KB image and a .r0m program put 0000h in the box, as the original
+// does, for the rest of the run; the next run starts from the address the user
+// chose, so that a small file is not sent to 0000h unasked.
+TEST(Remembered, TheAddressTheUserChoseNotOneAFilePut) {
+    const struct {
+        const char* name;
+        std::size_t size;
+    } files[] = {{"disk.edd", 256 * 1024}, {"game.r0m", 300}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto face = makeFace();
+        face->retype(Control::StartAddressBox, "2000h");
+        face->pickFile(face->writeFile(f.name, patternBytes(f.size)));
+        ASSERT_EQ(face->text(Control::StartAddressBox), "0000h");
+        face->click(Control::PortButton);  // a change kept while the box shows the file's address
+
+        face = restartFace(std::move(face));
+        EXPECT_EQ(face->text(Control::StartAddressBox), "2000h");
+    }
+}
+
+// Another program's file or key: said on status panel 1 in the window's
+// language, with the whole line as its hint, and left as it is through
+// changes, the close and the next run, which says it again.
+TEST(Remembered, AStoreNotTheWindowsIsLeftAsItIsAndSaid) {
+    for (const std::string& language : everyLanguage()) {
+        SCOPED_TRACE(language);
+        auto face = makeFace(language, StoreBefore::NotTheWindows);
+        const std::string before = face->settingsContents();
+        ASSERT_NE(before, "(none)");
+        for (int run = 0; run < 2; ++run) {
+            const i18n::Catalogue& c = face->catalogue;
+            std::vector<std::string> lines;  // a file's reason or a key's
+            for (const char* why : {texts::kSettingsFileNotSettings, texts::kSettingsKeyNotOurs})
+                lines.push_back(c.format(texts::kSettingsNotOurs, {{"place", face->settingsPlace()}, {"why", c.text(why)}}));
+            ASSERT_EQ(face->settingsWarnings.size(), 1u);
+            const std::string line = face->settingsWarnings[0];
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+            EXPECT_EQ(face->panel(StatusPanel::Outcome), c.text(texts::kSettingsReset));
+            // The place starts the line: nothing to make a capital.
+            EXPECT_EQ(face->panelHint(StatusPanel::Outcome), line + ".");
+            EXPECT_EQ(face->panelDescription(StatusPanel::Outcome), line + ".");
+
+            face->retype(Control::StartAddressBox, "2000h");
+            face->clickArrow(true);
+            face->click(Control::PortButton);
+            face = restartFace(std::move(face));
+            EXPECT_EQ(face->settingsContents(), before);
+        }
+        EXPECT_EQ(face->text(Control::StartAddressBox), "0100h");
+    }
+}
+
+// A store that refuses every write: nothing to say at the start; the first
+// change it cannot keep is said on status panel 1, once.
+TEST(Remembered, AStoreThatRefusesIsToldInTheWindow) {
+    const struct {
+        const char *language, *hintStart;
+    } cases[] = {{"ru", "Не удалось сохранить настройки окна в "}, {"en", "Cannot keep the window's settings in "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        auto face = makeFace(c.language, StoreBefore::Unwritable);
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), "");
+        EXPECT_TRUE(face->settingsWarnings.empty());
+
+        face->retype(Control::StartAddressBox, "2000h");
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), face->catalogue.text(texts::kSettingsNotKept));
+        ASSERT_EQ(face->settingsWarnings.size(), 1u);
+        const std::string hint = face->panelHint(StatusPanel::Outcome);
+        EXPECT_TRUE(hint.starts_with(c.hintStart + face->settingsPlace() + ": ")) << hint;
+        // The line said, made a sentence: its first letter (one or two bytes) aside.
+        EXPECT_TRUE(hint.ends_with(face->settingsWarnings[0].substr(2) + ".")) << hint;
+
+        face->retype(Control::StartAddressBox, "3000h");
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), "");
+        EXPECT_EQ(face->settingsWarnings.size(), 1u);
+    }
 }
 
 }  // namespace

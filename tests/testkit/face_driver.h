@@ -127,13 +127,29 @@ public:
     std::function<std::unique_ptr<Port>(int comNumber, int baud)> openPort;
     // What the COM number's hint shows; no device unless a test says otherwise.
     std::function<PortInfo(int comNumber)> describePort;
-    // What the window said about its remembered settings.
+    // What the window said about its remembered settings, beside status panel 1.
     std::vector<std::string> settingsWarnings;
+    // The settings store as the window's lines name it, and all it holds, to
+    // see that nothing changed it.
+    virtual std::string settingsPlace() const = 0;
+    virtual std::string settingsContents() const = 0;
+};
+
+// What a face's settings store holds before the window first starts.
+enum class StoreBefore {
+    Nothing,
+    // Another program's: a notes file the user named for the settings, a key
+    // with values of its own.
+    NotTheWindows,
+    // One that refuses every write: a file where its folder would be, a key
+    // under one that lasts only until the system restarts.
+    Unwritable,
 };
 
 // Each face's test program makes its own, in the original's language unless
 // told, over a settings store of its own that nothing else reads or changes.
-std::unique_ptr<FaceDriver> makeFace(std::string_view language = i18n::kOriginalLanguage);
+std::unique_ptr<FaceDriver> makeFace(std::string_view language = i18n::kOriginalLanguage,
+                                     StoreBefore store = StoreBefore::Nothing);
 // Closes face's window as its user does, and starts the window again over the
 // same settings store, as the next run of the program would.
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face);

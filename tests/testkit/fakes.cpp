@@ -29,8 +29,13 @@ void FakeTimer::advance(int ms, const std::function<void()>& tick) {
 }
 
 SettingsStore::Contents MemoryStore::read(const std::vector<std::string>& keys) {
-    if (!readProblem.empty()) return {{}, readProblem};
     Contents c;
+    if (trouble != Contents::Trouble::None) {
+        c.trouble = trouble;
+        c.problem = readProblem;
+        c.movedTo = movedTo;
+        return c;
+    }
     for (const std::string& k : keys)
         if (const auto it = values.find(k); it != values.end()) c.values[k] = it->second;
     return c;

@@ -73,7 +73,7 @@ public:
 };
 
 // Settings kept in memory, each key as a store would hold it; a test can make
-// it refuse to be read or written.
+// it refuse to be read or written, or read as not the window's.
 class MemoryStore : public SettingsStore {
 public:
     std::string place() const override { return "memory"; }
@@ -81,7 +81,10 @@ public:
     std::string write(const StoredValues& v) override;
 
     StoredValues values;
-    std::string readProblem, writeFailure;
+    // What read tells instead of the values, when trouble is not None.
+    Contents::Trouble trouble = Contents::Trouble::None;
+    std::string readProblem, movedTo;
+    std::string writeFailure;
     int writes = 0;
 };
 

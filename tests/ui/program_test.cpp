@@ -309,23 +309,46 @@ TEST(WindowProgram, TheDemoNamesTheFileItLoads) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The program itself: a spoilt file is one line on stderr, in the user's
-// language, and the window starts.
+std::string readText(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The program itself: a file that is not the window's settings is one line on
+// stderr, in the user's language, and the window starts; named by the user it
+// stays as it was, in the window's own folder it is moved aside.
 TEST(SettingsFile, TheProgramStartsWhateverTheFileHolds) {
     TempDir dir;
-    const std::string path = dir.path() + "/tirn.conf";
-    writeText(path, std::string("\x01\x02\0garbage", 10));
+    const std::string spoilt("\x01\x02\0garbage", 10);
+    const std::string named = dir.path() + "/journal.bin", own = dir.path() + "/tirn/tirn.conf";
+    std::filesystem::create_directories(dir.path() + "/tirn");
     const struct {
         const char* language;  // as LANG names it; none for the C locale
+        bool userNamed;
         std::string said;
     } cases[] = {
-        {"", "tirn: не удалось прочитать настройки окна из " + path +
-                 ": это не текстовый файл; используются начальные значения"},
-        {"en_US.UTF-8",
-         "tirn: cannot read the window's settings in " + path + ": it is not a text file; it starts with its initial values"},
+        {"", true,
+         "tirn: " + named +
+             " — не настройки окна (это не текстовый файл): окно оставляет его как есть, начинает с начальных значений и "
+             "ничего туда не сохраняет"},
+        {"en_US.UTF-8", true,
+         "tirn: " + named +
+             " is not the window's settings (it is not a text file): the window leaves it as it is, starts with its "
+             "initial values and keeps nothing there"},
+        {"", false,
+         "tirn: " + own + " оказался не настройками окна (это не текстовый файл): он сохранён как " + own +
+             ".broken, а окно начинает с начальных значений"},
+        {"en_US.UTF-8", false,
+         "tirn: " + own + " was not the window's settings (it is not a text file): it is kept as " + own +
+             ".broken, and the window starts with its initial values"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TIRN_SETTINGS=" + path};
+        SCOPED_TRACE(c.said);
+        std::filesystem::remove(own + ".broken");
+        const std::string& file = c.userNamed ? named : own;
+        writeText(file, spoilt);
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + dir.path(),
+                                        "TIRN_SETTINGS=" + (c.userNamed ? named : "")};
         if (*c.language) env.push_back(std::string("LANG=") + c.language);
         Process p({binPath("tirn"), "--screenshot", dir.path() + "/w.png"}, env);
         EXPECT_EQ(p.wait(30s), 0) << p.err();
@@ -334,7 +357,8 @@ TEST(SettingsFile, TheProgramStartsWhateverTheFileHolds) {
         std::istringstream lines(p.err());
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("tirn:", 0) == 0) ours.push_back(line);
-        EXPECT_EQ(ours, std::vector<std::string>{c.said}) << c.language;
+        EXPECT_EQ(ours, std::vector<std::string>{c.said});
+        EXPECT_EQ(readText(c.userNamed ? named : own + ".broken"), spoilt);
     }
 }
 

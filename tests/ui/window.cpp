@@ -21,21 +21,36 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <fstream>
+#include <iterator>
 
 #include "ui/qt/UpDown.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace(std::string_view language) {
-    return std::make_unique<ui::test::Window>(nullptr, language);
+std::unique_ptr<FaceDriver> makeFace(std::string_view language, StoreBefore store) {
+    auto home = std::make_shared<ui::test::SettingsHome>();
+    switch (store) {
+    case StoreBefore::Nothing: break;
+    case StoreBefore::NotTheWindows: {
+        const std::string notes = "# the cable\nTODO: solder the cable; buy DB9\nspeed 9600, 8N1\n";
+        home->name = {home->folder.write("notes.txt", {notes.begin(), notes.end()}), true};
+        break;
+    }
+    case StoreBefore::Unwritable:
+        // A file where its folder would be: refused to whoever writes, root too.
+        home->name = {home->folder.write("tirn", {}) + "/tirn.conf", false};
+        break;
+    }
+    return std::make_unique<ui::test::Window>(home, language);
 }
 
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
     auto& window = static_cast<ui::test::Window&>(*face);
     window.closeWindow();
-    const auto settingsFolder = window.settingsFolder;
+    const auto home = window.settingsHome;
     const std::string language(window.catalogue.language());
     face.reset();
-    return std::make_unique<ui::test::Window>(settingsFolder, language);
+    return std::make_unique<ui::test::Window>(home, language);
 }
 }  // namespace tirn::test
 
@@ -47,10 +62,10 @@ design::Rgb rgb(QColor c) { return {c.red(), c.green(), c.blue()}; }
 
 }  // namespace
 
-Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder, std::string_view language)
+Window::Window(std::shared_ptr<SettingsHome> home, std::string_view language)
     : FaceDriver(language),
-      settingsFolder(settingsFolder ? std::move(settingsFolder) : std::make_shared<tirn::test::TempDir>()),
-      settings(this->settingsFolder->path() + "/tirn.conf"),
+      settingsHome(home ? std::move(home) : std::make_shared<SettingsHome>()),
+      settings(settingsHome->name),
       mainWindow(
           catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
@@ -71,6 +86,11 @@ Window::Window(std::shared_ptr<tirn::test::TempDir> settingsFolder, std::string_
     mainWindow.show();
     mainWindow.activateWindow();
     if (!QTest::qWaitForWindowActive(&mainWindow)) ADD_FAILURE() << "the window never became active";
+}
+
+std::string Window::settingsContents() const {
+    std::ifstream file(settings.place(), std::ios::binary);
+    return file ? std::string(std::istreambuf_iterator<char>(file), {}) : "(none)";
 }
 
 void Window::click(Control c) {

@@ -25,9 +25,15 @@ namespace tirn::ui::test {
 using tirn::test::ControllerPort;
 using design::Control;
 
+// Where a test window keeps its settings: a folder of the test's own, and the file there.
+struct SettingsHome {
+    tirn::test::TempDir folder;
+    SettingsFileName name{folder.path() + "/tirn.conf"};
+};
+
 struct Window : tirn::test::FaceDriver {
-    // The settings file lives in settingsFolder; a new folder when none is given.
-    explicit Window(std::shared_ptr<tirn::test::TempDir> settingsFolder = nullptr,
+    // The settings file is home's; a new one, nothing in it, when none is given.
+    explicit Window(std::shared_ptr<SettingsHome> home = nullptr,
                     std::string_view language = i18n::kOriginalLanguage);
 
     template <class T = QWidget>
@@ -78,8 +84,10 @@ struct Window : tirn::test::FaceDriver {
     Dispatcher& dispatcher() override { return qtDispatcher; }
     View& view() override { return mainWindow; }
     MainWindowLogic& logic() override { return mainWindow.logic(); }
+    std::string settingsPlace() const override { return settings.place(); }
+    std::string settingsContents() const override;
 
-    std::shared_ptr<tirn::test::TempDir> settingsFolder;
+    std::shared_ptr<SettingsHome> settingsHome;
     ui::SettingsFile settings;  // outlives the window, which keeps its settings there
     QtDispatcher qtDispatcher;
     tirn::test::TempDir folder;

@@ -94,6 +94,55 @@ TEST(RegistrySettings, AValueItCannotUseGivesWayAlone) {
     }
 }
 
+// A key holding what the window never writes is another program's, or spoilt
+// by hand: the initial values and one line at the start, and never written
+// to, wherever it is.
+TEST(RegistrySettings, AKeyNotTheWindowsIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        void (*put)(const SettingsKey&);
+    } cases[] = {
+        {"a value under another name", [](const SettingsKey& k) { putText(k, "LastFile", L"C:\\notes.txt"); }},
+        {"the key's default value", [](const SettingsKey& k) { putText(k, "", L"TIRN"); }},
+        {"a subkey",
+         [](const SettingsKey& k) {
+             HKEY h = nullptr;
+             RegCreateKeyExW(HKEY_CURRENT_USER, win32::widen(k.name + "\\Recent").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                             nullptr, &h, nullptr);
+             RegCloseKey(h);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsKey k;
+        putNumber(k, key::kComNumber, 7);
+        c.put(k);
+        const std::string before = keyContents(k.name);
+        RegistrySettings store(k.name);
+        const LoadedSettings loaded = loadWindowSettings(store, i18n::Catalogue(i18n::kOtherLanguage));
+        EXPECT_EQ(loaded.settings, WindowSettings{});
+        EXPECT_EQ(loaded.warning, "HKEY_CURRENT_USER\\" + k.name +
+                                      " is not the window's settings (it holds values or subkeys the window does not "
+                                      "write): the window leaves it as it is, starts with its initial values and keeps "
+                                      "nothing there");
+        EXPECT_TRUE(loaded.keepsNothing);
+        EXPECT_EQ(store.write(storedValues(someSettings())), "it holds values or subkeys the window does not write");
+        EXPECT_EQ(keyContents(k.name), before);
+    }
+}
+
+// Names in the registry know no capitals: a value written by hand as
+// COMNUMBER is the window's comNumber.
+TEST(RegistrySettings, ANameInOtherCapitalsIsTheWindows) {
+    SettingsKey k;
+    putNumber(k, "COMNUMBER", 7);
+    RegistrySettings store(k.name);
+    const LoadedSettings loaded = loadWindowSettings(store, i18n::Catalogue(i18n::kOtherLanguage));
+    EXPECT_EQ(loaded.settings.comNumber, 7);
+    EXPECT_EQ(loaded.warning, "");
+    EXPECT_EQ(store.write(storedValues(someSettings())), "");
+}
+
 // Under a key that lives only until the system restarts no lasting key can be
 // made: the system's reason is said.
 TEST(RegistrySettings, AKeyItCannotMakeIsSaidWithItsReason) {

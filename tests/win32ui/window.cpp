@@ -12,8 +12,33 @@
 #include "win32/text.h"
 
 namespace tirn::test {
-std::unique_ptr<FaceDriver> makeFace(std::string_view language) {
-    return std::make_unique<win32ui::test::Window>(nullptr, language);
+std::unique_ptr<FaceDriver> makeFace(std::string_view language, StoreBefore store) {
+    auto key = std::make_shared<win32ui::test::SettingsKey>();
+    HKEY h = nullptr;
+    switch (store) {
+    case StoreBefore::Nothing: break;
+    case StoreBefore::NotTheWindows: {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::widen(key->name).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
+                            nullptr) != ERROR_SUCCESS)
+            ADD_FAILURE() << "cannot make " << key->name;
+        const std::wstring file = L"C:\\notes\\cable.txt";
+        RegSetValueExW(h, L"LastFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                       DWORD((file.size() + 1) * sizeof(wchar_t)));
+        const DWORD speed = 9600;
+        RegSetValueExW(h, L"speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), sizeof speed);
+        RegCloseKey(h);
+        break;
+    }
+    case StoreBefore::Unwritable:
+        // No lasting key can be made under one that ends with the session.
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::widen(key->name).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+            ADD_FAILURE() << "cannot make " << key->name;
+        RegCloseKey(h);
+        key->windowKey = key->name + "\\TIRN";
+        break;
+    }
+    return std::make_unique<win32ui::test::Window>(key, language);
 }
 
 std::unique_ptr<FaceDriver> restartFace(std::unique_ptr<FaceDriver> face) {
@@ -53,6 +78,7 @@ std::string textOf(HWND window) { return win32::narrow(windowText(window)); }
 SettingsKey::SettingsKey() {
     static int made = 0;
     name = "Software\\TIRN-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+    windowKey = name;
 }
 
 SettingsKey::~SettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, win32::widen(name).c_str()); }
@@ -60,7 +86,7 @@ SettingsKey::~SettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, win32::widen(nam
 Window::Window(std::shared_ptr<SettingsKey> key, std::string_view language)
     : FaceDriver(language),
       settingsKey(key ? std::move(key) : std::make_shared<SettingsKey>()),
-      settings(settingsKey->name),
+      settings(settingsKey->windowKey),
       mainWindow(
           catalogue,
           [this](int comNumber, int baud) -> std::unique_ptr<Port> {
@@ -83,6 +109,30 @@ Window::Window(std::shared_ptr<SettingsKey> key, std::string_view language)
     SetForegroundWindow(mainWindow.hwnd());
     UpdateWindow(mainWindow.hwnd());
     pump();
+}
+
+std::string Window::settingsContents() const { return keyContents(settingsKey->windowKey); }
+
+std::string keyContents(const std::string& key) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::widen(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "(none)";
+    std::string all;
+    wchar_t name[256];
+    BYTE data[1024];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256, type = 0, size = sizeof data;
+        if (RegEnumValueW(h, i, name, &length, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        all += win32::narrow(std::wstring(name, length)) + " " + std::to_string(type) + ":";
+        for (DWORD b = 0; b < size; ++b) all += " " + std::to_string(data[b]);
+        all += "\n";
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        all += "[" + win32::narrow(std::wstring(name, length)) + "]\n";
+    }
+    RegCloseKey(h);
+    return all;
 }
 
 Window::~Window() {

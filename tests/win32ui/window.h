@@ -33,7 +33,11 @@ struct SettingsKey {
     SettingsKey(const SettingsKey&) = delete;
     SettingsKey& operator=(const SettingsKey&) = delete;
     std::string name;  // UTF-8, under HKEY_CURRENT_USER
+    std::string windowKey;  // the one the window keeps its settings under: name, or one below it
 };
+
+// Every value and subkey of key under HKEY_CURRENT_USER, with its kind and bytes; "(none)" when there is no key.
+std::string keyContents(const std::string& key);
 
 struct Window : tirn::test::FaceDriver {
     // The window's settings live under settingsKey; a new key when none is given.
@@ -87,6 +91,8 @@ struct Window : tirn::test::FaceDriver {
     Dispatcher& dispatcher() override { return windowDispatcher; }
     View& view() override { return mainWindow; }
     MainWindowLogic& logic() override { return mainWindow.logic(); }
+    std::string settingsPlace() const override { return settings.place(); }
+    std::string settingsContents() const override;
 
     std::shared_ptr<SettingsKey> settingsKey;
     RegistrySettings settings;  // outlives the window, which keeps its settings there

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "app/error_text.h"
-#include "app/notice_texts.h"
 #include "app/i18n.h"
 #include "app/language.h"
 #include "app/texts.h"
@@ -251,12 +250,13 @@ int main(int argc, char* argv[]) {
     tirn::SystemRoots roots;
     roots.warn = [&](const tirn::PortsFileNote& note) { say(tirn::portsFileNoteText(catalogue, note)); };
     const tirn::PortDirectory ports(roots);
-    const std::string settingsPath = demo ? demo->settingsPath() : tirn::settingsFile([](const std::string& name) {
+    // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
+    const tirn::SettingsFileName settingsName = demo ? tirn::SettingsFileName{demo->settingsPath()} : tirn::settingsFile([](const std::string& name) {
         const char* value = std::getenv(name.c_str());
         return value ? std::optional<std::string>(value) : std::nullopt;
     });
     std::optional<tirn::ui::SettingsFile> settings;
-    if (!settingsPath.empty()) settings.emplace(settingsPath);
+    if (!settingsName.path.empty()) settings.emplace(settingsName);
     tirn::ui::MainWindow mainWindow(
         catalogue,
         [&](int comNumber, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(ports, comNumber, baud); },
@@ -267,7 +267,7 @@ int main(int argc, char* argv[]) {
     if (settings)
         mainWindow.logic().rememberIn(*settings, say);
     else
-        say(catalogue.text(tirn::texts::kNoSettingsPlace));
+        mainWindow.logic().rememberNothing(say);
     mainWindow.show();
     if (file) mainWindow.logic().openFile(*file);
 

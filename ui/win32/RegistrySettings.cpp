@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "app/notice_texts.h"
 #include "win32/text.h"
 
 namespace tirn::win32ui {
@@ -41,14 +45,59 @@ StoredValue readValue(HKEY key, const std::wstring& name) {
     return {StoredValue::Kind::Other, 0, {}};
 }
 
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+using Trouble = SettingsStore::Contents::Trouble;
+
+// Whether the open key is the window's own: no subkey, and no value but those
+// named (the registry's names know no capitals). why: as Contents::problem says it.
+Trouble look(HKEY key, const std::vector<std::string>& names, std::string& why) {
+    DWORD subkeys = 0, count = 0, longest = 0;
+    LONG r = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &count, &longest, nullptr,
+                              nullptr, nullptr);
+    if (r != ERROR_SUCCESS) {
+        why = win32::systemMessage(DWORD(r));
+        return Trouble::Unreadable;
+    }
+    why = texts::kSettingsKeyNotOurs;
+    if (subkeys > 0) return Trouble::NotOurs;
+    std::wstring name(longest + 1, L'\0');
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = DWORD(name.size());
+        r = RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (r != ERROR_SUCCESS) {
+            why = win32::systemMessage(DWORD(r));
+            return Trouble::Unreadable;
+        }
+        const std::string found = win32::narrow(name.substr(0, length));
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameName(n, found); }))
+            return Trouble::NotOurs;
+    }
+    why.clear();
+    return Trouble::None;
+}
+
 }  // namespace
 
 SettingsStore::Contents RegistrySettings::read(const std::vector<std::string>& keys) {
     Key key;
     const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, win32::widen(key_).c_str(), 0, KEY_QUERY_VALUE, &key.handle);
     if (opened == ERROR_FILE_NOT_FOUND) return {};  // nothing remembered yet
-    if (opened != ERROR_SUCCESS) return {{}, win32::systemMessage(DWORD(opened))};
     Contents contents;
+    if (opened != ERROR_SUCCESS) {
+        contents.trouble = Trouble::Unreadable;
+        contents.problem = win32::systemMessage(DWORD(opened));
+        return contents;
+    }
+    // Another program's key, or one spoilt by hand, is nobody's to tidy up: it
+    // stays as it is, wherever it is.
+    contents.trouble = look(key.handle, keys, contents.problem);
+    if (contents.trouble != Trouble::None) return contents;
     for (const std::string& name : keys)
         if (StoredValue v = readValue(key.handle, win32::widen(name)); v.kind != StoredValue::Kind::Missing)
             contents.values[name] = std::move(v);
@@ -58,8 +107,11 @@ SettingsStore::Contents RegistrySettings::read(const std::vector<std::string>& k
 std::string RegistrySettings::write(const StoredValues& values) {
     Key key;
     const LONG made = RegCreateKeyExW(HKEY_CURRENT_USER, win32::widen(key_).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_SET_VALUE, nullptr, &key.handle, nullptr);
+                                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key.handle, nullptr);
     if (made != ERROR_SUCCESS) return win32::systemMessage(DWORD(made));
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values) names.push_back(name);
+    if (std::string why; look(key.handle, names, why) != Trouble::None) return why;
     for (const auto& [name, value] : values) {
         LONG written = ERROR_SUCCESS;
         if (value.kind == StoredValue::Kind::Number) {

@@ -1,7 +1,8 @@
 #pragma once
 // The window's settings under the current user's registry key for the
 // program, where Windows programs keep theirs: numbers as DWORDs, texts as
-// strings.
+// strings. A key holding anything else (a subkey, a value under another name)
+// is not the window's: it is read as nothing and never written to, wherever it is.
 #include <string>
 
 #include "app/window_settings.h"
