@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -462,16 +463,46 @@ TEST(Sender, ABadStartAddressIsRefusedBeforeAnythingIsOpened) {
     }
 }
 
-TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
+// A missing device's fix is where it was named: its variable, up to the last
+// COM number, its line of the ports file the run reads (XDG_CONFIG_HOME's),
+// or nothing for a path given as such; the list of ports says the same
+// without sending its reader to itself.
+TEST(Sender, AMissingDeviceIsMendedWhereItWasNamed) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
-    const auto byPath = runSend({"--device", dir.path() + "/ttyNone", file});
-    EXPECT_EQ(byPath.status, 3);
-    EXPECT_TRUE(contains(byPath.err, "No such file or directory")) << byPath.err;
-    EXPECT_FALSE(contains(byPath.err, "TIRN_COM")) << byPath.err;
-    const auto byNumber = runSend({"--port", "9", file}, {"TIRN_COM9=" + dir.path() + "/ttyNone"});
-    EXPECT_EQ(byNumber.status, 3);
-    EXPECT_TRUE(contains(byNumber.err, "TIRN_COM")) << byNumber.err;
+    const std::string none = dir.path() + "/ttyNone", conf = dir.path() + "/cfg/tirn/ports.conf";
+    std::filesystem::create_directories(dir.path() + "/cfg/tirn");
+    std::ofstream(conf) << "COM3=" << none << "\nno line\n";
+    const std::vector<std::string> env = {"LANG=en_US.UTF-8", "XDG_CONFIG_HOME=" + dir.path() + "/cfg",
+                                          "TIRN_COM9=" + none, "TIRN_COM20=" + none};
+    const std::string missing = none + ": No such file or directory";
+    const std::string variable = ". TIRN_COM% names a device that is not there: set it to the adapter's device, or unset it";
+    const std::string line = ". Line 1 of " + conf + " gives COM3 a device that is not there: change it to the "
+                             "adapter's device, or remove it";
+    const auto number = [](std::string text, const std::string& n) { return text.replace(text.find('%'), 1, n); };
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--device", none}, "Error opening port " + none + "\n" + missing + "\n"},
+        {{"--port", "9"}, "Error opening port COM9\n" + missing + number(variable, "9") + "\n"},
+        {{"--port", "20"}, "Error opening port COM20\n" + missing + number(variable, "20") + "\n"},
+        {{"--port", "3"}, "Error opening port COM3\n" + missing + line + "\n"},
+    };
+    const std::string note = "tirn-send: " + conf + ":2: not a line COMn=DEVICE with n from 1 to 20; ignored\n";
+    for (const auto& [args, told] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::vector<std::string> all = args;
+        all.push_back(file);
+        const auto r = runSend(all, env);
+        EXPECT_EQ(r.status, 3);
+        // The ports file is read for a COM number only.
+        EXPECT_EQ(r.err, (args[0] == "--port" ? note : "") + told);
+    }
+    const auto r = runSend({"--list-ports"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, note);
+    EXPECT_TRUE(contains(r.out, "\nCOM3: " + missing + line + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nCOM9: " + missing + number(variable, "9") + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nCOM20: " + missing + number(variable, "20") + "\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "--list-ports")) << r.out;
 }
 
 TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {

@@ -113,7 +113,7 @@ int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
              p.mayOpen ? c.text("yes") : c.text("no"));
     for (const auto& p : ports)
         if (!p.mayOpen && p.refusedBy)
-            if (const std::string why = serialErrorExplanation(c, *p.refusedBy); !why.empty())
+            if (const std::string why = serialErrorExplanation(c, *p.refusedBy, ReadIn::PortList); !why.empty())
                 std::printf("COM%d: %s\n", p.comNumber, why.c_str());  // i18n: keep
     return kDone;
 }
@@ -270,7 +270,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
 SystemRoots portRoots(const i18n::Catalogue& catalogue) {
     SystemRoots roots;
     roots.warn = [&catalogue](const PortsFileNote& note) {
-        std::fprintf(stderr, "tirn: %s\n", portsFileNoteText(catalogue, note).c_str());  // i18n: keep
+        std::fprintf(stderr, "tirn-send: %s\n", portsFileNoteText(catalogue, note).c_str());  // i18n: keep
     };
     return roots;
 }

@@ -77,7 +77,7 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
         std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
-        if (const std::string why = serialErrorExplanation(catalogue, e, o.device.empty()); !why.empty())
+        if (const std::string why = serialErrorExplanation(catalogue, e); !why.empty())
             std::fprintf(stderr, "%s\n", why.c_str());
         return kLinkError;
     };
