@@ -1,5 +1,7 @@
 // tirn-send against tirn-sim over a pseudo-terminal.
 #include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -235,7 +237,7 @@ TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
         {dir.write("big.rom", Bytes(262145, 1)), "файл длиннее 262144 байт"},
         {dir.write("ram.rom", Bytes(70000, 1)), "70000 байт; файл для ОЗУ занимает не больше 65536 байт"},
         {dir.write("empty.rom", {}), "файл пуст"},
-        {dir.path() + "/none.rom", "No such file or directory"},
+        {dir.path() + "/none.rom", "Нет такого файла или каталога"},
         {dir.path(), "это не обычный файл"},
         {dir.path() + "/fifo", "это не обычный файл"},  // and never opened, so never waited on
         {"/dev/null", "это не обычный файл"},
@@ -386,10 +388,13 @@ TEST(Sender, SpeaksTheUsersLanguage) {
         bool russian;
     };
     const Case cases[] = {{{}, true},
+                          {{"LANG=C"}, true},
                           {{"LANG=ru_RU.UTF-8"}, true},
                           {{"LC_MESSAGES=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, true},
                           {{"LANG=en_US.UTF-8"}, false},
-                          {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false}};
+                          {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false},
+                          // The C library speaks German; the program, with no German, English.
+                          {{"LANGUAGE=de", "LANG=ru_RU.UTF-8"}, false}};
     TempDir dir;
     const std::string empty = dir.write("empty.rom", {}), file = dir.write("f.rom", patternBytes(256));
     const struct {
@@ -412,6 +417,14 @@ TEST(Sender, SpeaksTheUsersLanguage) {
          "tirn-send: cannot watch /nonexistent:"},
         // The loader's refusal and the serial link's reason; the link's first line is English in every language.
         {{"--device", "/dev/null", empty}, 2, empty + ": файл пуст\n", empty + ": the file is empty\n"},
+        // The system's reason in the same language as the rest.
+        {{"--device", "/dev/null", "/nonexistent/f.rom"}, 2, "/nonexistent/f.rom: Нет такого файла или каталога\n",
+         "/nonexistent/f.rom: No such file or directory\n"},
+        {{"--port", "7", file}, 3,
+         "Error opening port COM7\n/nonexistent/tty7: Нет такого файла или каталога. В переменной TIRN_COM7 указано "
+         "устройство, которого нет",
+         "Error opening port COM7\n/nonexistent/tty7: No such file or directory. TIRN_COM7 names a device that is not "
+         "there"},
         {{"--device", "/dev/null", file}, 3, "Error opening port /dev/null\n/dev/null: это не последовательный порт\n",
          "Error opening port /dev/null\n/dev/null: not a serial port\n"},
     };
@@ -421,6 +434,7 @@ TEST(Sender, SpeaksTheUsersLanguage) {
             SCOPED_TRACE(::testing::PrintToString(run.args));
             std::vector<std::string> env = c.locale;
             env.push_back("TIRN_COM1=/dev/null");  // a port to list on any machine
+            env.push_back("TIRN_COM7=/nonexistent/tty7");
             const auto r = runSend(run.args, env);
             EXPECT_EQ(r.status, run.status);
             const std::string& said = run.status == 0 ? r.out : r.err;
@@ -428,6 +442,68 @@ TEST(Sender, SpeaksTheUsersLanguage) {
             EXPECT_EQ(hasCyrillic(r.out + r.err), c.russian) << r.out << r.err;
         }
     }
+}
+
+bool hasLocale(const char* name) {
+    const locale_t locale = ::newlocale(LC_ALL_MASK, name, locale_t(0));
+    if (locale) ::freelocale(locale);
+    return locale != locale_t(0);
+}
+
+// bytes in charset, as UTF-8.
+std::string decoded(const std::string& bytes, const char* charset) {
+    const iconv_t cd = ::iconv_open("UTF-8", charset);
+    if (cd == iconv_t(-1)) return "(no " + std::string(charset) + ")";
+    std::string out(bytes.size() * 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    char* at = out.data();
+    std::size_t left = bytes.size(), room = out.size();
+    const bool whole = ::iconv(cd, &in, &left, &at, &room) != std::size_t(-1);
+    ::iconv_close(cd);
+    out.resize(out.size() - room);
+    return whole ? out : "(not " + std::string(charset) + ") " + out;
+}
+
+// A terminal in another character set than UTF-8 gets the text in its own,
+// the system's reason included, with stand-ins for what it lacks; one with no
+// Cyrillic gets English. A name in the terminal's own set, as the user typed
+// it, goes back as it came. The C locale keeps the UTF-8 scripts read.
+TEST(Sender, WritesInTheTerminalsCharacterSet) {
+    for (const char* locale : {"ru_RU.KOI8-R", "ru_RU.CP1251", "en_US.ISO-8859-1"})
+        if (!hasLocale(locale)) GTEST_SKIP() << "no locale " << locale << ": scripts/deps.sh makes it";
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    const std::vector<std::string> missing = {"-d", "/dev/null", "/nonexistent/f.rom"}, speed = {"-s", "300", file};
+    const std::string speeds = " 1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n";
+    const struct {
+        std::vector<std::string> env;
+        const char* charset;
+        std::vector<std::string> args;
+        std::string out, err;  // as UTF-8
+    } cases[] = {
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", missing, "Файл НЕ прочитан!\n",
+         "/nonexistent/f.rom: Нет такого файла или каталога\n"},
+        // KOI8-R has no guillemets.
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость <<300>> не подходит, допустимые:" + speeds},
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", {"-d", "/dev/null", "/nonexistent/\xe9\xe7\xf2\xe1.rom"},
+         "Файл НЕ прочитан!\n", "/nonexistent/ИГРА.rom: Нет такого файла или каталога\n"},
+        {{"LANG=ru_RU.CP1251"}, "CP1251", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость «300» не подходит, допустимые:" + speeds},
+        {{"LC_MESSAGES=ru_RU.UTF-8", "LC_CTYPE=en_US.ISO-8859-1"}, "ISO-8859-1", missing, "File NOT read!\n",
+         "/nonexistent/f.rom: No such file or directory\n"},
+        {{"LANG=C"}, "UTF-8", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость «300» не подходит, допустимые:" + speeds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.env) + " " + ::testing::PrintToString(c.args));
+        const auto r = runSend(c.args, c.env);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(decoded(r.out, c.charset), c.out);
+        EXPECT_EQ(decoded(r.err, c.charset), c.err);
+    }
+    // The bytes themselves, once.
+    EXPECT_EQ(runSend(missing, {"LANG=ru_RU.KOI8-R"}).out, "\xe6\xc1\xca\xcc \xee\xe5 \xd0\xd2\xcf\xde\xc9\xd4\xc1\xce!\n");
 }
 
 // A help part whose English was changed without its catalogues' ids shows

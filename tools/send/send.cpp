@@ -57,8 +57,8 @@ private:
 int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
-        if (!o.quiet) std::printf("%s\n", catalogue.text(texts::kFileNotRead));
+        console::print(stderr, loadRefusal(catalogue, loaded) + "\n");
+        if (!o.quiet) console::print(stdout, std::string(catalogue.text(texts::kFileNotRead)) + "\n");
         std::fflush(stdout);
         return kUsage;
     }
@@ -66,7 +66,7 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (o.start) {
         asked = pageOf(*o.start);
         if (!asked) {
-            std::fprintf(stderr, "%s\n", catalogue.text(texts::kAddressError));
+            console::print(stderr, std::string(catalogue.text(texts::kAddressError)) + "\n");
             return kUsage;
         }
     }
@@ -76,9 +76,9 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
-        std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
+        console::print(stderr, serialErrorMessage(e) + "\n");
         if (const std::string why = serialErrorExplanation(catalogue, e); !why.empty())
-            std::fprintf(stderr, "%s\n", why.c_str());
+            console::print(stderr, why + "\n");
         return kLinkError;
     };
 
@@ -112,8 +112,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
     if (end.outcome == TransferOutcome::TimedOut)
-        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(catalogue, o.timeout).c_str());
-    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(catalogue, end.outcome, end.checksumErrors).c_str());
+        console::print(stderr, texts::noFrameAcknowledged(catalogue, o.timeout) + "\n");
+    if (!o.quiet) console::print(stdout, texts::outcomeLine(catalogue, end.outcome, end.checksumErrors) + "\n");
     std::fflush(stdout);
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;
