@@ -581,6 +581,16 @@ TEST(Sender, AMissingDeviceIsMendedWhereItWasNamed) {
     EXPECT_FALSE(contains(r.out, "--list-ports")) << r.out;
 }
 
+// The help's bound is taken, and a transfer runs under it.
+TEST(Sender, TheLongestTimeOutIsTaken) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    Sim sim({"--once"});
+    const auto r = runSend({"--timeout", "86400", "--device", sim.device, file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
+}
+
 TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
