@@ -2,7 +2,7 @@
 
 namespace tirn {
 
-std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& e, bool byComNumber) {
+std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& e, ReadIn readIn) {
     using Kind = SerialError::Kind;
     const i18n::Value device("device", e.shownDevice());
     if (e.kind() == Kind::NoHardware) {
@@ -14,7 +14,7 @@ std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& 
     const i18n::Value reason("reason", e.reason());
     switch (e.kind()) {
     case Kind::NotFound:
-        if (byComNumber) return detail::missingDeviceText(c, e, device, reason);
+        if (e.facts().comNumber > 0) return detail::missingDeviceText(c, e, readIn, device, reason);
         break;
     case Kind::PermissionDenied:
         // Joining root's group is no remedy anyone should take.

@@ -41,10 +41,16 @@ inline std::string serialErrorMessage(const SerialError& error) {
     return serialErrorMessage(error.step(), error.portName());
 }
 
+// Where an explanation is read: under the failure of a port, or in the list
+// of COM numbers, which it then does not send its reader to.
+enum class ReadIn { Failure, PortList };
+
 // The line under the first: why, in the system's words where it has them, and
-// the fix where there is one. Empty when the error carries no reason.
-// byComNumber: the device was found from a COM number, not given by path.
-std::string serialErrorExplanation(const i18n::Catalogue& catalogue, const SerialError& error, bool byComNumber = true);
+// the fix where there is one. Empty when the error carries no reason. A
+// missing device's fix needs the COM number it was found from: a path given
+// as such has none.
+std::string serialErrorExplanation(const i18n::Catalogue& catalogue, const SerialError& error,
+                                   ReadIn readIn = ReadIn::Failure);
 
 // Why a file did not load, naming it; empty when it did.
 std::string loadRefusal(const i18n::Catalogue& catalogue, const LoadResult& result);
@@ -58,8 +64,8 @@ std::string portDescription(const i18n::Catalogue& catalogue, const PortInfo& po
 namespace detail {
 // A missing device found from a COM number, told where this system says which
 // device the number means: error_text_posix.cpp or error_text_win32.cpp.
-std::string missingDeviceText(const i18n::Catalogue& catalogue, const SerialError& error, const i18n::Value& device,
-                              const i18n::Value& reason);
+std::string missingDeviceText(const i18n::Catalogue& catalogue, const SerialError& error, ReadIn readIn,
+                              const i18n::Value& device, const i18n::Value& reason);
 }  // namespace detail
 
 }  // namespace tirn

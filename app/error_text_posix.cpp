@@ -2,17 +2,29 @@
 
 namespace tirn::detail {
 
-std::string missingDeviceText(const i18n::Catalogue& c, const SerialError& e, const i18n::Value& device,
+std::string missingDeviceText(const i18n::Catalogue& c, const SerialError& e, ReadIn readIn, const i18n::Value& device,
                               const i18n::Value& reason) {
-    if (!e.facts().setBy.empty())
+    const SerialError::Facts& f = e.facts();
+    const i18n::Value number("number", f.comNumber);
+    if (!f.setBy.empty())
         return c.format(
             "{device}: {reason}. {variable} names a device that is not there: set it to the adapter's device, or "
             "unset it",
-            {device, reason, {"variable", e.facts().setBy}});
-    return c.format("{device}: {reason}. See which COM number the adapter has with tirn-send --list-ports, or give the "
-                    "number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
-                    "TIRN_COM1=/dev/ttyUSB0 in the environment",
-                    {device, reason});
+            {device, reason, {"variable", f.setBy}});
+    if (f.portsFileLine > 0)
+        return c.format("{device}: {reason}. Line {line} of {file} gives COM{number} a device that is not there: "
+                        "change it to the adapter's device, or remove it",
+                        {device, reason, number, {"line", f.portsFileLine}, {"file", f.portsFile}});
+    // Without HOME there is no ports file until XDG_CONFIG_HOME names its folder.
+    const i18n::Value file("file", f.portsFile.empty() ? "$XDG_CONFIG_HOME/tirn/ports.conf" : f.portsFile);
+    if (readIn == ReadIn::PortList)
+        return c.format("{device}: {reason}. Give COM{number} a device with a line such as COM{number}=/dev/ttyUSB0 "
+                        "in {file} or with TIRN_COM{number}=/dev/ttyUSB0 in the environment",
+                        {device, reason, number, file});
+    return c.format("{device}: {reason}. See which COM number the adapter has with tirn-send --list-ports, or give "
+                    "COM{number} a device with a line such as COM{number}=/dev/ttyUSB0 in {file} or with "
+                    "TIRN_COM{number}=/dev/ttyUSB0 in the environment",
+                    {device, reason, number, file});
 }
 
 }  // namespace tirn::detail

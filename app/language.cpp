@@ -51,6 +51,16 @@ std::string languageFromLocale(const LocaleVariables& v, const std::vector<std::
     return kOriginalLanguage;
 }
 
+std::string languageShown(const std::string& language, const std::function<bool(std::string_view)>& shows) {
+    const CatalogueTable& table = Catalogue(language).table();
+    for (std::size_t i = 0; i < table.entryCount; ++i) {
+        const Entry& e = table.entries[i];
+        for (std::size_t form = 0; form < e.formCount; ++form)
+            if (!shows(e.forms[form])) return kOtherLanguage;
+    }
+    return language;
+}
+
 std::string languageFromUiLanguage(std::string_view localeName, const std::vector<std::string>& available) {
     std::string name(localeName);
     std::replace(name.begin(), name.end(), '-', '_');

@@ -1,6 +1,7 @@
 #pragma once
 // Which catalogue speaks to the user: the rules over what the system says, and
 // the one place per platform that asks it (language_posix.cpp, language_win32.cpp).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,16 @@ std::string languageFromUiLanguage(std::string_view localeName, const std::vecto
 
 // The language of this run, asked of the system; one of programLanguages().
 std::string userLanguage();
+
+// language, where a text can be shown only when shows(text) holds (a
+// terminal whose character set has no Cyrillic): kOtherLanguage when
+// language's catalogue holds a text that cannot be.
+std::string languageShown(const std::string& language, const std::function<bool(std::string_view)>& shows);
+
+// From now on the system's own words (the reason of a failure) come in
+// language, and in UTF-8 as every text of the program, so that a message and
+// its reason are one language. Where the system cannot say them in language
+// they stay in its own. Call it before any other thread starts.
+void systemMessagesIn(const std::string& language);
 
 }  // namespace tirn::i18n

@@ -15,4 +15,9 @@ std::string userLanguage() {
     return languageFromUiLanguage(name, programLanguages());
 }
 
+// The system's texts come in the user's interface language, which the
+// program's language is taken from; only a language without a catalogue
+// differs, and the system's words are then left as the system has them.
+void systemMessagesIn(const std::string&) {}
+
 }  // namespace tirn::i18n

@@ -225,8 +225,8 @@ void MainWindowLogic::openFileClicked() {
     keepSettings();
 }
 
-void MainWindowLogic::openFile(const std::string& path) {
-    loadFile([&path] { return std::optional(path); });
+std::string MainWindowLogic::openFile(const std::string& path) {
+    return loadFile([&path] { return std::optional(path); });
 }
 
 std::optional<std::string> MainWindowLogic::droppedFile(const std::vector<DroppedItem>& items) const {
@@ -252,9 +252,9 @@ const char* refusalNote(LoadFailure failure, const i18n::Catalogue& catalogue) {
 
 }  // namespace
 
-void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose) {
+std::string MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose) {
     // Neither a running transfer nor a load in progress may see the image change.
-    if (session_.active() || loading_) return;
+    if (session_.active() || loading_) return {};
     image_ = {};
     fileLoaded_ = false;
     loading_ = true;
@@ -294,10 +294,15 @@ void MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
     }
+    // The panel has room for a word at most: its hint, which a screen reader
+    // reads with it, says why in full. A dialog cancelled chose no file to say it of.
+    const std::string refusal = chosen ? loadRefusal(catalogue_, result) : std::string();
+    view_.setStatusHint(StatusPanel::Size, refusal);
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
     // A file that could not be read is no longer loaded either; the box says why.
-    if (result.failure == LoadFailure::ReadError) showError(loadRefusal(catalogue_, result));
+    if (result.failure == LoadFailure::ReadError) showError(refusal);
+    return refusal;
 }
 
 // --- the transfer ---

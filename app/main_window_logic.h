@@ -47,8 +47,9 @@ public:
     void portButtonClicked();
     void openFileClicked();
     // Loads path as "Открыть файл" loads a file chosen in its dialog (a file
-    // named on the command line).
-    void openFile(const std::string& path);
+    // named on the command line). Returns why it was refused, as the size
+    // panel's hint says it; empty when it loaded.
+    std::string openFile(const std::string& path);
     // A drop on the window: loads droppedFile(items) as openFile does, or
     // changes nothing when the window refuses the drop.
     void filesDropped(const std::vector<DroppedItem>& items);
@@ -109,7 +110,7 @@ private:
 
     void openPort();
     void closePort();
-    void loadFile(const std::function<std::optional<std::string>()>& choose);
+    std::string loadFile(const std::function<std::optional<std::string>()>& choose);
     void portFailed(const SerialError& error);
     void showError(const std::string& message);
     void showError(const SerialError& error);

@@ -28,13 +28,17 @@ install_missing -- \
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon x11-utils
 
 # The languages the tests speak: Wine takes the interface language from LANG
-# only for a locale the system has.
-for locale in ru_RU en_US; do
-  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
-    echo "Making the locale $locale.UTF-8"
+# only for a locale the system has. And terminals in another character set than
+# UTF-8, which tirn-send writes in: two with Cyrillic, one without.
+for made in ru_RU.UTF-8 en_US.UTF-8 ru_RU.KOI8-R ru_RU.CP1251 en_US.ISO-8859-1; do
+  locale=${made%%.*} charmap=${made#*.}
+  # locale -a lists KOI8-R as koi8r, UTF-8 as utf8.
+  listed=$(tr -d -- - <<<"$charmap")
+  if ! locale -a 2>/dev/null | grep -qix "$locale\.\($charmap\|$listed\)"; then
+    echo "Making the locale $made"
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+    $sudo localedef -i "$locale" -f "$charmap" "$made"
   fi
 done
 

@@ -76,8 +76,8 @@ int readinessDescriptor(const Waiter& waiter) noexcept;
 SerialError::Kind errorKind(int reason);
 std::string describe(int reason);
 // What the system knows that a fix for kind on devicePath needs: the group
-// that owns a device this user may not open, the variable that named a
-// missing one.
+// that owns a device this user may not open. Where a COM number's device was
+// found, PortDirectory tells.
 SerialError::Facts factsFor(SerialError::Kind kind, const std::string& devicePath);
 
 // The error a failed call becomes, for the port named portName on devicePath.

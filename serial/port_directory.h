@@ -55,12 +55,20 @@ struct SystemRoots {
     std::function<void(const PortsFileNote& note)> warn;
 };
 
+// A COM number's device, and where it was found: what a fix needs should it be
+// missing (SerialError::Facts' comNumber, setBy, portsFile, portsFileLine).
+struct PortLookup {
+    std::string device;
+    SerialError::Facts found;
+};
+
 class PortDirectory {
 public:
     explicit PortDirectory(SystemRoots roots = {});
 
+    PortLookup lookUp(int comNumber) const;
     // The device COM comNumber opens now.
-    std::string devicePath(int comNumber) const;
+    std::string devicePath(int comNumber) const { return lookUp(comNumber).device; }
     PortInfo describe(int comNumber) const;
     // Every COM number that has a device now, in order.
     std::vector<PortInfo> list() const;

@@ -19,6 +19,15 @@ std::string SerialError::shownDevice() const {
     return device_.rfind(prefix, 0) == 0 ? device_.substr(prefix.size()) : device_;
 }
 
+SerialError SerialError::withOrigin(const Facts& origin) const {
+    Facts facts = facts_;
+    facts.comNumber = origin.comNumber;
+    facts.setBy = origin.setBy;
+    facts.portsFile = origin.portsFile;
+    facts.portsFileLine = origin.portsFileLine;
+    return SerialError(step_, portName_, kind_, device_, reason_, std::move(facts));
+}
+
 namespace platform {
 
 SerialError errorOf(const Status& status, const std::string& portName, const std::string& devicePath) {

@@ -6,6 +6,17 @@
 
 namespace tirn {
 
+// What a fix for a serial error needs to know, where the system has it.
+struct SerialErrorFacts {
+    std::string group;        // PermissionDenied: the group that owns the device; empty when unknown
+    std::string emptyNode;    // NoHardware: the UART node the driver made with no UART fitted behind it
+    // Where the device was found, as PortDirectory::lookUp tells it.
+    int comNumber = 0;        // the COM number it was found from; 0 when it was given by path
+    std::string setBy;        // the environment variable (TIRN_COM3) that named it
+    std::string portsFile;    // the ports file read for the number; empty where there is none
+    int portsFileLine = 0;    // the line of portsFile that named it; 0 when none did
+};
+
 // The serial link's error, as values: the step that failed on the port named
 // portName(), kind() in terms every platform shares, device() the device it
 // concerns, reason() why in the system's own words (empty where it gave none
@@ -25,12 +36,7 @@ public:
         Other,
     };
 
-    // What a fix needs to know, where the system has it.
-    struct Facts {
-        std::string group;        // PermissionDenied: the group that owns the device; empty when unknown
-        std::string setBy;        // NotFound: the environment variable (TIRN_COM3) that named the missing device
-        std::string emptyNode;    // NoHardware: the UART node the driver made with no UART fitted behind it
-    };
+    using Facts = SerialErrorFacts;
 
     SerialError(SerialStep step, std::string portName, Kind kind = Kind::Unknown, std::string device = {},
                 std::string reason = {}, Facts facts = {});
@@ -42,6 +48,9 @@ public:
     const Facts& facts() const noexcept { return facts_; }
     // The device as the user names it: "\\.\COM7" is COM7.
     std::string shownDevice() const;
+    // The same error, with where the device was found: origin's comNumber,
+    // setBy, portsFile and portsFileLine.
+    SerialError withOrigin(const Facts& origin) const;
 
 private:
     SerialStep step_;

@@ -1,23 +1,23 @@
 #include "serial/serial_line.h"
 
-
 namespace tirn {
 
 SerialLine::SerialLine(const PortDirectory& directory, int comNumber, int baud)
-    : SerialLine(directory.devicePath(comNumber), "COM" + std::to_string(unsigned(comNumber)), baud, &directory) {}
+    : SerialLine(directory.lookUp(comNumber), "COM" + std::to_string(unsigned(comNumber)), baud, &directory) {}
 
 SerialLine::SerialLine(const std::string& devicePath, int baud, const PortDirectory* directory)
-    : SerialLine(devicePath, devicePath, baud, directory) {}
+    : SerialLine(PortLookup{devicePath, {}}, devicePath, baud, directory) {}
 
 // A failure on the way closes whatever was opened before the error leaves.
-SerialLine::SerialLine(const std::string& devicePath, std::string name, int baud, const PortDirectory* directory)
-    : name_(std::move(name)), path_(devicePath) {
+SerialLine::SerialLine(const PortLookup& lookup, std::string name, int baud, const PortDirectory* directory)
+    : name_(std::move(name)), path_(lookup.device), found_(lookup.found) {
     // Opened, such a node takes every byte and answers none: the transfer would wait for ever.
     if (directory)
         if (auto node = directory->emptyNode(path_)) {
             SerialError::Facts facts;
             facts.emptyNode = std::move(*node);
-            throw SerialError(SerialStep::OpeningDevice, name_, SerialError::Kind::NoHardware, path_, {}, std::move(facts));
+            throw SerialError(SerialStep::OpeningDevice, name_, SerialError::Kind::NoHardware, path_, {}, std::move(facts))
+                .withOrigin(found_);
         }
     check(platform::openDevice(path_, device_));
     check(platform::configure(*device_, baud));
@@ -27,7 +27,7 @@ SerialLine::SerialLine(const std::string& devicePath, std::string name, int baud
 SerialLine::~SerialLine() = default;
 
 void SerialLine::check(const platform::Status& status) const {
-    if (!status.ok()) throw platform::errorOf(status, name_, path_);
+    if (!status.ok()) throw platform::errorOf(status, name_, path_).withOrigin(found_);
 }
 
 void SerialLine::write(std::span<const std::uint8_t> bytes) { check(platform::write(*device_, bytes)); }

@@ -57,10 +57,11 @@ public:
     void check(const platform::Status& status) const;
 
 private:
-    SerialLine(const std::string& devicePath, std::string name, int baud, const PortDirectory* directory);
+    SerialLine(const PortLookup& lookup, std::string name, int baud, const PortDirectory* directory);
 
     const std::string name_;
     const std::string path_;
+    const SerialError::Facts found_;  // where the device was found; nothing when given by path
     platform::DeviceHandle device_;
     platform::WaiterHandle waiter_;  // after the device: closed first
 };

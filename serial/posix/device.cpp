@@ -15,12 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "serial/platform.h"
-#include "serial/port_directory.h"
 #include "serial/posix/terminals.h"
 #include "serial/posix/termios2.h"
 
@@ -57,15 +55,6 @@ std::string deviceGroup(const std::string& path) {
     group* found = nullptr;
     if (::getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || !found) return {};
     return found->gr_name;
-}
-
-// The TIRN_COMn variable that names devicePath, or nothing.
-std::string variableNaming(const std::string& devicePath) {
-    for (int n = 1; n <= kMaxComNumber; ++n) {
-        const std::string name = "TIRN_COM" + std::to_string(n);
-        if (const char* value = std::getenv(name.c_str()); value && devicePath == value) return name;
-    }
-    return {};
 }
 
 speed_t standardSpeed(int baud) {
@@ -329,7 +318,6 @@ std::string describe(int reason) {
 
 SerialError::Facts factsFor(SerialError::Kind kind, const std::string& devicePath) {
     SerialError::Facts facts;
-    if (kind == SerialError::Kind::NotFound) facts.setBy = variableNaming(devicePath);
     if (kind == SerialError::Kind::PermissionDenied) facts.group = deviceGroup(devicePath);
     return facts;
 }

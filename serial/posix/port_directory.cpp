@@ -137,7 +137,19 @@ struct Assignment {
     std::string stableName;
     std::string description;
     int uartType = 0;
+    std::string variable;  // the TIRN_COMn that gave it
+    int line = 0;          // the ports file's line that gave it
 };
+
+// Where a's device was found, for a fix should it be missing.
+SerialError::Facts origin(int comNumber, const Assignment& a, const std::string& portsFile) {
+    SerialError::Facts found;
+    found.comNumber = comNumber;
+    found.setBy = a.variable;
+    found.portsFile = portsFile;
+    found.portsFileLine = a.line;
+    return found;
+}
 
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
 
@@ -271,7 +283,7 @@ void readPortsLines(const std::string& portsFile, const Warnings& warn, std::map
             repeated.firstLine = given->second;
             warn(repeated);
         } else {
-            com.try_emplace(n, Assignment{device, {}, {}, 0});
+            com.try_emplace(n, Assignment{device, {}, {}, 0, {}, number});
         }
     }
 }
@@ -288,8 +300,10 @@ std::string sameDeviceKey(const std::string& path) {
 std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& env, const std::string& portsFile,
                                  std::set<PortsFileNote>& warned) {
     std::map<int, Assignment> com;
-    for (int n = 1; n <= kMaxComNumber; ++n)
-        if (auto path = env("TIRN_COM" + std::to_string(n)); path && !path->empty()) com[n] = {*path, {}, {}, 0};
+    for (int n = 1; n <= kMaxComNumber; ++n) {
+        const std::string variable = "TIRN_COM" + std::to_string(n);
+        if (auto path = env(variable); path && !path->empty()) com[n] = {*path, {}, {}, 0, variable, 0};
+    }
 
     if (!portsFile.empty()) readPortsLines(portsFile, Warnings(roots, warned), com);
 
@@ -299,7 +313,7 @@ std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& en
         const int k = uartIndex(name);
         if (k < 0 || k + 1 > kMaxComNumber) continue;
         if (const int type = uartType(roots.sys, name); type > 0)
-            com.try_emplace(k + 1, Assignment{roots.dev + "/" + name, {}, uartName(type), type});
+            com.try_emplace(k + 1, Assignment{roots.dev + "/" + name, {}, uartName(type), type, {}, 0});
     }
 
     // An adapter someone named already keeps that number only.
@@ -311,34 +325,38 @@ std::map<int, Assignment> assign(const SystemRoots& roots, const Environment& en
         if (named.count(sameDeviceKey(device))) continue;
         while (next <= kMaxComNumber && com.count(next)) ++next;
         if (next > kMaxComNumber) break;
-        com[next] = {device, adapter.stableName, usbProduct(roots.sys, adapter.name), 0};
+        com[next] = {device, adapter.stableName, usbProduct(roots.sys, adapter.name), 0, {}, 0};
     }
     return com;
 }
 
 }  // namespace
 
-std::string PortDirectory::devicePath(int comNumber) const {
-    const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, portsFile(), warned_);
-    if (const auto it = com.find(comNumber); it != com.end()) return it->second.device;
+PortLookup PortDirectory::lookUp(int comNumber) const {
+    const std::string file = portsFile();
+    const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, file, warned_);
+    if (const auto it = com.find(comNumber); it != com.end())
+        return {it->second.device, origin(comNumber, it->second, file)};
     // Nothing found: the standard name, which opening then judges.
-    return roots_.dev + "/ttyS" + std::to_string(unsigned(comNumber) - 1);
+    const std::string device = roots_.dev + "/ttyS" + std::to_string(unsigned(comNumber) - 1);
+    return {device, origin(comNumber, Assignment{device, {}, {}, 0, {}, 0}, file)};
 }
 
 namespace {
 
 // What opening the device would fail with for reason.
-SerialError errorFor(int comNumber, const std::string& device, int reason) {
+SerialError errorFor(int comNumber, const Assignment& a, const std::string& portsFile, int reason) {
     return platform::errorOf(platform::failure(SerialStep::OpeningDevice, reason), "COM" + std::to_string(comNumber),
-                             device);
+                             a.device)
+        .withOrigin(origin(comNumber, a, portsFile));
 }
 
-PortInfo infoFor(int comNumber, const Assignment& a) {
+PortInfo infoFor(int comNumber, const Assignment& a, const std::string& portsFile) {
     PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}, {}};
     // A type with a name needs no number.
     if (a.description.empty()) info.uartType = a.uartType;
     if (::access(a.device.c_str(), R_OK | W_OK) != 0) {
-        info.refusedBy = errorFor(comNumber, a.device, errno);
+        info.refusedBy = errorFor(comNumber, a, portsFile, errno);
         return info;
     }
     // Only a terminal line is a serial port; /dev/null lets anyone open it.
@@ -347,22 +365,24 @@ PortInfo infoFor(int comNumber, const Assignment& a) {
     const auto kind = ::stat(a.device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) ? platform::posix::terminalKind(st.st_rdev)
                                                                                 : TerminalKind::NotATerminal;
     info.mayOpen = kind == TerminalKind::Line || kind == TerminalKind::Unknown;
-    if (!info.mayOpen) info.refusedBy = errorFor(comNumber, a.device, ENOTTY);
+    if (!info.mayOpen) info.refusedBy = errorFor(comNumber, a, portsFile, ENOTTY);
     return info;
 }
 
 }  // namespace
 
 PortInfo PortDirectory::describe(int comNumber) const {
-    const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, portsFile(), warned_);
-    if (const auto it = com.find(comNumber); it != com.end()) return infoFor(comNumber, it->second);
+    const std::string file = portsFile();
+    const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, file, warned_);
+    if (const auto it = com.find(comNumber); it != com.end()) return infoFor(comNumber, it->second, file);
     return PortInfo{comNumber, {}, {}, {}, false, {}, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
+    const std::string file = portsFile();
     std::vector<PortInfo> all;
-    for (const auto& [n, a] : assign(roots_, [this](const std::string& name) { return env(name); }, portsFile(), warned_))
-        all.push_back(infoFor(n, a));
+    for (const auto& [n, a] : assign(roots_, [this](const std::string& name) { return env(name); }, file, warned_))
+        all.push_back(infoFor(n, a, file));
     return all;
 }
 

@@ -91,8 +91,10 @@ PortInfo infoFor(int comNumber, const std::string& device, const std::map<int, A
 PortDirectory::PortDirectory(SystemRoots roots) : roots_(std::move(roots)) {}
 
 // The device namespace reaches every number; the bare name only COM1..COM9.
-std::string PortDirectory::devicePath(int comNumber) const {
-    return "\\\\.\\COM" + std::to_string(unsigned(comNumber));
+PortLookup PortDirectory::lookUp(int comNumber) const {
+    PortLookup lookup{"\\\\.\\COM" + std::to_string(unsigned(comNumber)), {}};
+    lookup.found.comNumber = comNumber;
+    return lookup;
 }
 
 PortInfo PortDirectory::describe(int comNumber) const {

@@ -29,78 +29,115 @@ SerialError::Facts ownedBy(const std::string& group) {
     return facts;
 }
 
+// Where a COM number's device was found: the number, and the variable or the
+// ports file's line that named it.
+SerialError::Facts foundAs(int comNumber, const std::string& setBy, const std::string& portsFile, int line = 0) {
+    SerialError::Facts facts;
+    facts.comNumber = comNumber;
+    facts.setBy = setBy;
+    facts.portsFile = portsFile;
+    facts.portsFileLine = line;
+    return facts;
+}
+
 TEST(SerialErrorExplanation, SaysTheReasonAndTheFixForEachKind) {
     using Kind = SerialError::Kind;
-    SerialError::Facts setBy;
-    setBy.setBy = "TIRN_COM3";
     SerialError::Facts emptyNode;
     emptyNode.emptyNode = "/dev/ttyS2";
     const std::string dev = "/dev/ttyUSB0";
+    const std::string missing = dev + ": No such file or directory. ";
+    const std::string conf = "/tmp/cfg/tirn/ports.conf";
+    constexpr ReadIn failure = ReadIn::Failure;
     const struct {
         const char* what;
         SerialError error;
-        bool byComNumber;
+        ReadIn readIn;
         Words words;
     } cases[] = {
-        {"no reason known", SerialError(SerialStep::Reading, "COM3"), true, {"", ""}},
-        {"busy", openingFailed(Kind::Busy, dev, "Device or resource busy"), true,
+        {"no reason known", SerialError(SerialStep::Reading, "COM3"), failure, {"", ""}},
+        {"busy", openingFailed(Kind::Busy, dev, "Device or resource busy"), failure,
          {dev + ": Device or resource busy. Another program has the port open; close it and try again",
           dev + ": Device or resource busy. Порт занят другой программой: закройте её и попробуйте снова"}},
-        {"gone", openingFailed(Kind::Gone, dev, "Input/output error"), true,
+        {"gone", openingFailed(Kind::Gone, dev, "Input/output error"), failure,
          {dev + ": Input/output error. Check that the adapter is still plugged in",
           dev + ": Input/output error. Проверьте, что адаптер по-прежнему подключён"}},
-        {"timed out", openingFailed(Kind::TimedOut, dev, "Connection timed out"), true,
+        {"timed out", openingFailed(Kind::TimedOut, dev, "Connection timed out"), failure,
          {dev + ": Connection timed out. The line does not take the bytes: check the cable and the port's flow control",
           dev + ": Connection timed out. Линия не принимает байты: проверьте кабель и управление потоком порта"}},
-        {"speed refused", openingFailed(Kind::UnsupportedSetting, dev, "Invalid argument"), true,
+        {"speed refused", openingFailed(Kind::UnsupportedSetting, dev, "Invalid argument"), failure,
          {dev + ": Invalid argument. The device does not take this speed: choose another",
           dev + ": Invalid argument. Устройство не поддерживает эту скорость: выберите другую"}},
-        {"not a terminal", openingFailed(Kind::NoHardware, "/dev/null", ""), true,
+        {"not a terminal", openingFailed(Kind::NoHardware, "/dev/null", ""), failure,
          {"/dev/null: not a serial port", "/dev/null: это не последовательный порт"}},
-        {"a UART node with no UART", openingFailed(Kind::NoHardware, "/dev/ttyS2", "", emptyNode), true,
+        {"a UART node with no UART", openingFailed(Kind::NoHardware, "/dev/ttyS2", "", emptyNode), failure,
          {"no serial hardware behind /dev/ttyS2", "/dev/ttyS2: за этим устройством нет последовательного порта"}},
         // Windows' device namespace is not how users name a port.
-        {"a Windows device", openingFailed(Kind::NoHardware, "\\\\.\\COM7", ""), false,
+        {"a Windows device", openingFailed(Kind::NoHardware, "\\\\.\\COM7", ""), failure,
          {"COM7: not a serial port", "COM7: это не последовательный порт"}},
-        {"owned by root", openingFailed(Kind::PermissionDenied, "/dev/ttyS0", "Permission denied", ownedBy("root")), true,
+        {"owned by root", openingFailed(Kind::PermissionDenied, "/dev/ttyS0", "Permission denied", ownedBy("root")),
+         failure,
          {"/dev/ttyS0: Permission denied. Only root may use it: a udev rule can give it to a group such as dialout",
           "/dev/ttyS0: Permission denied. Порт доступен только root: правило udev может отдать его группе, например "
           "dialout"}},
-        {"owned by a group", openingFailed(Kind::PermissionDenied, dev, "Permission denied", ownedBy("dialout")), true,
+        {"owned by a group", openingFailed(Kind::PermissionDenied, dev, "Permission denied", ownedBy("dialout")),
+         failure,
          {dev + ": Permission denied. Join the group dialout that owns it (sudo usermod -aG dialout $USER) and log in "
                 "again",
           dev + ": Permission denied. Вступите в группу dialout, которой принадлежит порт (sudo usermod -aG dialout "
                 "$USER), и войдите в систему заново"}},
-        {"denied, group unknown", openingFailed(Kind::PermissionDenied, dev, "Permission denied"), true,
+        {"denied, group unknown", openingFailed(Kind::PermissionDenied, dev, "Permission denied"), failure,
          {dev + ": Permission denied", dev + ": Permission denied"}},
 #ifdef _WIN32
-        {"missing", openingFailed(Kind::NotFound, "\\\\.\\COM3", "The system cannot find the file specified"), true,
+        {"missing",
+         openingFailed(Kind::NotFound, "\\\\.\\COM3", "The system cannot find the file specified", foundAs(3, "", "")),
+         failure,
          {"COM3: The system cannot find the file specified. Check the COM number in Device Manager, under \"Ports "
           "(COM & LPT)\"",
           "COM3: The system cannot find the file specified. Проверьте номер COM-порта в диспетчере устройств, в "
           "разделе «Порты (COM и LPT)»"}},
 #else
-        {"missing, named by a variable", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), true,
-         {dev + ": No such file or directory. TIRN_COM3 names a device that is not there: set it to the adapter's "
-                "device, or unset it",
-          dev + ": No such file or directory. В переменной TIRN_COM3 указано устройство, которого нет: укажите в ней "
-                "устройство адаптера или удалите её"}},
-        {"missing", openingFailed(Kind::NotFound, dev, "No such file or directory"), true,
-         {dev + ": No such file or directory. See which COM number the adapter has with tirn-send --list-ports, or give "
-                "the number a device with a line such as COM1=/dev/ttyUSB0 in ~/.config/tirn/ports.conf or with "
-                "TIRN_COM1=/dev/ttyUSB0 in the environment",
-          dev + ": No such file or directory. Узнайте номер COM-порта адаптера командой tirn-send --list-ports или "
-                "назначьте номеру устройство строкой вида COM1=/dev/ttyUSB0 в ~/.config/tirn/ports.conf либо "
-                "переменной окружения TIRN_COM1=/dev/ttyUSB0"}},
+        // What named the device is what to mend: a variable, a line of the ports file.
+        {"missing, named by a variable",
+         openingFailed(Kind::NotFound, dev, "No such file or directory", foundAs(3, "TIRN_COM3", conf)), failure,
+         {missing + "TIRN_COM3 names a device that is not there: set it to the adapter's device, or unset it",
+          missing + "В переменной TIRN_COM3 указано устройство, которого нет: укажите в ней устройство адаптера или "
+                    "удалите её"}},
+        {"missing, named on a line of the ports file",
+         openingFailed(Kind::NotFound, dev, "No such file or directory", foundAs(3, "", conf, 4)), ReadIn::PortList,
+         {missing + "Line 4 of " + conf + " gives COM3 a device that is not there: change it to the adapter's "
+                    "device, or remove it",
+          missing + "В строке 4 файла " + conf + " порту COM3 назначено устройство, которого нет: укажите в ней "
+                    "устройство адаптера или удалите её"}},
+        // Nothing named it: the number asked about, in the file that is read.
+        {"missing", openingFailed(Kind::NotFound, dev, "No such file or directory", foundAs(3, "", conf)), failure,
+         {missing + "See which COM number the adapter has with tirn-send --list-ports, or give COM3 a device with a "
+                    "line such as COM3=/dev/ttyUSB0 in " + conf + " or with TIRN_COM3=/dev/ttyUSB0 in the environment",
+          missing + "Узнайте номер COM-порта адаптера командой tirn-send --list-ports или назначьте порту COM3 "
+                    "устройство строкой вида COM3=/dev/ttyUSB0 в " + conf + " либо переменной окружения "
+                    "TIRN_COM3=/dev/ttyUSB0"}},
+        // The list of ports does not send its reader to itself.
+        {"missing, in the list of ports",
+         openingFailed(Kind::NotFound, dev, "No such file or directory", foundAs(12, "", conf)), ReadIn::PortList,
+         {missing + "Give COM12 a device with a line such as COM12=/dev/ttyUSB0 in " + conf + " or with "
+                    "TIRN_COM12=/dev/ttyUSB0 in the environment",
+          missing + "Назначьте порту COM12 устройство строкой вида COM12=/dev/ttyUSB0 в " + conf + " либо переменной "
+                    "окружения TIRN_COM12=/dev/ttyUSB0"}},
+        // With no home folder, only XDG_CONFIG_HOME can give the program a ports file.
+        {"missing, no ports file", openingFailed(Kind::NotFound, dev, "No such file or directory", foundAs(3, "", "")),
+         ReadIn::PortList,
+         {missing + "Give COM3 a device with a line such as COM3=/dev/ttyUSB0 in $XDG_CONFIG_HOME/tirn/ports.conf or "
+                    "with TIRN_COM3=/dev/ttyUSB0 in the environment",
+          missing + "Назначьте порту COM3 устройство строкой вида COM3=/dev/ttyUSB0 в $XDG_CONFIG_HOME/tirn/ports.conf "
+                    "либо переменной окружения TIRN_COM3=/dev/ttyUSB0"}},
 #endif
         // A path given as such was not found through a COM number: no number helps.
-        {"missing, given by path", openingFailed(Kind::NotFound, dev, "No such file or directory", setBy), false,
+        {"missing, given by path", openingFailed(Kind::NotFound, dev, "No such file or directory"), failure,
          {dev + ": No such file or directory", dev + ": No such file or directory"}},
-        {"other", openingFailed(Kind::Other, dev, "Broken pipe"), true, {dev + ": Broken pipe", dev + ": Broken pipe"}},
+        {"other", openingFailed(Kind::Other, dev, "Broken pipe"), failure, {dev + ": Broken pipe", dev + ": Broken pipe"}},
     };
     for (const auto& c : cases)
-        expectSaid([&](const i18n::Catalogue& cat) { return serialErrorExplanation(cat, c.error, c.byComNumber); },
-                   c.words, c.what);
+        expectSaid([&](const i18n::Catalogue& cat) { return serialErrorExplanation(cat, c.error, c.readIn); }, c.words,
+                   c.what);
 }
 
 LoadResult refused(LoadFailure failure, long long fileSize = 0, std::string reason = {},

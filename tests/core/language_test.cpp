@@ -2,7 +2,12 @@
 // interface language, and the platform's own answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,6 +80,29 @@ TEST(Language, FromWindowsInterfaceLanguage) {
     for (const auto& c : cases) EXPECT_EQ(languageFromUiLanguage(c.localeName, kAvailable), c.expected) << c.localeName;
 }
 
+bool hasCyrillic(std::string_view text) {
+    // U+0400 to U+04FF: UTF-8 lead bytes D0 to D3.
+    return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0xD0 && (unsigned char)c <= 0xD3; });
+}
+
+// A terminal with no Cyrillic gets English rather than question marks.
+TEST(Language, OnATerminalThatCannotShowIt) {
+    const std::function<bool(std::string_view)> everything = [](std::string_view) { return true; };
+    const std::function<bool(std::string_view)> noCyrillic = [](std::string_view t) { return !hasCyrillic(t); };
+    const struct {
+        const char* language;
+        const std::function<bool(std::string_view)>& shows;
+        const char* expected;
+    } cases[] = {
+        {"ru", everything, "ru"},
+        {"ru", noCyrillic, "en"},
+        {"en", everything, "en"},
+        {"en", noCyrillic, "en"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(languageShown(c.language, c.shows), c.expected) << c.language << (&c.shows == &everything ? "" : ", no Cyrillic");
+}
+
 #ifdef _WIN32
 // Under Wine the interface language comes from LANG; the test's runner says what it set.
 TEST(Language, TheSystemsAnswer) {
@@ -112,6 +140,45 @@ TEST(Language, TheSystemsAnswer) {
         else
             ::unsetenv(name.c_str());
     }
+}
+
+// The C library's reasons come in the program's language, whatever the
+// locale would have them in: Russian in the C locale too, where the program
+// speaks the original's, and English where the locale's own has no catalogue.
+TEST(Language, TheSystemsReasonsInTheProgramsLanguage) {
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const std::string savedLocale = std::setlocale(LC_MESSAGES, nullptr);
+    const struct {
+        const char *languageVariable, *lang, *language;
+        const char* reason;
+    } cases[] = {
+        {"", "C", "ru", "Нет такого файла или каталога"},
+        {"", "C.UTF-8", "ru", "Нет такого файла или каталога"},
+        {"", "ru_RU.UTF-8", "ru", "Нет такого файла или каталога"},
+        {"", "ru_RU.UTF-8", "en", "No such file or directory"},
+        // The C library has German and Ukrainian; the program does not.
+        {"de", "ru_RU.UTF-8", "en", "No such file or directory"},
+        {"uk:ru", "ru_RU.UTF-8", "ru", "Нет такого файла или каталога"},
+        {"", "C", "en", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const char* values[] = {c.languageVariable, "", "", c.lang};
+        for (int i = 0; i < 4; ++i) ::setenv(names[i], values[i], 1);
+        systemMessagesIn(c.language);
+        EXPECT_STREQ(std::strerror(ENOENT), c.reason) << c.languageVariable << ' ' << c.lang << ' ' << c.language;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::setlocale(LC_MESSAGES, savedLocale.c_str());
 }
 #endif
 

@@ -75,6 +75,9 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
     ownedByRoot.group = "root";
     SerialError::Facts emptyNode;
     emptyNode.emptyNode = "/dev/ttyS0";
+    SerialError::Facts com1;  // as the port opener finds it
+    com1.comNumber = 1;
+    com1.portsFile = "/home/u/.config/tirn/ports.conf";
     using Kind = SerialError::Kind;
     constexpr auto opening = SerialStep::OpeningDevice;
     const struct {
@@ -83,10 +86,10 @@ TEST(PortControls, TheErrorBoxSaysWhyOnASecondLine) {
         std::string shown;
     } cases[] = {
         {"a device that is not there",
-         SerialError(opening, "COM1", Kind::NotFound, "/dev/ttyUSB0", "No such file or directory"),
+         SerialError(opening, "COM1", Kind::NotFound, "/dev/ttyUSB0", "No such file or directory", com1),
          "Error opening port COM1.\n/dev/ttyUSB0: No such file or directory. See which COM number the adapter has "
-         "with tirn-send --list-ports, or give the number a device with a line such as COM1=/dev/ttyUSB0 in "
-         "~/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment."},
+         "with tirn-send --list-ports, or give COM1 a device with a line such as COM1=/dev/ttyUSB0 in "
+         "/home/u/.config/tirn/ports.conf or with TIRN_COM1=/dev/ttyUSB0 in the environment."},
         {"a device only root may open",
          SerialError(opening, "COM1", Kind::PermissionDenied, "/dev/null", "Permission denied", ownedByRoot),
          "Error opening port COM1.\n/dev/null: Permission denied. Only root may use it: a udev rule can give it to a "

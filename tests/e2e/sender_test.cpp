@@ -1,11 +1,14 @@
 // tirn-send against tirn-sim over a pseudo-terminal.
 #include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -235,7 +238,7 @@ TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
         {dir.write("big.rom", Bytes(262145, 1)), "файл длиннее 262144 байт"},
         {dir.write("ram.rom", Bytes(70000, 1)), "70000 байт; файл для ОЗУ занимает не больше 65536 байт"},
         {dir.write("empty.rom", {}), "файл пуст"},
-        {dir.path() + "/none.rom", "No such file or directory"},
+        {dir.path() + "/none.rom", "Нет такого файла или каталога"},
         {dir.path(), "это не обычный файл"},
         {dir.path() + "/fifo", "это не обычный файл"},  // and never opened, so never waited on
         {"/dev/null", "это не обычный файл"},
@@ -400,10 +403,13 @@ TEST(Sender, SpeaksTheUsersLanguage) {
         bool russian;
     };
     const Case cases[] = {{{}, true},
+                          {{"LANG=C"}, true},
                           {{"LANG=ru_RU.UTF-8"}, true},
                           {{"LC_MESSAGES=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, true},
                           {{"LANG=en_US.UTF-8"}, false},
-                          {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false}};
+                          {{"LANGUAGE=en", "LANG=ru_RU.UTF-8"}, false},
+                          // The C library speaks German; the program, with no German, English.
+                          {{"LANGUAGE=de", "LANG=ru_RU.UTF-8"}, false}};
     TempDir dir;
     const std::string empty = dir.write("empty.rom", {}), file = dir.write("f.rom", patternBytes(256));
     const struct {
@@ -426,6 +432,14 @@ TEST(Sender, SpeaksTheUsersLanguage) {
          "tirn-send: cannot watch /nonexistent:"},
         // The loader's refusal and the serial link's reason; the link's first line is English in every language.
         {{"--device", "/dev/null", empty}, 2, empty + ": файл пуст\n", empty + ": the file is empty\n"},
+        // The system's reason in the same language as the rest.
+        {{"--device", "/dev/null", "/nonexistent/f.rom"}, 2, "/nonexistent/f.rom: Нет такого файла или каталога\n",
+         "/nonexistent/f.rom: No such file or directory\n"},
+        {{"--port", "7", file}, 3,
+         "Error opening port COM7\n/nonexistent/tty7: Нет такого файла или каталога. В переменной TIRN_COM7 указано "
+         "устройство, которого нет",
+         "Error opening port COM7\n/nonexistent/tty7: No such file or directory. TIRN_COM7 names a device that is not "
+         "there"},
         {{"--device", "/dev/null", file}, 3, "Error opening port /dev/null\n/dev/null: это не последовательный порт\n",
          "Error opening port /dev/null\n/dev/null: not a serial port\n"},
     };
@@ -435,6 +449,7 @@ TEST(Sender, SpeaksTheUsersLanguage) {
             SCOPED_TRACE(::testing::PrintToString(run.args));
             std::vector<std::string> env = c.locale;
             env.push_back("TIRN_COM1=/dev/null");  // a port to list on any machine
+            env.push_back("TIRN_COM7=/nonexistent/tty7");
             const auto r = runSend(run.args, env);
             EXPECT_EQ(r.status, run.status);
             const std::string& said = run.status == 0 ? r.out : r.err;
@@ -442,6 +457,68 @@ TEST(Sender, SpeaksTheUsersLanguage) {
             EXPECT_EQ(hasCyrillic(r.out + r.err), c.russian) << r.out << r.err;
         }
     }
+}
+
+bool hasLocale(const char* name) {
+    const locale_t locale = ::newlocale(LC_ALL_MASK, name, locale_t(0));
+    if (locale) ::freelocale(locale);
+    return locale != locale_t(0);
+}
+
+// bytes in charset, as UTF-8.
+std::string decoded(const std::string& bytes, const char* charset) {
+    const iconv_t cd = ::iconv_open("UTF-8", charset);
+    if (cd == iconv_t(-1)) return "(no " + std::string(charset) + ")";
+    std::string out(bytes.size() * 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    char* at = out.data();
+    std::size_t left = bytes.size(), room = out.size();
+    const bool whole = ::iconv(cd, &in, &left, &at, &room) != std::size_t(-1);
+    ::iconv_close(cd);
+    out.resize(out.size() - room);
+    return whole ? out : "(not " + std::string(charset) + ") " + out;
+}
+
+// A terminal in another character set than UTF-8 gets the text in its own,
+// the system's reason included, with stand-ins for what it lacks; one with no
+// Cyrillic gets English. A name in the terminal's own set, as the user typed
+// it, goes back as it came. The C locale keeps the UTF-8 scripts read.
+TEST(Sender, WritesInTheTerminalsCharacterSet) {
+    for (const char* locale : {"ru_RU.KOI8-R", "ru_RU.CP1251", "en_US.ISO-8859-1"})
+        if (!hasLocale(locale)) GTEST_SKIP() << "no locale " << locale << ": scripts/deps.sh makes it";
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    const std::vector<std::string> missing = {"-d", "/dev/null", "/nonexistent/f.rom"}, speed = {"-s", "300", file};
+    const std::string speeds = " 1200 2400 4800 9600 14400 19200 38400 56000 57600 115200\n";
+    const struct {
+        std::vector<std::string> env;
+        const char* charset;
+        std::vector<std::string> args;
+        std::string out, err;  // as UTF-8
+    } cases[] = {
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", missing, "Файл НЕ прочитан!\n",
+         "/nonexistent/f.rom: Нет такого файла или каталога\n"},
+        // KOI8-R has no guillemets.
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость <<300>> не подходит, допустимые:" + speeds},
+        {{"LANG=ru_RU.KOI8-R"}, "KOI8-R", {"-d", "/dev/null", "/nonexistent/\xe9\xe7\xf2\xe1.rom"},
+         "Файл НЕ прочитан!\n", "/nonexistent/ИГРА.rom: Нет такого файла или каталога\n"},
+        {{"LANG=ru_RU.CP1251"}, "CP1251", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость «300» не подходит, допустимые:" + speeds},
+        {{"LC_MESSAGES=ru_RU.UTF-8", "LC_CTYPE=en_US.ISO-8859-1"}, "ISO-8859-1", missing, "File NOT read!\n",
+         "/nonexistent/f.rom: No such file or directory\n"},
+        {{"LANG=C"}, "UTF-8", speed, "",
+         "Скорость не из списка!\ntirn-send: скорость «300» не подходит, допустимые:" + speeds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.env) + " " + ::testing::PrintToString(c.args));
+        const auto r = runSend(c.args, c.env);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(decoded(r.out, c.charset), c.out);
+        EXPECT_EQ(decoded(r.err, c.charset), c.err);
+    }
+    // The bytes themselves, once.
+    EXPECT_EQ(runSend(missing, {"LANG=ru_RU.KOI8-R"}).out, "\xe6\xc1\xca\xcc \xee\xe5 \xd0\xd2\xcf\xde\xc9\xd4\xc1\xce!\n");
 }
 
 // A help part whose English was changed without its catalogues' ids shows
@@ -477,16 +554,56 @@ TEST(Sender, ABadStartAddressIsRefusedBeforeAnythingIsOpened) {
     }
 }
 
-TEST(Sender, AMissingDeviceGivenByPathNeedsNoComVariable) {
+// A missing device's fix is where it was named: its variable, up to the last
+// COM number, its line of the ports file the run reads (XDG_CONFIG_HOME's),
+// or nothing for a path given as such; the list of ports says the same
+// without sending its reader to itself.
+TEST(Sender, AMissingDeviceIsMendedWhereItWasNamed) {
     TempDir dir;
     const std::string file = dir.write("f.rom", patternBytes(256));
-    const auto byPath = runSend({"--device", dir.path() + "/ttyNone", file});
-    EXPECT_EQ(byPath.status, 3);
-    EXPECT_TRUE(contains(byPath.err, "No such file or directory")) << byPath.err;
-    EXPECT_FALSE(contains(byPath.err, "TIRN_COM")) << byPath.err;
-    const auto byNumber = runSend({"--port", "9", file}, {"TIRN_COM9=" + dir.path() + "/ttyNone"});
-    EXPECT_EQ(byNumber.status, 3);
-    EXPECT_TRUE(contains(byNumber.err, "TIRN_COM")) << byNumber.err;
+    const std::string none = dir.path() + "/ttyNone", conf = dir.path() + "/cfg/tirn/ports.conf";
+    std::filesystem::create_directories(dir.path() + "/cfg/tirn");
+    std::ofstream(conf) << "COM3=" << none << "\nno line\n";
+    const std::vector<std::string> env = {"LANG=en_US.UTF-8", "XDG_CONFIG_HOME=" + dir.path() + "/cfg",
+                                          "TIRN_COM9=" + none, "TIRN_COM20=" + none};
+    const std::string missing = none + ": No such file or directory";
+    const std::string variable = ". TIRN_COM% names a device that is not there: set it to the adapter's device, or unset it";
+    const std::string line = ". Line 1 of " + conf + " gives COM3 a device that is not there: change it to the "
+                             "adapter's device, or remove it";
+    const auto number = [](std::string text, const std::string& n) { return text.replace(text.find('%'), 1, n); };
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--device", none}, "Error opening port " + none + "\n" + missing + "\n"},
+        {{"--port", "9"}, "Error opening port COM9\n" + missing + number(variable, "9") + "\n"},
+        {{"--port", "20"}, "Error opening port COM20\n" + missing + number(variable, "20") + "\n"},
+        {{"--port", "3"}, "Error opening port COM3\n" + missing + line + "\n"},
+    };
+    const std::string note = "tirn-send: " + conf + ":2: not a line COMn=DEVICE with n from 1 to 20; ignored\n";
+    for (const auto& [args, told] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::vector<std::string> all = args;
+        all.push_back(file);
+        const auto r = runSend(all, env);
+        EXPECT_EQ(r.status, 3);
+        // The ports file is read for a COM number only.
+        EXPECT_EQ(r.err, (args[0] == "--port" ? note : "") + told);
+    }
+    const auto r = runSend({"--list-ports"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, note);
+    EXPECT_TRUE(contains(r.out, "\nCOM3: " + missing + line + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nCOM9: " + missing + number(variable, "9") + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nCOM20: " + missing + number(variable, "20") + "\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "--list-ports")) << r.out;
+}
+
+// The help's bound is taken, and a transfer runs under it.
+TEST(Sender, TheLongestTimeOutIsTaken) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    Sim sim({"--once"});
+    const auto r = runSend({"--timeout", "86400", "--device", sim.device, file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Отправка Завершена. КС: 0\n");
 }
 
 TEST(Sender, AClosedStdoutSendsNothingDownTheLine) {

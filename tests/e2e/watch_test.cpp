@@ -93,7 +93,7 @@ TEST(Watch, AFolderThatCannotBeWatchedIsReportedBeforeAnythingIsSent) {
     const auto missing = runSend({"--watch", "--device", sim.device, dir.path() + "/none/prog.rom"}, {}, 20s);
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_TRUE(contains(missing.err, "не удалось следить за " + dir.path() + "/none: No such file or directory")) << missing.err;
+    EXPECT_TRUE(contains(missing.err, "не удалось следить за " + dir.path() + "/none: Нет такого файла или каталога")) << missing.err;
 }
 
 // Once the path leads to another folder, or to none, a file written there,

@@ -117,6 +117,47 @@ TEST_F(Transfer, AWholeStoreOrAR0mProgramSwitchesTheStartAddressWithoutAWarning)
     }
 }
 
+// A file named on the command line, or picked, that is refused: the size
+// panel has room for a word at most, and its hint and what a screen reader
+// hears with it say why in full, as tirn-send would. A file that loads takes
+// the hint away.
+TEST_F(Transfer, ARefusedFileSaysWhyOnTheSizePanel) {
+    const std::string empty = face->writeFile("empty.rom", {}), big = face->writeFile("big.rom", patternBytes(70000));
+    const std::string folder = empty.substr(0, empty.find_last_of("/\\"));
+    const std::string typo = folder + empty.substr(folder.size(), 1) + "typo.rom";
+    const struct {
+        const char* what;
+        std::string path;
+        const char* size;
+        std::string hint;  // how it begins
+    } cases[] = {
+        // The system's reason follows, in the system's words.
+        {"a file that is not there", typo, "", typo + ": "},
+        {"a folder", folder, "", folder + ": это не обычный файл"},
+        {"an empty file", empty, texts::kFileEmpty, empty + ": файл пуст"},
+        {"a file too long for RAM", big, texts::kFileTooLongForRam,
+         big + ": 70000 байт; файл для ОЗУ занимает не больше 65536 байт, длиннее может быть только образ 256 КБ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string why = face->logic().openFile(c.path);
+        face->letEventsRun();
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kFileNotRead);
+        EXPECT_EQ(face->panel(StatusPanel::Size), c.size);
+        const std::string hint = face->panelHint(StatusPanel::Size);
+        EXPECT_EQ(hint.rfind(c.hint, 0), 0u) << hint;
+        if (c.hint.ends_with(": ")) {
+            EXPECT_GT(hint.size(), c.hint.size()) << "no reason";
+        }
+        EXPECT_EQ(face->panelDescription(StatusPanel::Size), hint);
+        EXPECT_EQ(why, hint) << "what the window says on its terminal";
+        EXPECT_TRUE(face->errorBoxes.empty()) << face->errorBoxes.front();
+    }
+    face->pickFile(face->writeFile("next.rom", patternBytes(300)));
+    EXPECT_EQ(face->panelHint(StatusPanel::Size), "");
+    EXPECT_EQ(face->panelDescription(StatusPanel::Size), "");
+}
+
 TEST_F(Transfer, NoLoadDuringATransfer) {
     startAndStallAfter(3);
     EXPECT_FALSE(face->enabled(Control::OpenFileButton));

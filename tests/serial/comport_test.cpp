@@ -258,7 +258,7 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
         EXPECT_EQ(e.kind(), GetParam().kind);
         // In words, not the system's talk of ioctls.
         if (GetParam().kind == SerialError::Kind::NoHardware) {
-            EXPECT_EQ(serialErrorExplanation(english(), e, false), path + ": not a serial port");
+            EXPECT_EQ(serialErrorExplanation(english(), e), path + ": not a serial port");
         }
     }
     struct stat after {};
@@ -371,12 +371,14 @@ TEST(Explanation, GivesTheReasonAndTheRemedy) {
     EXPECT_EQ(serialErrorExplanation(english(), failedWith(0, "/dev/ttyS0")), "");
     const SerialError missingError = failedWith(ENOENT, "/dev/ttyUSB0");
     EXPECT_EQ(serialErrorMessage(missingError), "Error opening port COM1");
-    const std::string missing = serialErrorExplanation(english(), missingError);
-    EXPECT_NE(missing.find("/dev/ttyUSB0: No such file"), std::string::npos) << missing;
-    EXPECT_NE(missing.find("TIRN_COM"), std::string::npos) << missing;
     // A path given as such is not found through a COM number: no variable helps.
-    const std::string given = serialErrorExplanation(english(), missingError, false);
+    const std::string given = serialErrorExplanation(english(), missingError);
+    EXPECT_EQ(given.rfind("/dev/ttyUSB0: No such file", 0), 0u) << given;
     EXPECT_EQ(given.find("TIRN_COM"), std::string::npos) << given;
+    SerialError::Facts found;
+    found.comNumber = 1;
+    const std::string missing = serialErrorExplanation(english(), missingError.withOrigin(found));
+    EXPECT_NE(missing.find("TIRN_COM1=/dev/ttyUSB0"), std::string::npos) << missing;
 
     // The fixes every platform words alike.
     const std::pair<int, const char*> alike[] = {

@@ -386,6 +386,61 @@ TEST(PortDirectory, MayOpenOnlyATerminalLine) {
     }
 }
 
+// A missing device is mended where it was named: its variable, up to the last
+// COM number, or its line of the ports file; a number nothing named is given
+// a device, in the ports file the directory reads. Opening says it, and so
+// does the list, without sending its reader to itself.
+TEST(PortDirectory, AMissingDeviceIsToldWhereItWasNamed) {
+    Machine m;
+    const std::string none = m.root() + "/none";
+    m.env["TIRN_COM3"] = none;
+    m.env["TIRN_COM20"] = none;
+    m.portsFile("# mine\nCOM5=" + none + "\n");
+    // A fitted UART the system found, whose node is gone.
+    fs::create_directories(m.sys() + "/class/tty/ttyS10");
+    Machine::write(m.sys() + "/class/tty/ttyS10/type", "4\n");
+    const std::string missing = none + ": No such file or directory. ";
+    const auto give = [&](const std::string& n) {
+        return "COM" + n + " a device with a line such as COM" + n + "=/dev/ttyUSB0 in " + m.ports() +
+               " or with TIRN_COM" + n + "=/dev/ttyUSB0 in the environment";
+    };
+    const struct {
+        int com;
+        std::string opening, listed;  // listed: empty when the list has no such number
+    } cases[] = {
+        {3, missing + "TIRN_COM3 names a device that is not there: set it to the adapter's device, or unset it",
+         missing + "TIRN_COM3 names a device that is not there: set it to the adapter's device, or unset it"},
+        {20, missing + "TIRN_COM20 names a device that is not there: set it to the adapter's device, or unset it",
+         missing + "TIRN_COM20 names a device that is not there: set it to the adapter's device, or unset it"},
+        {5, missing + "Line 2 of " + m.ports() + " gives COM5 a device that is not there: change it to the adapter's "
+                      "device, or remove it",
+         missing + "Line 2 of " + m.ports() + " gives COM5 a device that is not there: change it to the adapter's "
+                      "device, or remove it"},
+        {7, m.dev() + "/ttyS6: No such file or directory. See which COM number the adapter has with tirn-send "
+                      "--list-ports, or give " + give("7"),
+         ""},
+        {11, m.dev() + "/ttyS10: No such file or directory. See which COM number the adapter has with tirn-send "
+                       "--list-ports, or give " + give("11"),
+         m.dev() + "/ttyS10: No such file or directory. Give " + give("11")},
+    };
+    const PortDirectory d = m.directory();
+    QueueDispatcher dispatcher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.com);
+        try {
+            SerialPort port(d, c.com, 9600, dispatcher);
+            ADD_FAILURE() << "opened COM" << c.com;
+        } catch (const SerialError& e) {
+            EXPECT_EQ(serialErrorExplanation(m.english, e), c.opening);
+        }
+        const PortInfo info = d.describe(c.com);
+        const std::string listed =
+            info.refusedBy ? serialErrorExplanation(m.english, *info.refusedBy, ReadIn::PortList) : "";
+        EXPECT_EQ(listed, c.listed);
+    }
+    EXPECT_TRUE(m.warnings.empty());
+}
+
 TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
     Machine m;
     m.uart(0, 4);

@@ -84,13 +84,24 @@ void expectShowsTheLoadOf(const std::string& shot, const std::string& file) {
 TEST(WindowProgram, LoadsTheFileItIsGivenAsTheOpenDialogWould) {
     TempDir dir;
     const std::string shot = dir.path() + "/w.png";
-    // A file that loads, and two refusals with their own words.
-    for (const auto& file : {dir.write("prog.rom", patternBytes(5000)), dir.write("empty.rom", {}),
-                             dir.write("long.bin", patternBytes(70000))}) {
+    // A file that loads, and refusals with their own words, which the terminal
+    // that named the file hears too: the system's in the window's language.
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.write("prog.rom", patternBytes(5000)), ""},
+        {dir.write("empty.rom", {}), ": файл пуст\n"},
+        {dir.write("long.bin", patternBytes(70000)), ": 70000 байт; файл для ОЗУ занимает не больше 65536 байт"},
+        {dir.path() + "/typo.rom", ": Нет такого файла или каталога\n"},
+    };
+    for (const auto& [file, why] : cases) {
         SCOPED_TRACE(file);
         Process p({binPath("tirn"), "--screenshot", shot, file}, kAsTheseWindows);
         ASSERT_EQ(p.wait(30s), 0) << p.err();
         expectShowsTheLoadOf(shot, file);
+        if (why.empty()) {
+            EXPECT_EQ(p.err().find(file), std::string::npos) << p.err();
+        } else {
+            EXPECT_NE(p.err().find("tirn: " + file + why), std::string::npos) << p.err();
+        }
     }
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // What tirn-send needs from the system it runs on: console_posix.cpp or
 // console_win32.cpp, chosen by the build.
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tirn::send::console {
 
 // Readies the standard streams and the console for the program's UTF-8 text
-// while it lives, and puts the console back as it was afterwards.
+// while it lives, and puts the console back as it was afterwards. Made first
+// thing, before any text is chosen or printed.
 class Session {
 public:
     Session();
@@ -21,6 +24,13 @@ private:
     struct Saved;
     std::unique_ptr<Saved> saved_;
 };
+
+// Writes UTF-8 text to stream (stdout or stderr) in the terminal's character
+// set. A character the set lacks becomes a stand-in ("<<" for "«", else "?").
+void print(std::FILE* stream, std::string_view text);
+// Whether the terminal shows text: every character of it, or a stand-in that
+// reads as it.
+bool shows(std::string_view text);
 
 // The command line in UTF-8, program name first.
 std::vector<std::string> arguments(int argc, char** argv);

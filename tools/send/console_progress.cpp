@@ -5,6 +5,7 @@
 
 #include "app/command_line_texts.h"
 #include "app/progress_estimate.h"
+#include "tools/send/console.h"
 
 namespace tirn::send {
 
@@ -46,7 +47,7 @@ void ConsoleProgress::tick() {
     const std::string line = texts::silenceLine(catalogue_, silence_, silence_.tick(now), now);
     if (line.empty() || !tellSilence_) return;
     clearBar();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    console::print(stderr, line + "\n");
     std::fflush(stderr);
     drawBar(true);
 }
@@ -67,7 +68,7 @@ void ConsoleProgress::drawBar(bool force) {
         shown.bytesPerSecond = e.bytesPerSecond;
         shown.secondsLeft = *e.secondsLeft;
     }
-    std::fprintf(stderr, "\r\033[K%s", texts::progressLine(catalogue_, shown).c_str());
+    console::print(stderr, "\r\033[K" + texts::progressLine(catalogue_, shown));
     std::fflush(stderr);
     barShown_ = true;
 }

@@ -52,6 +52,11 @@ Session::~Session() {
     if (saved_->outputCodePage) ::SetConsoleOutputCP(saved_->outputCodePage);
 }
 
+// The console shows UTF-8 while the session lasts, and a pipe or a file takes it as it is.
+void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+bool shows(std::string_view) { return true; }
+
 // argv holds the command line in the ANSI code page, which loses any name
 // outside it; the wide command line has every character.
 std::vector<std::string> arguments(int argc, char** argv) {

@@ -23,7 +23,10 @@ void onInterrupt(int exitStatus) noexcept {
 }
 
 int run(std::vector<std::string> args) {
-    const i18n::Catalogue catalogue(i18n::userLanguage());
+    // Russian on a terminal with no Cyrillic would be question marks: English reads there.
+    const std::string language = i18n::languageShown(i18n::userLanguage(), console::shows);
+    i18n::systemMessagesIn(language);
+    const i18n::Catalogue catalogue(language);
     Options options;
     if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
     console::catchInterrupts(onInterrupt);

@@ -42,12 +42,12 @@ const char* const kHelpParts[] = {
 constexpr double kLongestTimeout = 86400;
 
 // Every refusal: what is wrong, said in one line.
-void complain(const std::string& what) { std::fprintf(stderr, "tirn-send: %s\n", what.c_str()); }  // i18n: keep
+void complain(const std::string& what) { console::print(stderr, "tirn-send: " + what + "\n"); }  // i18n: keep
 
 // What is wrong is said already: the usage line and where the help is follow.
 int refuseUsage(const i18n::Catalogue& c) {
-    std::fprintf(stderr, "%s\n%s\n", c.text("Usage: tirn-send [options] FILE"),
-                 c.text("Try 'tirn-send --help' for more information."));
+    console::print(stderr, std::string(c.text("Usage: tirn-send [options] FILE")) + "\n" +
+                               c.text("Try 'tirn-send --help' for more information.") + "\n");
     return kUsage;
 }
 
@@ -81,7 +81,7 @@ std::string padded(std::string text, std::size_t width) {
 int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
     const std::vector<PortInfo> ports = directory.list();
     if (ports.empty()) {
-        std::printf("%s\n", c.text("No serial ports found."));
+        console::print(stdout, std::string(c.text("No serial ports found.")) + "\n");
         return kDone;
     }
     const auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
@@ -98,8 +98,8 @@ int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
     }
     const auto line = [&](const std::string& number, const std::string& dev, const std::string& id,
                           const std::string& what, const std::string& may) {
-        std::printf("%s%s  %s  %s  %s\n", padded(number, comWidth).c_str(), padded(dev, deviceWidth).c_str(),
-                    padded(id, stableWidth).c_str(), padded(what, descriptionWidth).c_str(), may.c_str());
+        console::print(stdout, padded(number, comWidth) + padded(dev, deviceWidth) + "  " + padded(id, stableWidth) +
+                                   "  " + padded(what, descriptionWidth) + "  " + may + "\n");
     };
     line(com, device, stable, description, mayOpen);
     for (const auto& p : ports)
@@ -107,8 +107,8 @@ int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
              p.mayOpen ? c.text("yes") : c.text("no"));
     for (const auto& p : ports)
         if (!p.mayOpen && p.refusedBy)
-            if (const std::string why = serialErrorExplanation(c, *p.refusedBy); !why.empty())
-                std::printf("COM%d: %s\n", p.comNumber, why.c_str());  // i18n: keep
+            if (const std::string why = serialErrorExplanation(c, *p.refusedBy, ReadIn::PortList); !why.empty())
+                console::print(stdout, "COM" + std::to_string(p.comNumber) + ": " + why + "\n");  // i18n: keep
     return kDone;
 }
 
@@ -194,7 +194,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
         case 's':
             o.speedItem = speedItem(optarg);
             if (o.speedItem < 0) {
-                std::fprintf(stderr, "%s\n", c.text(texts::kSpeedNotListed));
+                console::print(stderr, std::string(c.text(texts::kSpeedNotListed)) + "\n");
                 complain(c.format("'{speed}' is not one of the speeds: {speeds}",
                                   {{"speed", optarg}, {"speeds", speedList()}}));
                 return kUsage;
@@ -204,7 +204,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
             // Whatever the file: a 256 KB image, which goes as 0000h, is no
             // reason to let a mistyped address pass.
             if (!isValidStartAddress(optarg)) {
-                std::fprintf(stderr, "%s\n", c.text(texts::kAddressError));
+                console::print(stderr, std::string(c.text(texts::kAddressError)) + "\n");
                 complain(c.format("'{address}' is no start address: write two characters from 0-9 and A-F followed "
                                   "by 00h, e.g. 0100h",
                                   {{"address", optarg}}));
@@ -237,11 +237,11 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
         std::string text;
         for (const char* part : kHelpParts) text += (text.empty() ? "" : "\n") + std::string(c.text(part));
         text += "\n" + std::string(c.text(console::exitStatusHelp()));
-        std::fputs(text.c_str(), stdout);
+        console::print(stdout, text);
         return kDone;
     }
     if (version) {
-        std::printf("tirn-send %s\n", TIRN_VERSION);  // i18n: keep
+        console::print(stdout, "tirn-send " TIRN_VERSION "\n");  // i18n: keep
         return kDone;
     }
     if (listing) return listPorts(PortDirectory(portRoots(c)), c);
@@ -265,7 +265,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
 SystemRoots portRoots(const i18n::Catalogue& catalogue) {
     SystemRoots roots;
     roots.warn = [&catalogue](const PortsFileNote& note) {
-        std::fprintf(stderr, "tirn: %s\n", portsFileNoteText(catalogue, note).c_str());  // i18n: keep
+        console::print(stderr, "tirn-send: " + portsFileNoteText(catalogue, note) + "\n");  // i18n: keep
     };
     return roots;
 }

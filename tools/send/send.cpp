@@ -59,16 +59,16 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     const LoadResult loaded = loadImage(o.file);
     if (!loaded.ok()) {
         // The headline first, where both streams go to one terminal.
-        if (!o.quiet) std::printf("%s\n", catalogue.text(texts::kFileNotRead));
+        if (!o.quiet) console::print(stdout, std::string(catalogue.text(texts::kFileNotRead)) + "\n");
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", loadRefusal(catalogue, loaded).c_str());
+        console::print(stderr, loadRefusal(catalogue, loaded) + "\n");
         return kUsage;
     }
     std::optional<std::uint8_t> asked;
     if (o.start) {
         asked = pageOf(*o.start);
         if (!asked) {
-            std::fprintf(stderr, "%s\n", catalogue.text(texts::kAddressError));
+            console::print(stderr, std::string(catalogue.text(texts::kAddressError)) + "\n");
             return kUsage;
         }
     }
@@ -78,9 +78,9 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     // The system's reason and the fix on a second line, wherever the link failed.
     auto reportLinkError = [&](const SerialError& e) {
         progress.clearBar();
-        std::fprintf(stderr, "%s\n", serialErrorMessage(e).c_str());
-        if (const std::string why = serialErrorExplanation(catalogue, e, o.device.empty()); !why.empty())
-            std::fprintf(stderr, "%s\n", why.c_str());
+        console::print(stderr, serialErrorMessage(e) + "\n");
+        if (const std::string why = serialErrorExplanation(catalogue, e); !why.empty())
+            console::print(stderr, why + "\n");
         return kLinkError;
     };
 
@@ -119,12 +119,12 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
     if (end.outcome == TransferOutcome::TimedOut)
-        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(catalogue, o.timeout).c_str());
-    if (!o.quiet) std::printf("%s\n", texts::outcomeLine(catalogue, end.outcome, end.checksumErrors).c_str());
+        console::print(stderr, texts::noFrameAcknowledged(catalogue, o.timeout) + "\n");
+    if (!o.quiet) console::print(stdout, texts::outcomeLine(catalogue, end.outcome, end.checksumErrors) + "\n");
     std::fflush(stdout);
     if (!o.quiet && end.outcome == TransferOutcome::Sent && meter)
         for (const std::string& l : texts::transferSummary(catalogue, loaded.image.dataSize(), took, *meter))
-            std::fprintf(stderr, "%s\n", l.c_str());
+            console::print(stderr, l + "\n");
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;
     case TransferOutcome::Stopped: return gInterruptStatus ? gInterruptStatus.load() : kInterrupted;

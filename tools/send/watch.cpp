@@ -48,7 +48,7 @@ int watchFile(const Options& o, Link& link, const i18n::Catalogue& c) {
     const bool toPerson = !o.quiet && console::stdoutIsTerminal();
     auto say = [&](const char* line) {
         if (o.quiet) return;
-        std::printf("%s\n", c.format(line, {{"time", localTime()}, {"file", o.file}}).c_str());
+        console::print(stdout, c.format(line, {{"time", localTime()}, {"file", o.file}}) + "\n");
         std::fflush(stdout);
     };
     try {
@@ -72,7 +72,7 @@ int watchFile(const Options& o, Link& link, const i18n::Catalogue& c) {
             say(kChanged);
         }
     } catch (const FileWatchError& e) {
-        std::fprintf(stderr, "tirn-send: %s\n", e.what());  // i18n: keep
+        console::print(stderr, "tirn-send: " + std::string(e.what()) + "\n");  // i18n: keep
         return kUsage;
     }
 }

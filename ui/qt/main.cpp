@@ -238,6 +238,8 @@ int main(int argc, char* argv[]) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     const auto qtTranslations = tirn::ui::installQtTranslations(catalogue.language());
+    // After Qt has set the locale from the environment, which would undo it.
+    tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
     tirn::ui::initApplication(catalogue);
 
     std::optional<std::string> file = args.file;
@@ -269,7 +271,9 @@ int main(int argc, char* argv[]) {
     else
         mainWindow.logic().rememberNothing(say);
     mainWindow.show();
-    if (file) mainWindow.logic().openFile(*file);
+    // Said on the terminal too: whoever typed the name is looking there.
+    if (file)
+        if (const std::string why = mainWindow.logic().openFile(*file); !why.empty()) say(why);
 
     if (!args.screenshot.empty()) {
         QCoreApplication::processEvents();

@@ -92,6 +92,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 
     // The system's dialogs already speak the user's language; the program's own texts follow it.
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
+    tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
     const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {}, catalogue);
     switch (args.action) {
     case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp(catalogue, {})); return 0;
@@ -117,7 +118,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     mainWindow.onClosed = [] { PostQuitMessage(0); };
     ShowWindow(mainWindow.hwnd(), args.screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
     UpdateWindow(mainWindow.hwnd());
-    if (args.file) mainWindow.logic().openFile(*args.file);
+    // Told to a console that started it too: whoever typed the name is looking there.
+    if (args.file)
+        if (const std::string why = mainWindow.logic().openFile(*args.file); !why.empty()) note(why);
 
     if (!args.screenshot.empty())
         return tirn::win32ui::saveScreenshot(mainWindow.hwnd(), tirn::win32::widen(args.screenshot)) ? 0 : 1;
