@@ -26,15 +26,15 @@ READMES = {
     "README-Windows.ru.txt": ("ru", "«", "»"),
 }
 
-# Words that are not the programs' own: the desktop's and Windows' (as their
-# own translations have them), and the serial link's first lines, which stay
+# Words that are not the programs' own: the desktop's, Windows' and the C
+# library's (as their own translations have them), and the serial link's first lines, which stay
 # in the original's English in every language.
 OTHERS = {
     "en": {"Open With", "Open with", "Send to", "Apps & features", "Ports (COM & LPT)", "COM Port Number",
-           "USB Serial Port (COM3)", "USB Serial Port (COM5)"},
+           "USB Serial Port (COM3)", "USB Serial Port (COM5)", "No such file or directory"},
     "ru": {"Открыть с помощью", "Отправить", "Пуск", "Приложения и возможности", "Утилиты",
            "Диспетчер устройств", "Порты (COM и LPT)", "Параметры порта", "Дополнительно", "Номер COM-порта",
-           "USB Serial Port (COM3)", "USB Serial Port (COM5)"},
+           "USB Serial Port (COM3)", "USB Serial Port (COM5)", "Нет такого файла или каталога"},
 }
 ORIGINALS_ENGLISH = re.compile(r"Error (opening|setting|writing|waiting|reading|clearing) port COM(\d+|n)( state| event)?")
 
