@@ -42,7 +42,8 @@ inline std::string serialErrorMessage(const SerialError& error) {
 }
 
 // The line under the first: why, in the system's words where it has them, and
-// the fix where there is one. Empty when the error carries no reason.
+// the fix where there is one. Empty when the error carries no reason, except
+// for a failure to read the line, which has its fix without one.
 // byComNumber: the device was found from a COM number, not given by path.
 std::string serialErrorExplanation(const i18n::Catalogue& catalogue, const SerialError& error, bool byComNumber = true);
 

@@ -15,6 +15,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, kChecksumError = 0xF4;
+// A read failure's second line in the error box.
+const std::string kHungUp =
+    "Линия оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. Подключите его снова или проверьте "
+    "контроллер и отправьте файл ещё раз.";
 
 bool isService(const Bytes& f) { return f.size() == 36 && f[1] == 0; }
 
@@ -356,7 +360,7 @@ TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
     EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
     EXPECT_FALSE(rig.view.enabled[Button::Send]);
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
-    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1.\n" + kHungUp});
 }
 
 TEST_F(Sending, StopDuringPendingEventsWins) {

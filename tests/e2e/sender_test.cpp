@@ -595,11 +595,17 @@ TEST(Sender, RunsTheTransferOnOneThread) {
     EXPECT_EQ(t.send.wait(5s), 130) << t.send.err();
 }
 
+// The controller switched off, or its cable pulled: the read error as ever,
+// and what to do about it.
 TEST(Sender, ControllerVanishingEndsWithTheReadError) {
     MidTransfer t;
     t.controller.vanish();
     EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
-    EXPECT_TRUE(contains(t.send.err(), "port " + t.controller.path)) << t.send.err();
+    const std::string& err = t.send.err();
+    EXPECT_EQ(err.rfind("Error reading port " + t.controller.path + "\n", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("\nЛиния оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. "
+                              "Подключите его снова или проверьте контроллер и отправьте файл ещё раз\n"))
+        << err;
 }
 
 // Ctrl-C and SIGTERM: the status a shell expects of a program the signal ended.
