@@ -86,7 +86,8 @@ public:
                std::optional<Seconds> patience = std::nullopt);
     // The bytes of one read of the line.
     void received(std::span<const std::uint8_t> bytes);
-    // Ends the transfer now, for outcome (Stopped, LinkFailed, TimedOut);
+    // Ends the transfer now, for outcome (Stopped, LinkFailed, TimedOut), or
+    // as sent in the pause after the last data frame was acknowledged;
     // nothing when none runs.
     void stop(TransferOutcome outcome = TransferOutcome::Stopped);
     // The time asked for with TransferClock::wakeAt has come.

@@ -2,6 +2,7 @@
 // to write, what changed and the outcome.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,22 +179,38 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
     }
 }
 
-TEST(TransferEngine, TheLastAcknowledgementEndsItOnlyAtProceed) {
-    Caller c;
-    c.follow(c.t.start(planOf(256)));
-    c.feed({kEnq});
-    c.feed({kAck});
-    for (int i = 0; i < 7; ++i) {
+// The last acknowledgement ends it at proceed(); whatever ends the pause
+// before that comes too late to undo a file that has arrived whole.
+TEST(TransferEngine, TheLastAcknowledgementEndsItAsSentWhateverStopsThePause) {
+    const struct {
+        const char* what;
+        std::optional<TransferOutcome> stop;  // in the pause; nothing: proceed
+    } cases[] = {
+        {"proceed", std::nullopt},
+        {"a stop", TransferOutcome::Stopped},
+        {"the line failing", TransferOutcome::LinkFailed},
+        {"patience running out", TransferOutcome::TimedOut},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(256)));
         c.feed({kEnq});
         c.feed({kAck});
+        for (int i = 0; i < 7; ++i) {
+            c.feed({kEnq});
+            c.feed({kAck});
+        }
+        c.feed({kEnq});
+        const Reaction last = c.t.received(Bytes{kAck, kEnq});
+        EXPECT_FALSE(last.outcome);
+        EXPECT_TRUE(c.t.active());
+        const Reaction done = k.stop ? c.t.stop(*k.stop) : c.t.proceed();
+        EXPECT_EQ(done.outcome, TransferOutcome::Sent);
+        EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
+        EXPECT_FALSE(c.t.active());
+        EXPECT_FALSE(c.t.proceed().outcome) << "it ends once";
     }
-    c.feed({kEnq});
-    const Reaction last = c.t.received(Bytes{kAck, kEnq});
-    EXPECT_FALSE(last.outcome);
-    EXPECT_TRUE(c.t.active());
-    const Reaction done = c.t.proceed();
-    EXPECT_EQ(done.outcome, TransferOutcome::Sent);
-    EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
 }
 
 }  // namespace
