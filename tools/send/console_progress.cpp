@@ -35,6 +35,14 @@ void ConsoleProgress::finished(const TransferEnd& end) {
     end_ = end;
 }
 
+void ConsoleProgress::lineBusy() {
+    if (!tellSilence_) return;
+    clearBar();
+    std::fprintf(stderr, "%s\n", texts::lineBusyLine(catalogue_, TransferSession::kBusyLineNotice).c_str());
+    std::fflush(stderr);
+    drawBar(true);
+}
+
 void ConsoleProgress::syncBurstSent() { silence_.burstSent(Clock::now()); }
 
 void ConsoleProgress::replied() { silence_.replied(Clock::now()); }

@@ -112,7 +112,10 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
     if (end.outcome == TransferOutcome::TimedOut)
-        std::fprintf(stderr, "%s\n", texts::noFrameAcknowledged(catalogue, o.timeout).c_str());
+        std::fprintf(stderr, "%s\n",
+                     (end.beforeSyncBurst ? texts::lineNeverQuiet(catalogue, o.timeout)
+                                          : texts::noFrameAcknowledged(catalogue, o.timeout))
+                         .c_str());
     if (!o.quiet) std::printf("%s\n", texts::outcomeLine(catalogue, end.outcome, end.checksumErrors).c_str());
     std::fflush(stdout);
     switch (end.outcome) {
