@@ -26,15 +26,19 @@ struct Caller {
     std::vector<Bytes> sent;
     std::vector<std::string> events;
 
+    // Writes and shows what r asks, without going on after a pause.
+    void take(const Reaction& r) {
+        if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
+        if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
+        if (r.position) events.push_back("at " + std::to_string(*r.position));
+        if (r.outcome)
+            events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
+                             : *r.outcome == TransferOutcome::Stopped ? "stopped"
+                                                                      : "other end");
+    }
     void follow(Reaction r) {
         for (;;) {
-            if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
-            if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
-            if (r.position) events.push_back("at " + std::to_string(*r.position));
-            if (r.outcome)
-                events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
-                                 : *r.outcome == TransferOutcome::Stopped ? "stopped"
-                                                                          : "other end");
+            take(r);
             if (!r.paused) return;
             events.push_back("paused");
             r = t.proceed();
@@ -134,6 +138,8 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         bool stopWhilePaused;
         std::vector<int> frameNumbers;  // of the frames written from proceed on
         const char* end;                // the last event, or "" while it goes on
+        // A delivery after the first proceed() has written a frame, before the next.
+        std::optional<Bytes> betweenProceeds = std::nullopt;
     };
     const Case cases[] = {
         {"ACK then ENQ: the next frame after proceed", {kAck, kEnq}, {}, false, {1}, ""},
@@ -144,6 +150,9 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         {"a second ENQ is no reply to the frame it brought", {kAck, kEnq}, {{kEnq}}, false, {1}, "other end"},
         {"a stop while paused wins over the held ENQ", {kAck, kEnq}, {}, true, {}, "stopped"},
         {"and over what came meanwhile", {kAck}, {{kEnq}, {kEnq}}, true, {}, "stopped"},
+        // The frame written, the ACK to it still waits: a newer ENQ waits behind it.
+        {"a reply between two proceeds goes behind one still waiting",
+         {kAck}, {{kEnq}, {kAck}}, false, {1, 2}, "", Bytes{kEnq}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -166,7 +175,14 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
             c.events.push_back("stopped");
         }
         const auto before = c.sent.size();
-        c.follow(c.t.proceed());
+        Reaction next = c.t.proceed();
+        if (k.betweenProceeds) {
+            c.take(next);
+            EXPECT_TRUE(next.paused) << "a reply still waits its turn";
+            c.feed(*k.betweenProceeds);
+            next = c.t.proceed();
+        }
+        c.follow(next);
         std::vector<int> numbers;
         for (auto i = before; i < c.sent.size(); ++i) numbers.push_back(c.sent[i][protocol::kNumberAt]);
         EXPECT_EQ(numbers, k.frameNumbers);

@@ -36,9 +36,9 @@ struct SessionRig : TransferLine, TransferEvents {
     }
     void reply(Bytes bytes) { session.received(bytes); }
     // Starts at baud and lets the line be quiet: the sync burst goes out.
-    void startQuietly(int size = 512, std::optional<TransferSession::Seconds> patience = {}) {
-        start(size, 115200, patience);
-        clock.advance(quietTimeAt(115200));
+    void startQuietly(int size = 512, std::optional<TransferSession::Seconds> patience = {}, int baud = 115200) {
+        start(size, baud, patience);
+        clock.advance(quietTimeAt(baud));
         ASSERT_EQ(writes, std::vector<Bytes>{Bytes(3, protocol::kSync)});
     }
 
@@ -97,11 +97,14 @@ TEST(TransferSession, AStopBeforeTheSyncBurstSendsNothing) {
 TEST(TransferSession, PatienceRunsOutOnlyWithoutAnAcknowledgedFrame) {
     struct Case {
         const char* what;
-        std::vector<Bytes> replies;  // 200 ms apart; patience 1 s
+        std::vector<Bytes> replies;  // 200 ms apart from the sync burst; patience 1 s
         bool outAfterOneSecond;
+        int baud = 115200;
     };
     const Case cases[] = {
         {"silence", {}, true},
+        // The burst goes 600 ms after the start: the controller's second begins then.
+        {"silence at 1200 baud", {}, true, 1200},
         {"ENQ answered, frame never acknowledged", {{kEnq}}, true},
         {"checksum errors are no progress", {{kEnq}, {kChecksumError}, {kEnq}, {kChecksumError}}, true},
         {"an acknowledged service frame restarts the clock", {{kEnq}, {kAck}}, false},
@@ -110,18 +113,21 @@ TEST(TransferSession, PatienceRunsOutOnlyWithoutAnAcknowledgedFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SessionRig rig;
-        rig.startQuietly(512, TransferSession::Seconds(1));
+        rig.startQuietly(512, TransferSession::Seconds(1), c.baud);
         auto elapsed = 0ms;
         for (const Bytes& r : c.replies) {
             rig.clock.advance(200ms);
             elapsed += 200ms;
             rig.reply(r);
         }
-        rig.clock.advance(1s - elapsed);
+        rig.clock.advance(1s - elapsed - 1ms);
+        EXPECT_FALSE(rig.end) << "a second after the sync burst has not passed";
+        rig.clock.advance(1ms);
         EXPECT_EQ(rig.end.has_value(), c.outAfterOneSecond);
         rig.clock.advance(1s);
         ASSERT_TRUE(rig.end) << "a second after the last progress";
         EXPECT_EQ(rig.end->outcome, TransferOutcome::TimedOut);
+        EXPECT_FALSE(rig.end->beforeSyncBurst);
         EXPECT_FALSE(rig.session.active());
     }
 }
