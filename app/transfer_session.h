@@ -42,7 +42,8 @@ public:
     virtual void progressed(int /*position*/) {}
     virtual void checksumErrorsCounted(int /*count*/) {}
     // After an acknowledged data frame, before the next reply is taken: a
-    // window repaints and takes clicks here, so that a stop pressed then wins.
+    // window repaints and takes clicks here, so that a stop pressed then wins
+    // (after the last frame the file has arrived: it is sent all the same).
     virtual void letEventsRun() {}
     // The line has brought bytes all through TransferSession::kBusyLineNotice
     // of waiting for it to fall quiet: once a transfer, before its sync burst.
