@@ -18,6 +18,20 @@ std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds) {
     return c.format("The controller acknowledged no frame for {seconds} s", {{"seconds", number}});
 }
 
+std::string lineNeverQuiet(const i18n::Catalogue& c, double seconds) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", seconds);
+    return c.format("The line never fell quiet in {seconds} s, so nothing was sent. Check the COM port's number, the "
+                    "speed, and that no other device is on the line",
+                    {{"seconds", number}});
+}
+
+std::string lineBusyLine(const i18n::Catalogue& c, std::chrono::seconds waited) {
+    return c.format("The line has brought bytes for {seconds} s without falling quiet, so the transfer cannot begin. "
+                    "Check the COM port's number, the speed, and that no other device is on the line.",
+                    {{"seconds", waited.count()}});
+}
+
 std::string silenceLine(const i18n::Catalogue& c, const SilenceWatch& watch, SilenceWatch::News news, Instant t) {
     if (news != SilenceWatch::News::Began && news != SilenceWatch::News::Lasts) return {};
     return c.format("No answer from the controller for {seconds} s. Check the cable, the COM port's number, the "

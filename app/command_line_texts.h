@@ -1,6 +1,7 @@
 #pragma once
 // The lines tirn-send prints of a transfer, UTF-8, in the catalogue's
 // language: as the window's texts, chosen here and nowhere else.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,12 @@ std::string outcomeLine(const i18n::Catalogue& c, TransferOutcome outcome, int c
 
 // Why a transfer timed out, on standard error.
 std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds);
+// The same when the line never fell quiet for the sync burst.
+std::string lineNeverQuiet(const i18n::Catalogue& c, double seconds);
+
+// The line on standard error when the line has brought bytes for waited
+// without falling quiet, so that the transfer cannot begin.
+std::string lineBusyLine(const i18n::Catalogue& c, std::chrono::seconds waited);
 
 // The line on standard error for news of silence at t, or empty for news
 // that is not told.

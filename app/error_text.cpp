@@ -2,9 +2,27 @@
 
 namespace tirn {
 
+namespace {
+
+// The steps of reading the line: a failure there, once the port is open, is
+// the line going away under the transfer.
+bool readingTheLine(SerialStep step) {
+    return step == SerialStep::WaitingForInput || step == SerialStep::CheckingInput || step == SerialStep::Reading;
+}
+
+}  // namespace
+
 std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& e, ReadIn readIn) {
     using Kind = SerialError::Kind;
     const i18n::Value device("device", e.shownDevice());
+    if (readingTheLine(e.step())) {
+        if (e.reason().empty())
+            return c.text("The line hung up: the cable or the adapter was unplugged, or the controller was reset. Plug "
+                          "it back in or check the controller, then send again");
+        return c.format("{device}: {reason}. The cable or the adapter was unplugged, or the controller was reset: plug "
+                        "it back in or check the controller, then send again",
+                        {device, {"reason", e.reason()}});
+    }
     if (e.kind() == Kind::NoHardware) {
         if (!e.facts().emptyNode.empty())
             return c.format("no serial hardware behind {node}", {{"node", e.facts().emptyNode}});

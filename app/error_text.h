@@ -46,9 +46,8 @@ inline std::string serialErrorMessage(const SerialError& error) {
 enum class ReadIn { Failure, PortList };
 
 // The line under the first: why, in the system's words where it has them, and
-// the fix where there is one. Empty when the error carries no reason. A
-// missing device's fix needs the COM number it was found from: a path given
-// as such has none.
+// the fix where there is one. Empty when the error carries no reason, except
+// for a failure to read the line, which has its fix without one.
 std::string serialErrorExplanation(const i18n::Catalogue& catalogue, const SerialError& error,
                                    ReadIn readIn = ReadIn::Failure);
 

@@ -345,6 +345,8 @@ void MainWindowLogic::SessionFace::progressed(int position) {
     logic_.presenter_.progressed(position, logic_.transferClock_.now());
 }
 
+void MainWindowLogic::SessionFace::lineBusy() { logic_.presenter_.lineBusy(); }
+
 void MainWindowLogic::SessionFace::syncBurstSent() {
     logic_.presenter_.started(logic_.session_.dataSize(), logic_.transferClock_.now());
 }

@@ -97,6 +97,7 @@ private:
         void progressed(int position) override;
         void checksumErrorsCounted(int count) override;
         void letEventsRun() override;
+        void lineBusy() override;
         void syncBurstSent() override;
         void replied() override;
         std::optional<std::chrono::steady_clock::time_point> nextTick() const override;

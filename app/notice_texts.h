@@ -11,6 +11,12 @@ namespace tirn::texts {
 inline constexpr const char* kNoReply = "Нет ответа";
 inline constexpr const char* kNoReplyHint =
     "Контроллер не отвечает. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
+// Status panel 1 and its hint while the line, before the transfer's first
+// byte goes out, never falls quiet.
+inline constexpr const char* kLineNoisy = "Шум на линии";
+inline constexpr const char* kLineNoisyHint =
+    "На линии всё время идут байты, и передача не может начаться. Проверьте номер СОМ-порта, скорость и нет ли на "
+    "линии другого устройства.";
 
 // The window's title while sending: the share done and the time left at the
 // line's pace so far, before the pace is known only the share.

@@ -1,6 +1,7 @@
 #include "app/transfer_presenter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/notice_texts.h"
 #include "app/progress_estimate.h"
@@ -9,7 +10,18 @@
 
 namespace tirn {
 
+void TransferPresenter::lineBusy() {
+    busyShown_ = true;
+    view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kLineNoisy));
+    view_.setStatusHint(StatusPanel::Outcome, catalogue_.text(texts::kLineNoisyHint));
+}
+
 void TransferPresenter::started(int total, Instant t) {
+    // The line has fallen quiet at last.
+    if (std::exchange(busyShown_, false)) {
+        view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kSending));
+        view_.setStatusHint(StatusPanel::Outcome, "");
+    }
     running_ = true;
     total_ = total;
     position_ = 0;
@@ -34,6 +46,8 @@ void TransferPresenter::tick(Instant t) {
 }
 
 void TransferPresenter::finished(TransferOutcome outcome, Instant t) {
+    // The outcome is in the panel already; the hint goes with the transfer.
+    if (std::exchange(busyShown_, false)) view_.setStatusHint(StatusPanel::Outcome, "");
     if (!running_) return;
     running_ = false;
     if (silence_.silent()) view_.setStatusHint(StatusPanel::Outcome, "");

@@ -1,7 +1,8 @@
 #pragma once
 // What a transfer shows beyond the window's controls: the share done and the
 // time left in the title and on the taskbar button, "Нет ответа" in status
-// panel 1 while the controller is silent, and a word to a user who works
+// panel 1 while the controller is silent, "Шум на линии" while the line
+// keeps the transfer from beginning, and a word to a user who works
 // elsewhere when a long transfer ends. Fed the transfer's events with the
 // moment each happened, on a clock the caller owns; it runs no timer itself.
 #include <optional>
@@ -22,6 +23,8 @@ public:
     // catalogue chooses the texts; it outlives the presenter.
     TransferPresenter(View& view, const i18n::Catalogue& catalogue) : view_(view), catalogue_(catalogue) {}
 
+    // The line has not fallen quiet for the sync burst in a long while.
+    void lineBusy();
     // The sync burst of a transfer of total bytes went out at t.
     void started(int total, Instant t);
     // Any reply from the controller.
@@ -44,6 +47,7 @@ private:
     View& view_;
     const i18n::Catalogue& catalogue_;
     SilenceWatch silence_;
+    bool busyShown_ = false;  // "Шум на линии" and its hint
     bool running_ = false;
     int total_ = 0, position_ = 0;
     Instant started_{};

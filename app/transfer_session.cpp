@@ -38,6 +38,8 @@ void TransferSession::start(const LoadedImage& image, std::string_view shortName
     waitingForQuiet_ = true;
     const auto now = clock_.now();
     quietAt_ = now + quietTime_;
+    busyAt_ = now + kBusyLineNotice;
+    busyTold_ = false;
     lastProgress_ = now;
     setWake();
 }
@@ -65,6 +67,10 @@ void TransferSession::timeReached() {
     wake_.reset();  // spent
     if (waitingForQuiet_ && now >= quietAt_) return sendSyncBurst();
     if (active() && patience_ && now - lastProgress_ >= *patience_) return stop(TransferOutcome::TimedOut);
+    if (waitingForQuiet_ && !busyTold_ && now >= busyAt_) {
+        busyTold_ = true;
+        events_.lineBusy();
+    }
     if (engine_.active()) events_.tick();
     setWake();
 }
@@ -105,14 +111,14 @@ void TransferSession::follow(Reaction r) {
 }
 
 void TransferSession::finish(TransferOutcome outcome, std::optional<SerialError> lineError) {
-    waitingForQuiet_ = false;
+    const bool beforeSyncBurst = std::exchange(waitingForQuiet_, false);
     setWake();
-    events_.finished(TransferEnd{outcome, position(), checksumErrors(), std::move(lineError)});
+    events_.finished(TransferEnd{outcome, position(), checksumErrors(), std::move(lineError), beforeSyncBurst});
 }
 
 void TransferSession::setWake() {
     std::optional<TransferClock::TimePoint> want;
-    if (waitingForQuiet_) want = quietAt_;
+    if (waitingForQuiet_) want = busyTold_ ? quietAt_ : std::min(quietAt_, busyAt_);
     if (active() && patience_) {
         const auto giveUp = lastProgress_ + std::chrono::duration_cast<Clock::duration>(*patience_);
         want = want ? std::min(*want, giveUp) : giveUp;

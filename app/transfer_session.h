@@ -32,6 +32,8 @@ struct TransferEnd {
     int position = 0;        // image bytes acknowledged
     int checksumErrors = 0;  // counted since the start
     std::optional<SerialError> lineError;  // a write the line refused (LinkFailed)
+    // It ended still waiting for a quiet line: no sync burst, nothing sent.
+    bool beforeSyncBurst = false;
 };
 
 // What a session tells its face as it goes.
@@ -41,8 +43,12 @@ public:
     virtual void progressed(int /*position*/) {}
     virtual void checksumErrorsCounted(int /*count*/) {}
     // After an acknowledged data frame, before the next reply is taken: a
-    // window repaints and takes clicks here, so that a stop pressed then wins.
+    // window repaints and takes clicks here, so that a stop pressed then wins
+    // (after the last frame the file has arrived: it is sent all the same).
     virtual void letEventsRun() {}
+    // The line has brought bytes all through TransferSession::kBusyLineNotice
+    // of waiting for it to fall quiet: once a transfer, before its sync burst.
+    virtual void lineBusy() {}
     // The sync burst has gone out, and, from then on, any reply has come.
     virtual void syncBurstSent() {}
     virtual void replied() {}
@@ -74,6 +80,9 @@ std::chrono::microseconds quietTimeAt(int baud);
 class TransferSession {
 public:
     using Seconds = std::chrono::duration<double>;
+    // A line that is still not quiet this long after the start is told of: a
+    // wrong port, a wrong speed or another device on the line keeps it busy.
+    static constexpr std::chrono::seconds kBusyLineNotice{3};
 
     TransferSession(TransferLine& line, TransferEvents& events, TransferClock& clock);
     TransferSession(const TransferSession&) = delete;
@@ -87,7 +96,8 @@ public:
                std::optional<Seconds> patience = std::nullopt);
     // The bytes of one read of the line.
     void received(std::span<const std::uint8_t> bytes);
-    // Ends the transfer now, for outcome (Stopped, LinkFailed, TimedOut);
+    // Ends the transfer now, for outcome (Stopped, LinkFailed, TimedOut), or
+    // as sent in the pause after the last data frame was acknowledged;
     // nothing when none runs.
     void stop(TransferOutcome outcome = TransferOutcome::Stopped);
     // The time asked for with TransferClock::wakeAt has come.
@@ -118,6 +128,8 @@ private:
     bool waitingForQuiet_ = false;
     std::chrono::microseconds quietTime_{};
     TransferClock::TimePoint quietAt_{};  // when the line will have been quiet long enough
+    TransferClock::TimePoint busyAt_{};   // when a line not yet quiet is told of
+    bool busyTold_ = false;
     std::optional<Seconds> patience_;
     TransferClock::TimePoint lastProgress_{};  // the start, the sync burst, or the last acknowledged frame
     std::optional<TransferClock::TimePoint> wake_;  // as asked of the clock

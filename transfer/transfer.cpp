@@ -30,6 +30,9 @@ Reaction Transfer::start(TransferPlan plan) {
 
 Reaction Transfer::stop(TransferOutcome outcome) {
     Reaction r;
+    // The last data frame acknowledged, the controller has the whole file:
+    // whatever stops the pause after it ends a transfer that was sent.
+    if (state_ == State::DataAcknowledged && position_ >= plan_.dataSize()) outcome = TransferOutcome::Sent;
     if (active()) finish(outcome, r);
     return r;
 }

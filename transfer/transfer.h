@@ -41,7 +41,8 @@ struct Reaction {
     bool frameAcknowledged = false;     // a service or data frame was
     // The engine holds still until proceed(): after an acknowledged data frame
     // (a window repaints and takes clicks first, so that a stop pressed then
-    // wins), and while deliveries that came meanwhile still wait their turn.
+    // wins, unless the frame was the last), and while deliveries that came
+    // meanwhile still wait their turn.
     bool paused = false;
     std::optional<TransferOutcome> outcome;  // the transfer has ended
 
@@ -73,7 +74,9 @@ public:
     // Nothing when not paused.
     Reaction proceed();
     // Ends at once, for outcome (Stopped, LinkFailed or TimedOut); nothing more
-    // is sent and later replies are ignored. Nothing when idle.
+    // is sent and later replies are ignored. In the pause after the last data
+    // frame was acknowledged the file has arrived whole: the outcome is Sent.
+    // Nothing when idle.
     Reaction stop(TransferOutcome outcome = TransferOutcome::Stopped);
 
     State state() const { return state_; }

@@ -2,6 +2,7 @@
 // to write, what changed and the outcome.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,19 @@ struct Caller {
     std::vector<Bytes> sent;
     std::vector<std::string> events;
 
+    // Writes and shows what r asks, without going on after a pause.
+    void take(const Reaction& r) {
+        if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
+        if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
+        if (r.position) events.push_back("at " + std::to_string(*r.position));
+        if (r.outcome)
+            events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
+                             : *r.outcome == TransferOutcome::Stopped ? "stopped"
+                                                                      : "other end");
+    }
     void follow(Reaction r) {
         for (;;) {
-            if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
-            if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
-            if (r.position) events.push_back("at " + std::to_string(*r.position));
-            if (r.outcome)
-                events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
-                                 : *r.outcome == TransferOutcome::Stopped ? "stopped"
-                                                                          : "other end");
+            take(r);
             if (!r.paused) return;
             events.push_back("paused");
             r = t.proceed();
@@ -133,6 +138,8 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         bool stopWhilePaused;
         std::vector<int> frameNumbers;  // of the frames written from proceed on
         const char* end;                // the last event, or "" while it goes on
+        // A delivery after the first proceed() has written a frame, before the next.
+        std::optional<Bytes> betweenProceeds = std::nullopt;
     };
     const Case cases[] = {
         {"ACK then ENQ: the next frame after proceed", {kAck, kEnq}, {}, false, {1}, ""},
@@ -143,6 +150,9 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         {"a second ENQ is no reply to the frame it brought", {kAck, kEnq}, {{kEnq}}, false, {1}, "other end"},
         {"a stop while paused wins over the held ENQ", {kAck, kEnq}, {}, true, {}, "stopped"},
         {"and over what came meanwhile", {kAck}, {{kEnq}, {kEnq}}, true, {}, "stopped"},
+        // The frame written, the ACK to it still waits: a newer ENQ waits behind it.
+        {"a reply between two proceeds goes behind one still waiting",
+         {kAck}, {{kEnq}, {kAck}}, false, {1, 2}, "", Bytes{kEnq}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -165,7 +175,14 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
             c.events.push_back("stopped");
         }
         const auto before = c.sent.size();
-        c.follow(c.t.proceed());
+        Reaction next = c.t.proceed();
+        if (k.betweenProceeds) {
+            c.take(next);
+            EXPECT_TRUE(next.paused) << "a reply still waits its turn";
+            c.feed(*k.betweenProceeds);
+            next = c.t.proceed();
+        }
+        c.follow(next);
         std::vector<int> numbers;
         for (auto i = before; i < c.sent.size(); ++i) numbers.push_back(c.sent[i][protocol::kNumberAt]);
         EXPECT_EQ(numbers, k.frameNumbers);
@@ -178,22 +195,38 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
     }
 }
 
-TEST(TransferEngine, TheLastAcknowledgementEndsItOnlyAtProceed) {
-    Caller c;
-    c.follow(c.t.start(planOf(256)));
-    c.feed({kEnq});
-    c.feed({kAck});
-    for (int i = 0; i < 7; ++i) {
+// The last acknowledgement ends it at proceed(); whatever ends the pause
+// before that comes too late to undo a file that has arrived whole.
+TEST(TransferEngine, TheLastAcknowledgementEndsItAsSentWhateverStopsThePause) {
+    const struct {
+        const char* what;
+        std::optional<TransferOutcome> stop;  // in the pause; nothing: proceed
+    } cases[] = {
+        {"proceed", std::nullopt},
+        {"a stop", TransferOutcome::Stopped},
+        {"the line failing", TransferOutcome::LinkFailed},
+        {"patience running out", TransferOutcome::TimedOut},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(256)));
         c.feed({kEnq});
         c.feed({kAck});
+        for (int i = 0; i < 7; ++i) {
+            c.feed({kEnq});
+            c.feed({kAck});
+        }
+        c.feed({kEnq});
+        const Reaction last = c.t.received(Bytes{kAck, kEnq});
+        EXPECT_FALSE(last.outcome);
+        EXPECT_TRUE(c.t.active());
+        const Reaction done = k.stop ? c.t.stop(*k.stop) : c.t.proceed();
+        EXPECT_EQ(done.outcome, TransferOutcome::Sent);
+        EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
+        EXPECT_FALSE(c.t.active());
+        EXPECT_FALSE(c.t.proceed().outcome) << "it ends once";
     }
-    c.feed({kEnq});
-    const Reaction last = c.t.received(Bytes{kAck, kEnq});
-    EXPECT_FALSE(last.outcome);
-    EXPECT_TRUE(c.t.active());
-    const Reaction done = c.t.proceed();
-    EXPECT_EQ(done.outcome, TransferOutcome::Sent);
-    EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
 }
 
 }  // namespace

@@ -160,6 +160,32 @@ TEST_F(Presenter, NoReplyForThreeSecondsIsSaidUntilOneArrives) {
     EXPECT_EQ(presenter.nextTick(), std::nullopt);
 }
 
+// Before the sync burst the line may never fall quiet: said with what to
+// check until the burst goes out at last or the transfer ends unbegun.
+TEST_F(Presenter, ALineThatNeverFallsQuietIsSaidUntilTheBurstOrTheEnd) {
+    const struct {
+        const char* what;
+        bool burst;
+        const char* panel;  // after
+    } cases[] = {{"quiet at last", true, texts::kSending}, {"stopped unbegun", false, texts::kSendStopped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.panels[1] = texts::kSending;
+        presenter.lineBusy();
+        EXPECT_EQ(view.panels[1], "Шум на линии");
+        EXPECT_EQ(view.hints[1], texts::kLineNoisyHint);
+        if (c.burst) {
+            presenter.started(1000, t0);
+        } else {
+            view.panels[1] = texts::kSendStopped;
+            presenter.finished(TransferOutcome::Stopped, t0);
+        }
+        EXPECT_EQ(view.panels[1], c.panel);
+        EXPECT_EQ(view.hints[1], "");
+        presenter.finished(TransferOutcome::Stopped, t0 + 1s);
+    }
+}
+
 TEST_F(Presenter, ALongTransferEndingUnseenIsToldOf) {
     const struct {
         std::chrono::milliseconds took;

@@ -28,6 +28,7 @@ struct SessionRig : TransferLine, TransferEvents {
     }
     void progressed(int position) override { events.push_back("at " + std::to_string(position)); }
     void checksumErrorsCounted(int count) override { events.push_back("errors " + std::to_string(count)); }
+    void lineBusy() override { busyToldAt.push_back(clock.now()); }
     void finished(const TransferEnd& e) override { end = e; }
 
     void start(int size = 512, int baud = 115200, std::optional<TransferSession::Seconds> patience = {}) {
@@ -35,9 +36,9 @@ struct SessionRig : TransferLine, TransferEvents {
     }
     void reply(Bytes bytes) { session.received(bytes); }
     // Starts at baud and lets the line be quiet: the sync burst goes out.
-    void startQuietly(int size = 512, std::optional<TransferSession::Seconds> patience = {}) {
-        start(size, 115200, patience);
-        clock.advance(quietTimeAt(115200));
+    void startQuietly(int size = 512, std::optional<TransferSession::Seconds> patience = {}, int baud = 115200) {
+        start(size, baud, patience);
+        clock.advance(quietTimeAt(baud));
         ASSERT_EQ(writes, std::vector<Bytes>{Bytes(3, protocol::kSync)});
     }
 
@@ -46,6 +47,7 @@ struct SessionRig : TransferLine, TransferEvents {
     std::vector<Bytes> writes;
     std::vector<std::string> events;
     std::optional<TransferEnd> end;
+    std::vector<TransferClock::TimePoint> busyToldAt;
     bool refuse = false;
 };
 
@@ -95,11 +97,14 @@ TEST(TransferSession, AStopBeforeTheSyncBurstSendsNothing) {
 TEST(TransferSession, PatienceRunsOutOnlyWithoutAnAcknowledgedFrame) {
     struct Case {
         const char* what;
-        std::vector<Bytes> replies;  // 200 ms apart; patience 1 s
+        std::vector<Bytes> replies;  // 200 ms apart from the sync burst; patience 1 s
         bool outAfterOneSecond;
+        int baud = 115200;
     };
     const Case cases[] = {
         {"silence", {}, true},
+        // The burst goes 600 ms after the start: the controller's second begins then.
+        {"silence at 1200 baud", {}, true, 1200},
         {"ENQ answered, frame never acknowledged", {{kEnq}}, true},
         {"checksum errors are no progress", {{kEnq}, {kChecksumError}, {kEnq}, {kChecksumError}}, true},
         {"an acknowledged service frame restarts the clock", {{kEnq}, {kAck}}, false},
@@ -108,18 +113,21 @@ TEST(TransferSession, PatienceRunsOutOnlyWithoutAnAcknowledgedFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SessionRig rig;
-        rig.startQuietly(512, TransferSession::Seconds(1));
+        rig.startQuietly(512, TransferSession::Seconds(1), c.baud);
         auto elapsed = 0ms;
         for (const Bytes& r : c.replies) {
             rig.clock.advance(200ms);
             elapsed += 200ms;
             rig.reply(r);
         }
-        rig.clock.advance(1s - elapsed);
+        rig.clock.advance(1s - elapsed - 1ms);
+        EXPECT_FALSE(rig.end) << "a second after the sync burst has not passed";
+        rig.clock.advance(1ms);
         EXPECT_EQ(rig.end.has_value(), c.outAfterOneSecond);
         rig.clock.advance(1s);
         ASSERT_TRUE(rig.end) << "a second after the last progress";
         EXPECT_EQ(rig.end->outcome, TransferOutcome::TimedOut);
+        EXPECT_FALSE(rig.end->beforeSyncBurst);
         EXPECT_FALSE(rig.session.active());
     }
 }
@@ -133,7 +141,48 @@ TEST(TransferSession, ALineThatNeverFallsQuietTimesOutToo) {
     }
     ASSERT_TRUE(rig.end);
     EXPECT_EQ(rig.end->outcome, TransferOutcome::TimedOut);
+    EXPECT_TRUE(rig.end->beforeSyncBurst) << "the line, not the controller";
     EXPECT_TRUE(rig.writes.empty());
+}
+
+// A line that keeps the sync burst waiting (a wrong port, a wrong speed,
+// another device talking) is told of once, 3 s after the start; the transfer
+// waits on, and begins if the line falls quiet.
+TEST(TransferSession, ALineThatKeepsTheSyncBurstWaitingIsToldOfOnce) {
+    const struct {
+        const char* what;
+        int baud;
+        std::chrono::milliseconds gap;   // between the line's bytes
+        std::chrono::milliseconds until;  // when they stop
+        bool told;
+    } cases[] = {
+        {"a byte every 19 ms at 115200", 115200, 19ms, 10s, true},
+        {"a byte every half second at 1200", 1200, 500ms, 10s, true},
+        {"quiet before 3 s", 115200, 10ms, 2950ms, false},
+        {"quiet well before 3 s at 1200", 1200, 500ms, 2000ms, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionRig rig;
+        rig.start(512, c.baud);
+        const auto t0 = rig.clock.now();
+        for (auto at = 0ms; at < c.until; at += c.gap) {
+            rig.clock.advance(c.gap);
+            rig.reply({0x00});
+        }
+        if (c.told)
+            EXPECT_EQ(rig.busyToldAt, std::vector{t0 + TransferSession::kBusyLineNotice});
+        else
+            EXPECT_TRUE(rig.busyToldAt.empty());
+        EXPECT_TRUE(rig.session.waitingForQuiet());
+        EXPECT_TRUE(rig.writes.empty());
+        // Quiet at last: the transfer begins as ever, and nothing more is told.
+        rig.clock.advance(quietTimeAt(c.baud));
+        EXPECT_EQ(rig.writes, std::vector<Bytes>{Bytes(3, protocol::kSync)});
+        rig.clock.advance(60s);
+        EXPECT_EQ(rig.busyToldAt.size(), c.told ? 1u : 0u);
+        EXPECT_FALSE(rig.end);
+    }
 }
 
 TEST(TransferSession, ARefusedWriteEndsItWithTheLinesReason) {

@@ -15,6 +15,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t ENQ = 0x05, ACK = 0x06, kChecksumError = 0xF4;
+// A read failure's second line in the error box.
+const std::string kHungUp =
+    "Линия оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. Подключите его снова или проверьте "
+    "контроллер и отправьте файл ещё раз.";
 
 bool isService(const Bytes& f) { return f.size() == 36 && f[1] == 0; }
 
@@ -356,7 +360,7 @@ TEST_F(Sending, AReceiverThatDiesEndsTheTransferAndClosesThePort) {
     EXPECT_EQ(rig.view.captions[Button::Port], texts::kOpen);
     EXPECT_FALSE(rig.view.enabled[Button::Send]);
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
-    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1.\n" + kHungUp});
 }
 
 TEST_F(Sending, StopDuringPendingEventsWins) {
@@ -455,16 +459,45 @@ TEST_F(Sending, TheBoxSaysWhereEachFileGoes) {
     }
 }
 
-TEST_F(Sending, StopDuringLastAcknowledgementIsNotReportedAsCompleted) {
-    prepare(256);
-    start();
-    int acked = 0;
-    rig.view.onProcessEvents = [&] {
-        if (++acked == 8) f.sendButtonClicked();
+// The last acknowledgement has brought the whole file: a stop pressed, or the
+// line hanging up, while the window's events run after it leaves it sent. The
+// hang-up is then told as at any moment with no transfer: after the outcome.
+TEST(SendingTheLastFrame, WhatTheWindowsEventsBringAfterItsAcknowledgementLeavesItSent) {
+    const struct {
+        const char* what;
+        std::function<void(Rig&)> inThePause;
+        std::vector<StatusColour> signals;  // from the start on
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"СТОП", [](Rig& rig) { rig.logic->sendButtonClicked(); }, {StatusColour::Green}, {}},
+        {"the line hangs up", [](Rig& rig) { rig.port->error(SerialError(SerialStep::Reading, "COM1")); },
+         {StatusColour::Green, StatusColour::Red}, {"Error reading port COM1.\n" + kHungUp}},
     };
-    runToEnd();
-    EXPECT_EQ(rig.view.panels[1], texts::kSendStopped);
-    EXPECT_EQ(rig.view.colour(), StatusColour::Red);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.openPort();
+        ASSERT_TRUE(rig.load(patternBytes(256)));
+        rig.startTransfer();
+        const std::size_t signalled = rig.view.colours.size();
+        int acked = 0;
+        rig.view.onProcessEvents = [&] {
+            if (++acked == 8) c.inThePause(rig);
+        };
+        // The service frame and eight data frames.
+        for (int frame = 0; frame < 9 && rig.logic->session().active(); ++frame) {
+            rig.reply(ENQ);
+            rig.reply(ACK);
+        }
+        EXPECT_FALSE(rig.logic->session().active());
+        EXPECT_EQ(acked, 8);
+        EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+        EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend);
+        EXPECT_EQ(rig.view.progressPos, 0);
+        EXPECT_EQ(std::vector(rig.view.colours.begin() + std::ptrdiff_t(signalled), rig.view.colours.end()), c.signals);
+        EXPECT_EQ(rig.view.errors, c.errors);
+        EXPECT_EQ(rig.logic->portOpen(), c.errors.empty());
+    }
 }
 
 TEST_F(Sending, PendingEventsRunAfterEachAcknowledgedDataFrame) {

@@ -131,7 +131,10 @@ TEST(PortControls, ReceiverFailureReachesTheErrorBox) {
     Rig rig;
     rig.openPort();
     rig.port->error(SerialError(SerialStep::Reading, "COM1"));
-    EXPECT_EQ(rig.view.errors, std::vector<std::string>{"Error reading port COM1."});
+    EXPECT_EQ(rig.view.errors,
+              std::vector<std::string>{"Error reading port COM1.\nЛиния оборвалась: отсоединён кабель или адаптер либо "
+                                       "контроллер был сброшен. Подключите его снова или проверьте контроллер и "
+                                       "отправьте файл ещё раз."});
     // Nothing more can arrive through it: closed, as "Закрыть" would.
     EXPECT_FALSE(rig.logic->portOpen());
     EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);

@@ -231,6 +231,38 @@ TEST(Sender, TheTimeOutCountsFromTheLastFrameAcknowledgedServiceFramesIncluded) 
     EXPECT_EQ(send.wait(10s), 0) << send.err();
 }
 
+// Another device on the line, or the wrong port or speed: bytes that never
+// stop keep the sync burst waiting. Said once on stderr 3 s after the start;
+// a time-out then blames the line, not the controller.
+TEST(Sender, ALineThatNeverFallsQuietIsToldOf) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256));
+    const std::string busy =
+        "На линии 3 с без перерыва идут байты, и передача не может начаться. Проверьте номер СОМ-порта, скорость и "
+        "нет ли на линии другого устройства.\n";
+    const struct {
+        const char* timeout;
+        std::string err;
+    } cases[] = {
+        {"1", "Линия не затихла за 1 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет ли на "
+              "линии другого устройства\n"},
+        {"4.5", busy + "Линия не затихла за 4.5 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет "
+                       "ли на линии другого устройства\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        HandMadeController controller;
+        // At 1200 baud the line must be quiet for 600 ms: a byte every 5 ms never lets it be.
+        controller.babble(5ms);
+        const auto r = runSend({"-s", "1200", "-t", c.timeout, "--device", controller.path, file}, {}, 20s);
+        controller.quiet();
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "Нет ответа от контроллера! КС: 0\n");
+        EXPECT_EQ(controller.read(1, 100ms), Bytes{}) << "no sync burst";
+    }
+}
+
 TEST(Sender, FilesThatCannotBeSentAreRefusedWithTheReason) {
     TempDir dir;
     ::mkfifo((dir.path() + "/fifo").c_str(), 0600);
@@ -727,11 +759,17 @@ TEST(Sender, RunsTheTransferOnOneThread) {
     EXPECT_EQ(t.send.wait(5s), 130) << t.send.err();
 }
 
+// The controller switched off, or its cable pulled: the read error as ever,
+// and what to do about it.
 TEST(Sender, ControllerVanishingEndsWithTheReadError) {
     MidTransfer t;
     t.controller.vanish();
     EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
-    EXPECT_TRUE(contains(t.send.err(), "port " + t.controller.path)) << t.send.err();
+    const std::string& err = t.send.err();
+    EXPECT_EQ(err.rfind("Error reading port " + t.controller.path + "\n", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("\nЛиния оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. "
+                              "Подключите его снова или проверьте контроллер и отправьте файл ещё раз\n"))
+        << err;
 }
 
 // Ctrl-C and SIGTERM: the status a shell expects of a program the signal ended.

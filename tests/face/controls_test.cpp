@@ -173,7 +173,7 @@ TEST(ErrorBox, AReceiverFailureIsShownAndClosesThePort) {
     face->click(Control::PortButton);
     ASSERT_NE(face->port, nullptr);
     face->port->receiverFailed(SerialStep::Reading);
-    EXPECT_EQ(face->errorBoxes, std::vector<std::string>{"Error reading port COM1."});
+    EXPECT_EQ(face->errorBoxes, std::vector<std::string>{"Error reading port COM1.\n" + kHungUp});
     EXPECT_EQ(face->text(Control::PortButton), texts::kOpen);
 }
 

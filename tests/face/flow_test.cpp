@@ -75,6 +75,43 @@ TEST_F(Transfer, StopMidway) {
     EXPECT_EQ(face->port->writes, writes);
 }
 
+// The last acknowledgement has brought the whole file: what the window's
+// events bring after it leaves it sent, and a hang-up is told after the
+// outcome, as at any moment with no transfer.
+TEST_F(Transfer, WhatComesAfterTheLastAcknowledgementLeavesItSent) {
+    const struct {
+        const char* what;
+        bool hangUp;  // or СТОП
+    } cases[] = {{"the line hangs up", true}, {"СТОП", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!face->port) face->click(Control::PortButton);
+        ASSERT_NE(face->port, nullptr);
+        face->port->afterAck = [&](int frame) {
+            if (frame != 4 + 32) return;
+            if (c.hangUp)
+                face->port->receiverFailed(SerialStep::Reading);
+            else
+                face->click(Control::SendButton);
+        };
+        face->click(Control::SendButton);
+        ASSERT_TRUE(face->waitUntil([&] { return !face->logic().session().active(); }));
+        EXPECT_EQ(face->panel(StatusPanel::Outcome), texts::kSendDone);
+        EXPECT_EQ(face->text(Control::SendButton), texts::kSend);
+        EXPECT_EQ(face->progress(), 0);
+        if (c.hangUp) {
+            EXPECT_EQ(face->errorBoxes, std::vector<std::string>{"Error reading port COM1.\n" + kHungUp});
+            EXPECT_EQ(face->port, nullptr);
+            EXPECT_EQ(face->panel(StatusPanel::Port), texts::kPortClosed);
+            EXPECT_EQ(shownColour(*face), "red");
+        } else {
+            EXPECT_EQ(face->port->image, padded(file));
+            EXPECT_EQ(shownColour(*face), "green");
+        }
+        face->errorBoxes.clear();
+    }
+}
+
 TEST_F(Transfer, ClosingThePortMidway) {
     startAndStallAfter(10);
     face->click(Control::PortButton);

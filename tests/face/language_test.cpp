@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 
 #include "app/texts.h"
@@ -79,20 +80,42 @@ TEST(Languages, AWalkThroughTheWindowInOneLanguage) {
     const std::vector<std::uint8_t> file = patternBytes(1000);
     const char* noReplyHint =
         "Контроллер не отвечает. Проверьте кабель, номер СОМ-порта, скорость и питание контроллера.";
+    const char* lineNoisyHint =
+        "На линии всё время идут байты, и передача не может начаться. Проверьте номер СОМ-порта, скорость и нет ли на "
+        "линии другого устройства.";
     const Step walk[] = {
         {"at start", [](FaceDriver&) {}, "СОМ-порт Закрыт.", "", "", "", "Открыть", "РС -> TIRN", "TIRN Вектор06Ц"},
         {"an empty file", [](FaceDriver& f) { f.pickFile(f.writeFile("empty.rom", {})); }, "СОМ-порт Закрыт.",
          "Файл НЕ прочитан!", "", "Файл пуст!", "Открыть", "РС -> TIRN", "TIRN Вектор06Ц"},
         {"a file loaded", [&](FaceDriver& f) { f.pickFile(f.writeFile("demo.rom", file)); }, "СОМ-порт Закрыт.",
          "Файл прочитан.", "", "1024 Байт.", "Открыть", "РС -> TIRN", "TIRN Вектор06Ц"},
-        {"the port opened", [](FaceDriver& f) { f.click(Control::PortButton); }, "СОМ-порт Открыт.", "Файл прочитан.",
-         "", "1024 Байт.", "Закрыть", "РС -> TIRN", "TIRN Вектор06Ц"},
-        {"sending, the controller silent after 10 frames",
+        // At 1200 baud, where the line must be quiet for 600 ms before a transfer begins.
+        {"the port opened",
          [](FaceDriver& f) {
+             f.retype(Control::SpeedBox, "br1200");
+             f.click(Control::PortButton);
+         },
+         "СОМ-порт Открыт.", "Файл прочитан.", "", "1024 Байт.", "Закрыть", "РС -> TIRN", "TIRN Вектор06Ц"},
+        {"sending into a line that never falls quiet",
+         [](FaceDriver& f) {
+             ASSERT_NE(f.port, nullptr);
              f.port->framesToAnswer = 10;
              f.click(Control::SendButton);
-             ASSERT_TRUE(f.waitUntil([&] { return f.port->frames > 10; }));
+             // Another device talks on the line, a byte every few milliseconds.
+             auto last = std::chrono::steady_clock::now();
+             ASSERT_TRUE(f.waitUntil(
+                 [&] {
+                     if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(5)) {
+                         last = std::chrono::steady_clock::now();
+                         f.port->reply(0x00);
+                     }
+                     return !f.panelHint(StatusPanel::Outcome).empty();
+                 },
+                 6000));
          },
+         "СОМ-порт Открыт.", "Шум на линии", lineNoisyHint, "1024 Байт.", "Закрыть", "СТОП", "TIRN Вектор06Ц"},
+        {"sending once it has, the controller silent after 10 frames",
+         [](FaceDriver& f) { ASSERT_TRUE(f.waitUntil([&] { return f.port->frames > 10; })); },
          "СОМ-порт Открыт.", "Отправка", "", "1024 Байт.", "Закрыть", "СТОП", "\\d+ % (· \\d+:\\d\\d )?— TIRN Вектор06Ц"},
         {"3 s of silence",
          [](FaceDriver& f) {

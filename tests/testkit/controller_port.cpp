@@ -19,6 +19,12 @@ void ControllerPort::write(std::span<const std::uint8_t> data) {
         if (++frames > framesToAnswer) return;
         if (data[1] != 0) image.insert(image.end(), data.begin() + 3, data.begin() + 35);
         reply(0x06);
+        if (afterAck)
+            dispatcher_.post([this, frame = frames, alive = alive_] {
+                if (!*alive || !afterAck) return;
+                const auto hook = afterAck;  // it may close the port
+                hook(frame);
+            });
         reply(0x05);
     }
 }

@@ -5,6 +5,7 @@
 // it is due, as a reader that goes on reading posts them: the ENQ behind an
 // ACK may arrive while the window's events run after that ACK.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,16 @@ public:
     void onError(ErrorHandler h) override { onError_ = std::move(h); }
 
     void reply(std::uint8_t byte);
-    void receiverFailed(SerialStep step) { onError_(SerialError(step, "COM1")); }
+    // The receiver ends with a failure; the handler may close the port.
+    void receiverFailed(SerialStep step) {
+        const ErrorHandler handler = onError_;
+        handler(SerialError(step, "COM1"));
+    }
 
     int framesToAnswer = 1 << 30;  // after these the controller falls silent
+    // Posted after the ACK to the frame-th frame (from 1), before the ENQ: it
+    // runs while the window's events run after that ACK.
+    std::function<void(int frame)> afterAck;
     int frames = 0;
     int writes = 0;
     std::vector<std::uint8_t> image;  // the data frames' payloads, in order

@@ -20,7 +20,7 @@ std::vector<std::pair<StatusPanel, std::vector<std::string>>> textsEachPanelShow
         {StatusPanel::Port, {c.text(texts::kPortClosed), c.text(texts::kPortOpened), c.text(texts::kWriteNoPort)}},
         {StatusPanel::Outcome,
          {c.text(texts::kSending), c.text(texts::kSendDone), c.text(texts::kSendError), c.text(texts::kSendStopped),
-          c.text(texts::kNoReply), c.text(texts::kFileRead), c.text(texts::kFileNotRead),
+          c.text(texts::kNoReply), c.text(texts::kLineNoisy), c.text(texts::kFileRead), c.text(texts::kFileNotRead),
           c.text(texts::kSpeedNotListed), c.text(texts::kAddressError), c.text(texts::kSettingsReset),
           c.text(texts::kSettingsNotKept)}},
         {StatusPanel::Size,

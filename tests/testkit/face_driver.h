@@ -146,6 +146,11 @@ enum class StoreBefore {
     Unwritable,
 };
 
+// The second line of a reasonless read failure in the Russian error box.
+inline const std::string kHungUp =
+    "Линия оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. Подключите его снова или проверьте "
+    "контроллер и отправьте файл ещё раз.";
+
 // Each face's test program makes its own, in the original's language unless
 // told, over a settings store of its own that nothing else reads or changes.
 std::unique_ptr<FaceDriver> makeFace(std::string_view language = i18n::kOriginalLanguage,

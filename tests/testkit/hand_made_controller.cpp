@@ -62,8 +62,26 @@ void HandMadeController::answer(int frames, std::chrono::milliseconds gap) {
 }
 
 void HandMadeController::vanish() {
+    quiet();
     if (master_ >= 0) ::close(master_);
     master_ = -1;
+}
+
+void HandMadeController::babble(std::chrono::milliseconds gap) {
+    babbling_ = true;
+    babbler_ = std::thread([this, gap] {
+        const std::uint8_t zero = 0;
+        while (babbling_) {
+            // A full queue only delays the next byte.
+            (void)!::write(master_, &zero, 1);
+            std::this_thread::sleep_for(gap);
+        }
+    });
+}
+
+void HandMadeController::quiet() {
+    babbling_ = false;
+    if (babbler_.joinable()) babbler_.join();
 }
 
 }  // namespace tirn::test

@@ -1,9 +1,11 @@
 #pragma once
 // A controller of the test's own on a fresh pseudo-terminal, answering frame
 // by frame as the test says, so that the test knows how far a sender has got.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tirn::test {
@@ -29,12 +31,18 @@ public:
     void answerOneBlock() { answer(9, std::chrono::milliseconds(5)); }
     // Leaves the line as a controller that is switched off does.
     void vanish();
+    // Another device on the line: a zero byte every gap, from a thread of its
+    // own, until quiet().
+    void babble(std::chrono::milliseconds gap);
+    void quiet();
 
     std::string path;
 
 private:
     int master_ = -1;
     int slave_ = -1;
+    std::thread babbler_;
+    std::atomic<bool> babbling_{false};
 };
 
 }  // namespace tirn::test

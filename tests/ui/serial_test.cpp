@@ -162,7 +162,9 @@ TEST(RealPort, AReceiverEndedByTheLineIsReported) {
     TempDir dir;
     s.send(dir.write("a.rom", patternBytes(256)));
     ASSERT_TRUE(waitUntil([&] { return !w.errorBoxes.empty(); }));
-    EXPECT_TRUE(QRegularExpression("^Error (reading port COM1|waiting port COM1 event)\\.$")
+    // The first line as it always was; the second says what to do.
+    EXPECT_TRUE(QRegularExpression("^Error (reading port COM1|waiting port COM1 event)\\.\n"
+                                   "[^\n]*проверьте контроллер и отправьте файл ещё раз\\.$")
                     .match(QString::fromStdString(w.errorBoxes.front()))
                     .hasMatch())
         << w.errorBoxes.front();

@@ -36,6 +36,13 @@ void ConsoleProgress::finished(const TransferEnd& end) {
     end_ = end;
 }
 
+void ConsoleProgress::lineBusy() {
+    if (!tellSilence_) return;
+    clearBar();
+    console::print(stderr, texts::lineBusyLine(catalogue_, TransferSession::kBusyLineNotice) + "\n");
+    drawBar(true);
+}
+
 void ConsoleProgress::syncBurstSent() { silence_.burstSent(Clock::now()); }
 
 void ConsoleProgress::replied() { silence_.replied(Clock::now()); }

@@ -12,7 +12,8 @@ namespace tirn::send {
 
 class ConsoleProgress final : public TransferEvents {
 public:
-    // With tellSilence, a controller that stays silent is told of on stderr;
+    // With tellSilence, a controller that stays silent, and a line that never
+    // falls quiet, are told of on stderr;
     // in the catalogue's language, which outlives this.
     ConsoleProgress(const i18n::Catalogue& catalogue, bool showBar, bool tellSilence)
         : catalogue_(catalogue), showBar_(showBar), tellSilence_(tellSilence) {}
@@ -20,6 +21,7 @@ public:
     void started(int total);
     void progressed(int position) override;
     void checksumErrorsCounted(int count) override;
+    void lineBusy() override;
     void syncBurstSent() override;
     void replied() override;
     std::optional<std::chrono::steady_clock::time_point> nextTick() const override;

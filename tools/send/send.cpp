@@ -119,7 +119,9 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (end.lineError) return reportLinkError(*end.lineError);
     progress.clearBar();
     if (end.outcome == TransferOutcome::TimedOut)
-        console::print(stderr, texts::noFrameAcknowledged(catalogue, o.timeout) + "\n");
+        console::print(stderr, (end.beforeSyncBurst ? texts::lineNeverQuiet(catalogue, o.timeout)
+                                                    : texts::noFrameAcknowledged(catalogue, o.timeout)) +
+                                   "\n");
     if (!o.quiet) console::print(stdout, texts::outcomeLine(catalogue, end.outcome, end.checksumErrors) + "\n");
     std::fflush(stdout);
     if (!o.quiet && end.outcome == TransferOutcome::Sent && meter)
