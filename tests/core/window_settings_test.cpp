@@ -78,6 +78,10 @@ TEST(WindowSettings, AnUnusableValueGivesWayToItsInitialOneAndIsSaid) {
         {key::kComNumber, StoredValue::of(std::string(" 7"))},
         {key::kComNumber, StoredValue::of(std::string(""))},
         {key::kComNumber, StoredValue::of(std::string("99999999999999999999"))},
+        // As a file holds them: the sign kept, and no number read past its length.
+        {key::kComNumber, StoredValue::of(std::string("-3"))},
+        {key::kComNumber, StoredValue::of(std::string("18446744073709551623"))},  // 2^64 + 7
+        {key::kComNumber, StoredValue::of(std::string("0000000000007"))},
         {key::kComNumber, StoredValue{K::Other, 0, {}}},
         {key::kSpeed, StoredValue::of(9601)},
         {key::kSpeed, StoredValue::of(9)},  // an item's index is no speed
