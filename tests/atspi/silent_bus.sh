@@ -27,6 +27,9 @@ time.sleep(600)' "$work/bus" &
 bus=$!
 for _ in $(seq 50); do [ -S "$work/bus" ] && break; sleep 0.1; done
 
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
+# without a NUL, which strict string checks take for an overflow.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 status=0
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus" \
   TIRN_SETTINGS=$work/tirn.conf LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8 \

@@ -766,7 +766,10 @@ TEST(Sender, ControllerVanishingEndsWithTheReadError) {
     t.controller.vanish();
     EXPECT_EQ(t.send.wait(5s), 3) << t.send.err();
     const std::string& err = t.send.err();
-    EXPECT_EQ(err.rfind("Error reading port " + t.controller.path + "\n", 0), 0u) << err;
+    // The hang-up is seen while reading or while waiting to read, as the moment falls.
+    EXPECT_TRUE(err.starts_with("Error reading port " + t.controller.path + "\n") ||
+                err.starts_with("Error waiting port " + t.controller.path + " event\n"))
+        << err;
     EXPECT_TRUE(err.ends_with("\nЛиния оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. "
                               "Подключите его снова или проверьте контроллер и отправьте файл ещё раз\n"))
         << err;
