@@ -22,6 +22,8 @@ inline constexpr const char* kLineNoisyHint =
 // line's pace so far, before the pace is known only the share.
 inline constexpr const char* kSendingTitle = "{percent} % · осталось {left} — {title}";
 inline constexpr const char* kSendingTitleEarly = "{percent} % — {title}";
+// The title while the controller is silent: a time left would be a guess.
+inline constexpr const char* kSendingTitleNoReply = "{percent} % · нет ответа — {title}";
 
 // The desktop notification's summary when a long transfer ends; its body is the outcome.
 inline constexpr const char* kTransferEndedSummary = "TIRN: передача окончена";

@@ -32,7 +32,7 @@ void TransferPresenter::started(int total, Instant t) {
 }
 
 void TransferPresenter::replied(Instant t) {
-    if (running_) showSilence(silence_.replied(t));
+    if (running_) showSilence(silence_.replied(t), t);
 }
 
 void TransferPresenter::progressed(int position, Instant t) {
@@ -42,7 +42,7 @@ void TransferPresenter::progressed(int position, Instant t) {
 }
 
 void TransferPresenter::tick(Instant t) {
-    if (running_) showSilence(silence_.tick(t));
+    if (running_) showSilence(silence_.tick(t), t);
 }
 
 void TransferPresenter::finished(TransferOutcome outcome, Instant t) {
@@ -65,7 +65,10 @@ void TransferPresenter::finished(TransferOutcome outcome, Instant t) {
 void TransferPresenter::showProgress(Instant t) {
     const ProgressEstimate e = estimateProgress(position_, total_, t - started_);
     const char* windowTitle = catalogue_.text(design::kWindowTitle);
-    std::string title = e.secondsLeft ? catalogue_.format(texts::kSendingTitle, {{"percent", e.percent},
+    std::string title = silence_.silent()
+                            ? catalogue_.format(texts::kSendingTitleNoReply,
+                                                {{"percent", e.percent}, {"title", windowTitle}})
+                        : e.secondsLeft ? catalogue_.format(texts::kSendingTitle, {{"percent", e.percent},
                                                                                  {"left", clockText(*e.secondsLeft)},
                                                                                  {"title", windowTitle}})
                                       : catalogue_.format(texts::kSendingTitleEarly,
@@ -82,15 +85,17 @@ void TransferPresenter::showProgress(Instant t) {
     }
 }
 
-void TransferPresenter::showSilence(SilenceWatch::News news) {
+void TransferPresenter::showSilence(SilenceWatch::News news, Instant t) {
     switch (news) {
     case SilenceWatch::News::Began:
         view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kNoReply));
         view_.setStatusHint(StatusPanel::Outcome, catalogue_.text(texts::kNoReplyHint));
+        showProgress(t);
         break;
     case SilenceWatch::News::Ended:
         view_.setStatusText(StatusPanel::Outcome, catalogue_.text(texts::kSending));
         view_.setStatusHint(StatusPanel::Outcome, "");
+        showProgress(t);
         break;
     case SilenceWatch::News::Lasts:
     case SilenceWatch::News::None: break;

@@ -42,7 +42,7 @@ public:
 
 private:
     void showProgress(Instant t);
-    void showSilence(SilenceWatch::News news);
+    void showSilence(SilenceWatch::News news, Instant t);
 
     View& view_;
     const i18n::Catalogue& catalogue_;

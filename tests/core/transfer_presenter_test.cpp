@@ -134,18 +134,24 @@ TEST_F(Presenter, AFailureStaysRedOnTheTaskbarWhereItStopped) {
 TEST_F(Presenter, NoReplyForThreeSecondsIsSaidUntilOneArrives) {
     view.panels[1] = texts::kSending;
     presenter.started(1000, t0);
-    EXPECT_EQ(presenter.nextTick(), t0 + 3s);
-    presenter.tick(t0 + 2s);
-    EXPECT_EQ(view.panels[1], texts::kSending);
+    presenter.replied(t0 + 1s);
+    presenter.progressed(250, t0 + 1s);
+    EXPECT_EQ(view.titles.back(), "25 % · осталось 0:03 — " + title);
+    EXPECT_EQ(presenter.nextTick(), t0 + 4s);
     presenter.tick(t0 + 3s);
+    EXPECT_EQ(view.panels[1], texts::kSending);
+    presenter.tick(t0 + 4s);
     EXPECT_EQ(view.panels[1], "Нет ответа");
     EXPECT_EQ(view.hints[1], texts::kNoReplyHint);
+    // A time left that no longer shrinks would mislead: the title says it waits.
+    EXPECT_EQ(view.titles.back(), "25 % · нет ответа — " + title);
     const std::vector<StatusColour> colours = view.colours;
     presenter.tick(t0 + 40s);
     EXPECT_EQ(view.panels[1], "Нет ответа");
     presenter.replied(t0 + 41s);
     EXPECT_EQ(view.panels[1], texts::kSending);
     EXPECT_EQ(view.hints[1], "");
+    EXPECT_EQ(view.titles.back(), "25 % · осталось 2:03 — " + title);
     EXPECT_EQ(view.colours, colours) << "the status colour is left as it is";
     // The clock starts again at each reply.
     presenter.tick(t0 + 43s);
@@ -210,6 +216,8 @@ TEST(PresenterInEnglish, TheWordElsewhereIsEnglish) {
     const i18n::Catalogue english("en");
     TransferPresenter presenter{view, english};
     presenter.started(1000, t0);
+    presenter.tick(t0 + 3s);
+    EXPECT_EQ(view.titles.back(), "0% · no answer — TIRN Vector-06C");
     presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
     const Attention told{{"TIRN: transfer finished", "Error while sending!"}};
     EXPECT_EQ(view.attention, told);

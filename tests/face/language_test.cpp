@@ -122,7 +122,7 @@ TEST(Languages, AWalkThroughTheWindowInOneLanguage) {
              ASSERT_TRUE(f.waitUntil([&] { return !f.panelHint(StatusPanel::Outcome).empty(); }, 6000));
          },
          "СОМ-порт Открыт.", "Нет ответа", noReplyHint, "1024 Байт.", "Закрыть", "СТОП",
-         "\\d+ % (· \\d+:\\d\\d )?— TIRN Вектор06Ц"},
+         "\\d+ % · нет ответа — TIRN Вектор06Ц"},
         {"stopped", [](FaceDriver& f) { f.click(Control::SendButton); }, "СОМ-порт Открыт.", "Отправка Остановлена!",
          "", "1024 Байт.", "Закрыть", "РС -> TIRN", "TIRN Вектор06Ц"},
         {"sent to the end",
