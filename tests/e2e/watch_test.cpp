@@ -246,10 +246,31 @@ TEST(Watch, SpeaksEnglishToOthers) {
     ASSERT_EQ(nextLine(send), "waiting for " + file + " to change (Ctrl-C ends)");
     fs::remove(file);
     ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " is gone: waiting for it to come back");
+    // Said once while it stays gone, also when it shows for a moment only
+    // (an assembler that gave up half way): each wakes the watch.
+    for (int i = 0; i < 2; ++i) {
+        fs::remove(dir.write("prog.rom", {}));
+        std::this_thread::sleep_for(500ms);
+    }
     dir.write("prog.rom", patternBytes(256, 2));
     ASSERT_EQ(withTimeMasked(nextLine(send)), "<time> " + file + " changed: sending it again");
     send.signal(SIGINT);
     send.wait(10s);
+}
+
+// Ctrl-C during a transfer ends the watch there: no word of waiting for the
+// next change, which will not be waited for.
+TEST(Watch, AnInterruptDuringATransferEndsItWithoutWaiting) {
+    TempDir dir;
+    const std::string file = dir.write("prog.rom", patternBytes(256, 1));
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "--watch", "--device", controller.path, file}, {},
+                 Process::Output::Terminal);
+    ASSERT_EQ(controller.read(3, 10s), Bytes(3, 0x55));
+    send.signal(SIGINT);
+    EXPECT_EQ(send.wait(10s), 130) << send.err();
+    EXPECT_TRUE(contains(send.out(), "Отправка Остановлена!")) << send.out();
+    EXPECT_FALSE(contains(send.out(), "ожидание")) << send.out();
 }
 
 }  // namespace
