@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "serial/platform.h"
+#include "serial/posix/standard_speed.h"
 #include "serial/posix/terminals.h"
 #include "serial/posix/termios2.h"
 
@@ -57,23 +58,6 @@ std::string deviceGroup(const std::string& path) {
     return found->gr_name;
 }
 
-speed_t standardSpeed(int baud) {
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return B0;
-    }
-}
-
 void makeRaw(termios& t) {
     // No byte is translated or acted on: XON, XOFF, ^C, CR and LF are all data.
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK | IUCLC |
@@ -99,7 +83,7 @@ int setLine(int fd, int baud) {
     termios t{};
     if (::tcgetattr(fd, &t) != 0) return errno;
     makeRaw(t);
-    const speed_t code = standardSpeed(baud);
+    const speed_t code = posix::standardSpeed(baud);
     if (code != B0 && (::cfsetispeed(&t, code) != 0 || ::cfsetospeed(&t, code) != 0)) return errno;
     if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
     if (code == B0) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "serial/posix/standard_speed.h"
 #include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
 #include "testkit/sim.h"
@@ -475,25 +476,13 @@ TEST_F(WineSend, SecondOpenerIsRefused) {
 }
 
 // The rate set reaches the line: the pseudo-terminal shows it.
-class WineSpeed : public WineSend, public ::testing::WithParamInterface<int> {};
+using platform::posix::standardSpeed;
 
-speed_t termiosSpeed(int baud) {
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
-    }
-}
+class WineSpeed : public WineSend, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WineSpeed, ReachesTheLine) {
     const int baud = GetParam();
-    if (termiosSpeed(baud) == B0)
+    if (standardSpeed(baud) == B0)
         GTEST_SKIP() << baud << " baud: Wine sets a terminal only to the standard rates and makes this one 38400";
     Sim sim({});
     Wine::get().plug(1, sim.device);
@@ -505,7 +494,7 @@ TEST_P(WineSpeed, ReachesTheLine) {
     termios t{};
     ASSERT_EQ(::tcgetattr(fd, &t), 0);
     ::close(fd);
-    EXPECT_EQ(::cfgetospeed(&t), termiosSpeed(baud));
+    EXPECT_EQ(::cfgetospeed(&t), standardSpeed(baud));
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 }
 
