@@ -13,7 +13,6 @@
 #include "app/texts.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/ErrorBox.h"
-#include "ui/qt/HolderWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/NotifiedPort.h"
 
@@ -33,8 +32,7 @@ int main(int argc, char** argv) {
     tirn::ui::MainWindow mainWindow(
         catalogue, [&](int, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(device, baud); });
     tirn::ui::AboutBox aboutBox(catalogue);
-    tirn::ui::HolderWindow holder(catalogue);
-    mainWindow.attach(aboutBox, holder);
+    mainWindow.setAboutBox(aboutBox);
     mainWindow.setErrorBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     mainWindow.show();
 

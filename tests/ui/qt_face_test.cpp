@@ -1,5 +1,5 @@
-// What only the Qt face has: its font's room for the texts, the holder
-// window, and Qt's own open dialog driven as a user would.
+// What only the Qt face has: its font's room for the texts, and Qt's own open
+// dialog driven as a user would.
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -97,12 +97,10 @@ TEST(QtTranslations, RussianForTheRussianWindow) {
     EXPECT_EQ(lookIn(), "Look in:");
 }
 
-TEST(HolderWindow, HiddenWithTheDialogAndTheTimer) {
+TEST(OpenDialog, OpensAnyNameWithTheDesignsFilters) {
     Window w;
-    EXPECT_EQ(w.holder.windowTitle(), design::kHolderTitle);
-    EXPECT_FALSE(w.holder.isVisible());
     EXPECT_FALSE(w.aboutBox.isVisible());
-    QFileDialog& dlg = *w.holder.openDialog;
+    QFileDialog& dlg = *w.mainWindow.fileChooser().openDialog;
     EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dlg.fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
@@ -122,7 +120,7 @@ TEST(OpenDialog, ShowsItsColumnsWhole) {
         QLocale::setDefault(QLocale(language == "ru" ? "ru_RU" : "en_US"));
         w.writeFile("empty.rom", {});
         w.writeFile("game.edd", patternBytes(300));
-        QFileDialog* dlg = w.holder.openDialog.get();
+        QFileDialog* dlg = w.mainWindow.fileChooser().openDialog.get();
         dlg->setDirectory(QString::fromStdString(w.folder.path()));
         whenModal([&](QWidget*) {
             auto* files = dlg->findChild<QTreeView*>("treeView");
@@ -154,7 +152,7 @@ TEST(OpenDialog, ShowsItsColumnsWhole) {
 TEST(OpenDialog, FiltersAndTypedNames) {
     Window w;
     const std::string game = w.writeFile("game.edd", patternBytes(300));
-    QFileDialog* dlg = w.holder.openDialog.get();
+    QFileDialog* dlg = w.mainWindow.fileChooser().openDialog.get();
     auto nameEdit = [dlg] { return dlg->findChild<QLineEdit*>("fileNameEdit"); };
     // The dialog shows, and names as selected, the labels without their patterns.
     auto choose = [&](const QString& expectedFilter, const QString& pick, const QString& name) {

@@ -78,9 +78,8 @@ Window::Window(std::shared_ptr<SettingsHome> home, std::string_view language)
               nothing.comNumber = comNumber;
               return describePort ? describePort(comNumber) : nothing;
           }),
-      aboutBox(catalogue),
-      holder(catalogue) {
-    mainWindow.attach(aboutBox, holder);
+      aboutBox(catalogue) {
+    mainWindow.setAboutBox(aboutBox);
     mainWindow.setErrorBox([this](const QString& text) { errorBoxes.push_back(text.toStdString()); });
     mainWindow.logic().rememberIn(settings, [this](const std::string& line) { settingsWarnings.push_back(line); });
     mainWindow.show();
@@ -135,13 +134,14 @@ void Window::focusFirst() {
 void Window::pressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 
 void Window::pickFile(std::optional<std::string> path) {
-    holder.setChooser([path] { return path; });
+    mainWindow.fileChooser().setChooser([path] { return path; });
     click(Control::OpenFileButton);
 }
 
 void Window::pickFileUnder(int filter, const std::string& path) {
-    holder.setChooser([this, filter, path] {
-        holder.openDialog->selectNameFilter(holder.openDialog->nameFilters().at(filter));
+    mainWindow.fileChooser().setChooser([this, filter, path] {
+        mainWindow.fileChooser().openDialog->selectNameFilter(
+            mainWindow.fileChooser().openDialog->nameFilters().at(filter));
         return std::optional(path);
     });
     click(Control::OpenFileButton);
@@ -307,13 +307,13 @@ design::Rgb Window::statusPixel() const {
 
 design::Rgb Window::restingFace() const { return rgb(mainWindow.palette().color(QPalette::Window)); }
 
-bool Window::statusTimerRunning() const { return holder.statusTimer->isActive(); }
+bool Window::statusTimerRunning() const { return mainWindow.statusTimer()->isActive(); }
 
-int Window::statusTimerInterval() const { return holder.statusTimer->interval(); }
+int Window::statusTimerInterval() const { return mainWindow.statusTimer()->interval(); }
 
 void Window::tickStatusTimer() {
-    QTimerEvent tick(holder.statusTimer->timerId());
-    QCoreApplication::sendEvent(holder.statusTimer, &tick);
+    QTimerEvent tick(mainWindow.statusTimer()->timerId());
+    QCoreApplication::sendEvent(mainWindow.statusTimer(), &tick);
 }
 
 bool Window::waitUntil(const std::function<bool()>& done, int limitMs) { return test::waitUntil(done, limitMs); }

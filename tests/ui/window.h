@@ -12,7 +12,6 @@
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
 #include "ui/qt/AboutBox.h"
-#include "ui/qt/HolderWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "QtDispatcher.h"
 #include "ui/qt/SettingsFile.h"
@@ -93,7 +92,6 @@ struct Window : tirn::test::FaceDriver {
     tirn::test::TempDir folder;
     ui::MainWindow mainWindow;
     ui::AboutBox aboutBox;
-    ui::HolderWindow holder;
     std::unique_ptr<QWidget> elsewhere;  // the window of "another program"
 };
 

@@ -30,7 +30,6 @@
 #include "app/notice_texts.h"
 #include "app/texts.h"
 #include "ui/qt/AboutBox.h"
-#include "ui/qt/HolderWindow.h"
 #include "ui/qt/UpDown.h"
 
 namespace tirn::ui {
@@ -98,13 +97,17 @@ std::vector<DroppedItem> droppedItems(const QMimeData* data) {
 
 MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
                        MainWindowLogic::PortDescriber describePort, QWidget* parent)
-    : QWidget(parent), catalogue_(catalogue), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
+    : QWidget(parent), catalogue_(catalogue), fileChooser_(catalogue), errorBox_([this](const QString& text) { execErrorBox(this, text); }) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
     createControls();
     fillControls();
     nameForScreenReaders();
     takeDropsEverywhere();
+    statusTimer_.timer = new QTimer(this);
+    statusTimer_.timer->setObjectName("statusTimer");
+    statusTimer_.timer->setInterval(kStatusSignalMs);
+    statusTimer_.timer->setTimerType(Qt::PreciseTimer);
     transferTimer_.timer = new QTimer(this);
     transferTimer_.timer->setObjectName("transferTimer");
     transferTimer_.timer->setSingleShot(true);
@@ -112,6 +115,7 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     logic_ = std::make_unique<MainWindowLogic>(catalogue_, *this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
     connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
+    connectActions();
 }
 
 // A text of the design in the catalogue's language.
@@ -292,13 +296,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
         this, [this, items = droppedItems(event->mimeData())] { logic_->filesDropped(items); }, Qt::QueuedConnection);
 }
 
-void MainWindow::attach(AboutBox& aboutBox, HolderWindow& holder) {
-    aboutBox_ = &aboutBox;
-    holder_ = &holder;
-    statusTimer_.timer = holder.statusTimer;
-    connectActions();
-}
-
 void MainWindow::connectActions() {
     auto on = [this](auto* sender, auto signal, void (MainWindowLogic::*handler)()) {
         connect(sender, signal, this, [this, handler] { (logic_.get()->*handler)(); });
@@ -308,7 +305,7 @@ void MainWindow::connectActions() {
     on(button(Button::Send), &QPushButton::clicked, &MainWindowLogic::sendButtonClicked);
     // Typed and picked alike; the logic's own writes are kept out (see setText).
     on(startAddressBox_, &QComboBox::editTextChanged, &MainWindowLogic::startAddressChanged);
-    on(holder_->statusTimer, &QTimer::timeout, &MainWindowLogic::statusTimerElapsed);
+    on(statusTimer_.timer, &QTimer::timeout, &MainWindowLogic::statusTimerElapsed);
     connect(static_cast<QPushButton*>(control(Control::AboutButton)), &QPushButton::clicked, this,
             &MainWindow::showAbout);
     connect(comUpDown_, &UpDown::positionChanged, comNumberEdit_,
@@ -319,13 +316,9 @@ void MainWindow::showAbout() {
     if (aboutBox_) aboutBox_->exec();
 }
 
-void MainWindow::TimerOnHolder::start() {
-    if (timer) timer->start();
-}
+void MainWindow::StatusBeat::start() { timer->start(); }
 
-void MainWindow::TimerOnHolder::stop() {
-    if (timer) timer->stop();
-}
+void MainWindow::StatusBeat::stop() { timer->stop(); }
 
 void MainWindow::TransferTimer::wakeAt(TimePoint when) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
@@ -385,7 +378,7 @@ void MainWindow::setStatusColour(StatusColour c) {
 
 void MainWindow::processEvents() { QCoreApplication::processEvents(); }
 
-std::optional<std::string> MainWindow::chooseFile() { return holder_ ? holder_->chooseFile() : std::nullopt; }
+std::optional<std::string> MainWindow::chooseFile() { return fileChooser_.chooseFile(); }
 
 int MainWindow::comNumber() const { return comUpDown_->position(); }
 
@@ -403,13 +396,9 @@ void MainWindow::setComNumber(int comNumber) {
 
 void MainWindow::setSpeedIndex(int item) { speedBox_->setCurrentIndex(item); }
 
-std::optional<DialogStart> MainWindow::dialogStart() const {
-    return holder_ ? std::optional(holder_->dialogStart()) : std::nullopt;
-}
+std::optional<DialogStart> MainWindow::dialogStart() const { return fileChooser_.dialogStart(); }
 
-void MainWindow::setDialogStart(const DialogStart& start) {
-    if (holder_) holder_->setDialogStart(start);
-}
+void MainWindow::setDialogStart(const DialogStart& start) { fileChooser_.setDialogStart(start); }
 
 void MainWindow::setWindowTitle(const std::string& title) { QWidget::setWindowTitle(q(title)); }
 

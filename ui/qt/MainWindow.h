@@ -12,6 +12,7 @@
 #include "app/window_design.h"
 #include "ui/qt/DesktopBus.h"
 #include "ui/qt/ErrorBox.h"
+#include "ui/qt/FileChooser.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +25,6 @@ class QTimer;
 namespace tirn::ui {
 
 class AboutBox;
-class HolderWindow;
 class UpDown;
 
 class MainWindow : public QWidget, public View {
@@ -36,12 +36,14 @@ public:
                MainWindowLogic::PortDescriber describePort = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Binds the windows created after this one and wires every event.
-    void attach(AboutBox& aboutBox, HolderWindow& holder);
+    // The About box, made after this window, which "?" shows.
+    void setAboutBox(AboutBox& aboutBox) { aboutBox_ = &aboutBox; }
     void setErrorBox(ErrorBoxHook hook) { errorBox_ = std::move(hook); }
     MainWindowLogic& logic() { return *logic_; }
     QWidget* control(design::Control c) const { return controls_.at(std::size_t(c)); }
     QLabel* statusPanel(StatusPanel p) const { return statusPanels_.at(std::size_t(p)); }
+    FileChooser& fileChooser() { return fileChooser_; }
+    QTimer* statusTimer() const { return statusTimer_.timer; }
 
     void showAbout();
 
@@ -78,12 +80,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The timer lives on the holder window, which is created after this one.
-    class TimerOnHolder : public StatusTimer {
+    // The status signal's beat, on a timer of this window.
+    class StatusBeat : public StatusTimer {
     public:
         void start() override;
         void stop() override;
-        QPointer<QTimer> timer;
+        QTimer* timer = nullptr;
     };
     // The transfer's time, on a timer of this window.
     class TransferTimer : public TransferClock {
@@ -115,11 +117,11 @@ private:
     std::array<QLabel*, 3> statusPanels_{};
     QPalette normalStatus_;
 
-    TimerOnHolder statusTimer_;
+    StatusBeat statusTimer_;
     TransferTimer transferTimer_;
-    // Created after this window, and gone before it at the end.
+    FileChooser fileChooser_;
+    // Made after this window, and gone before it at the end.
     QPointer<AboutBox> aboutBox_;
-    QPointer<HolderWindow> holder_;
     ErrorBoxHook errorBox_;
     DesktopBus desktop_;
     std::unique_ptr<MainWindowLogic> logic_;

@@ -30,7 +30,6 @@
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/DesktopBus.h"
 #include "ui/qt/ErrorBox.h"
-#include "ui/qt/HolderWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/NotifiedPort.h"
 #include "ui/qt/QtTranslations.h"
@@ -264,8 +263,7 @@ int main(int argc, char* argv[]) {
         [&](int comNumber, int baud) { return std::make_unique<tirn::ui::NotifiedPort>(ports, comNumber, baud); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox(catalogue);
-    tirn::ui::HolderWindow holder(catalogue);
-    mainWindow.attach(aboutBox, holder);
+    mainWindow.setAboutBox(aboutBox);
     if (settings)
         mainWindow.logic().rememberIn(*settings, say);
     else

@@ -1,6 +1,6 @@
 #pragma once
-// The hidden holder window: the file-open dialog and the status signal's timer.
-#include <QWidget>
+// The open dialog, and where it starts: the folder and filter of the file last chosen.
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,16 +10,16 @@
 #include "app/i18n.h"
 
 class QFileDialog;
-class QTimer;
 
 namespace tirn::ui {
 
-class HolderWindow : public QWidget {
-    Q_OBJECT
+class FileChooser {
 public:
     // The dialog's filters are named in the catalogue's language.
-    explicit HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent = nullptr);
-    ~HolderWindow() override;
+    explicit FileChooser(const i18n::Catalogue& catalogue);
+    ~FileChooser();
+    FileChooser(const FileChooser&) = delete;
+    FileChooser& operator=(const FileChooser&) = delete;
 
     // Runs the open dialog: the chosen path in the file system's encoding, or nothing when cancelled.
     std::optional<std::string> chooseFile();
@@ -32,7 +32,6 @@ public:
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
     std::unique_ptr<QFileDialog> openDialog;  // a window of its own, so not a child
-    QTimer* statusTimer;
 
 private:
     Chooser chooser_;

@@ -1,4 +1,4 @@
-#include "ui/qt/HolderWindow.h"
+#include "ui/qt/FileChooser.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -7,17 +7,13 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "app/view.h"
 #include "app/window_design.h"
 
 namespace tirn::ui {
 
-HolderWindow::HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent) : QWidget(parent), openDialog(std::make_unique<QFileDialog>()), statusTimer(new QTimer(this)) {
-    setObjectName("holderWindow");
-    setWindowTitle(design::kHolderTitle);
-
+FileChooser::FileChooser(const i18n::Catalogue& catalogue) : openDialog(std::make_unique<QFileDialog>()) {
     openDialog->setObjectName("openDialog");
     // Qt's own dialog behaves the same on every desktop and can be driven by tests.
     openDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -45,15 +41,11 @@ HolderWindow::HolderWindow(const i18n::Catalogue& catalogue, QWidget* parent) : 
     }
     if (auto* splitter = openDialog->findChild<QSplitter*>("splitter")) splitter->setSizes({170, 590});
     lastFilter_ = filters.at(design::kFirstFilter);
-
-    statusTimer->setObjectName("statusTimer");
-    statusTimer->setInterval(kStatusSignalMs);
-    statusTimer->setTimerType(Qt::PreciseTimer);
 }
 
-HolderWindow::~HolderWindow() = default;
+FileChooser::~FileChooser() = default;
 
-std::optional<std::string> HolderWindow::chooseFile() {
+std::optional<std::string> FileChooser::chooseFile() {
     openDialog->selectNameFilter(lastFilter_);
     if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) openDialog->setDirectory(lastFolder_);
     std::optional<std::string> path;
@@ -73,11 +65,11 @@ std::optional<std::string> HolderWindow::chooseFile() {
     return path;
 }
 
-DialogStart HolderWindow::dialogStart() const {
+DialogStart FileChooser::dialogStart() const {
     return {lastFolder_.toStdString(), int(openDialog->nameFilters().indexOf(lastFilter_))};
 }
 
-void HolderWindow::setDialogStart(const DialogStart& start) {
+void FileChooser::setDialogStart(const DialogStart& start) {
     lastFolder_ = QString::fromStdString(start.folder);
     const QStringList filters = openDialog->nameFilters();
     if (start.filter >= 0 && start.filter < filters.size()) lastFilter_ = filters.at(start.filter);
