@@ -399,7 +399,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     // reads with it, says what came and where.
     if (end.unexpected) {
         const auto lines = unexpectedReplyLines(catalogue_, *end.unexpected);
-        view_.setStatusHint(StatusPanel::Outcome, lines[0] + " " + lines[1]);
+        view_.setStatusHint(StatusPanel::Outcome, lines[0] + "\n" + lines[1]);
         replyHintShown_ = true;
     }
     // A refused write: nothing more can go out, so the port is of no more use.
