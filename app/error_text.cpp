@@ -1,5 +1,7 @@
 #include "app/error_text.h"
 
+#include <cstdio>
+
 namespace tirn {
 
 namespace {
@@ -111,6 +113,49 @@ std::string portsFileNoteText(const i18n::Catalogue& c, const PortsFileNote& not
                         {file, line, {"number", note.comNumber}, {"first", note.firstLine}});
     }
     return {};
+}
+
+namespace {
+
+// The byte in hex, with its name where it is one of the replies: an ENQ where
+// the reply to a frame was due tells more than 0x05 does.
+std::string replyByte(std::uint8_t byte) {
+    char text[16];
+    const char* name = byte == protocol::kEnq ? " (ENQ)" : byte == protocol::kAck ? " (ACK)" : "";
+    std::snprintf(text, sizeof text, "0x%02X%s", unsigned(byte), name);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> unexpectedReplyLines(const i18n::Catalogue& c, const UnexpectedReply& u) {
+    using Due = UnexpectedReply::Due;
+    using Frame = UnexpectedReply::Frame;
+    const i18n::Value byte("byte", replyByte(u.byte));
+    const i18n::Value number("number", u.number);
+    const i18n::Value count("count", u.count);
+    std::string where;
+    if (u.due == Due::Enq) {
+        switch (u.frame) {
+        case Frame::None: where = c.format("Received {byte} where ENQ was due, in answer to the sync burst.", {byte}); break;
+        case Frame::Service:
+            where = c.format("Received {byte} where ENQ was due, before service frame {number} of {count}.",
+                             {byte, number, count});
+            break;
+        case Frame::Data:
+            where = c.format("Received {byte} where ENQ was due, before data frame {number} of {count}.",
+                             {byte, number, count});
+            break;
+        }
+    } else if (u.frame == Frame::Service) {
+        where = c.format("Received {byte} where ACK or 0xF4 was due, in answer to service frame {number} of {count}.",
+                         {byte, number, count});
+    } else {
+        where = c.format("Received {byte} where ACK or 0xF4 was due, in answer to data frame {number} of {count}.",
+                         {byte, number, count});
+    }
+    return {where, c.text("Most often the port's speed differs from the controller's: choose the controller's speed "
+                          "and send again. Otherwise a second device may be on the line: disconnect it.")};
 }
 
 std::string portDescription(const i18n::Catalogue& c, const PortInfo& port) {

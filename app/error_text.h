@@ -5,11 +5,13 @@
 // the link failed, why a file was refused and what the ports file gives that
 // is not used.
 #include <string>
+#include <vector>
 
 #include "app/i18n.h"
 #include "image/loader.h"
 #include "serial/port_directory.h"
 #include "serial/serial_error.h"
+#include "transfer/transfer.h"
 
 namespace tirn {
 
@@ -56,6 +58,10 @@ std::string loadRefusal(const i18n::Catalogue& catalogue, const LoadResult& resu
 
 // What the ports file, or its line, gives that is not used, naming the file.
 std::string portsFileNoteText(const i18n::Catalogue& catalogue, const PortsFileNote& note);
+
+// What came where the controller's reply had no place, at which frame, then
+// what usually causes it and the fix: two sentences.
+std::vector<std::string> unexpectedReplyLines(const i18n::Catalogue& catalogue, const UnexpectedReply& reply);
 
 // What is behind a COM number ("FT232R USB UART", "16550A"), or empty.
 std::string portDescription(const i18n::Catalogue& catalogue, const PortInfo& port);

@@ -113,8 +113,8 @@ void MainWindowLogic::showSettingsNote(SettingsNews news, const std::string& lin
 
 void MainWindowLogic::showOutcome(const std::string& text) {
     view_.setStatusText(StatusPanel::Outcome, text);
-    if (!settingsNoteShown_) return;
-    settingsNoteShown_ = false;
+    if (!settingsNoteShown_ && !replyHintShown_) return;
+    settingsNoteShown_ = replyHintShown_ = false;
     view_.setStatusHint(StatusPanel::Outcome, "");
 }
 
@@ -395,6 +395,13 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         break;
     }
     presenter_.finished(outcome, transferClock_.now());
+    // The panel keeps the original's words; its hint, which a screen reader
+    // reads with it, says what came and where.
+    if (end.unexpected) {
+        const auto lines = unexpectedReplyLines(catalogue_, *end.unexpected);
+        view_.setStatusHint(StatusPanel::Outcome, lines[0] + "\n" + lines[1]);
+        replyHintShown_ = true;
+    }
     // A refused write: nothing more can go out, so the port is of no more use.
     if (end.lineError) {
         closePort();

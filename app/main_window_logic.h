@@ -121,7 +121,8 @@ private:
     void enableOpenFileButton();
     void keepSettings();
     void showSettingsNote(SettingsNews news, const std::string& line);
-    // Status panel 1's text; a settings note's hint goes with the note.
+    // Status panel 1's text; a settings note's hint, or an unexpected reply's,
+    // goes with the text it was shown under.
     void showOutcome(const std::string& text);
     const char* tr(const char* id) const { return catalogue_.text(id); }
 
@@ -138,6 +139,7 @@ private:
     bool loading_ = false;
     std::unique_ptr<SettingsKeeper> settings_;
     bool settingsNoteShown_ = false;
+    bool replyHintShown_ = false;  // what an unexpected reply was, until the panel says something else
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
     TransferPresenter presenter_{view_, catalogue_};

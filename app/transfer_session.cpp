@@ -102,7 +102,7 @@ void TransferSession::follow(Reaction r) {
         if (r.frameAcknowledged) lastProgress_ = clock_.now();
         if (r.checksumErrors) events_.checksumErrorsCounted(*r.checksumErrors);
         if (r.position) events_.progressed(*r.position);
-        if (r.outcome) return finish(*r.outcome, std::move(refused));
+        if (r.outcome) return finish(*r.outcome, std::move(refused), r.unexpected);
         if (!r.paused) break;
         events_.letEventsRun();
         r = engine_.proceed();
@@ -110,10 +110,12 @@ void TransferSession::follow(Reaction r) {
     setWake();
 }
 
-void TransferSession::finish(TransferOutcome outcome, std::optional<SerialError> lineError) {
+void TransferSession::finish(TransferOutcome outcome, std::optional<SerialError> lineError,
+                             std::optional<UnexpectedReply> unexpected) {
     const bool beforeSyncBurst = std::exchange(waitingForQuiet_, false);
     setWake();
-    events_.finished(TransferEnd{outcome, position(), checksumErrors(), std::move(lineError), beforeSyncBurst});
+    events_.finished(TransferEnd{outcome, position(), checksumErrors(), std::move(lineError), unexpected,
+                                 beforeSyncBurst});
 }
 
 void TransferSession::setWake() {

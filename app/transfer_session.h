@@ -32,6 +32,7 @@ struct TransferEnd {
     int position = 0;        // image bytes acknowledged
     int checksumErrors = 0;  // counted since the start
     std::optional<SerialError> lineError;  // a write the line refused (LinkFailed)
+    std::optional<UnexpectedReply> unexpected;  // what came, and where (UnexpectedReply)
     // It ended still waiting for a quiet line: no sync burst, nothing sent.
     bool beforeSyncBurst = false;
 };
@@ -115,7 +116,8 @@ public:
 
 private:
     void follow(Reaction r);
-    void finish(TransferOutcome outcome, std::optional<SerialError> lineError = std::nullopt);
+    void finish(TransferOutcome outcome, std::optional<SerialError> lineError = std::nullopt,
+                std::optional<UnexpectedReply> unexpected = std::nullopt);
     void sendSyncBurst();
     void setWake();
 

@@ -101,7 +101,7 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
     case State::DataAcknowledged:
         return;
     case State::AwaitEnqForService:
-        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply, r);
+        if (reply != kEnq) return refuse(reply, r);
         // An ENQ after the last block asks for nothing.
         if (position_ >= plan_.dataSize()) return;
         if (position_ == 0) {
@@ -124,11 +124,11 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
         } else if (reply == kChecksumError) {
             countChecksumError(State::AwaitEnqForService, r);
         } else {
-            finish(TransferOutcome::UnexpectedReply, r);
+            refuse(reply, r);
         }
         return;
     case State::AwaitEnqForData: {
-        if (reply != kEnq) return finish(TransferOutcome::UnexpectedReply, r);
+        if (reply != kEnq) return refuse(reply, r);
         const auto data = std::span(plan_.bytes).subspan(std::size_t(position_)).first<kDataPerFrame>();
         write(encodeDataFrame(sequence_, data, std::uint8_t(framesInBlock_)), r);
         state_ = State::AwaitDataReply;
@@ -145,7 +145,7 @@ void Transfer::step(std::uint8_t reply, Reaction& r) {
         } else if (reply == kChecksumError) {
             countChecksumError(State::AwaitEnqForData, r);
         } else {
-            finish(TransferOutcome::UnexpectedReply, r);
+            refuse(reply, r);
         }
         return;
     }
@@ -155,6 +155,19 @@ void Transfer::countChecksumError(State next, Reaction& r) {
     ++checksumErrors_;
     r.checksumErrors = checksumErrors_;
     state_ = next;
+}
+
+// Ends on a reply that has no place here, telling what was due and at which frame.
+void Transfer::refuse(std::uint8_t reply, Reaction& r) {
+    using U = UnexpectedReply;
+    U u{.byte = reply, .due = awaitingEnq() ? U::Due::Enq : U::Due::FrameReply};
+    if (state_ == State::AwaitEnqForService || state_ == State::AwaitServiceReply) {
+        if (frameSent_) u = {u.byte, u.due, U::Frame::Service, position_ / kBlockSize + 1, plan_.dataSize() / kBlockSize};
+    } else {
+        u = {u.byte, u.due, U::Frame::Data, position_ / kDataPerFrame + 1, plan_.dataSize() / kDataPerFrame};
+    }
+    finish(TransferOutcome::UnexpectedReply, r);
+    r.unexpected = u;
 }
 
 void Transfer::finish(TransferOutcome outcome, Reaction& r) {

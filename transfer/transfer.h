@@ -32,6 +32,23 @@ enum class TransferOutcome {
     TimedOut,         // the caller's patience ran out
 };
 
+// A reply the protocol has no place for, and where in the exchange it came.
+struct UnexpectedReply {
+    // What was due instead: an ENQ asking for a frame, or a frame's ACK or 0xF4.
+    enum class Due { Enq, FrameReply };
+    // The frame that ENQ would have asked for, or the one being answered;
+    // None for the ENQ that answers the sync burst.
+    enum class Frame { None, Service, Data };
+
+    std::uint8_t byte = 0;
+    Due due = Due::Enq;
+    Frame frame = Frame::None;
+    int number = 0;  // that frame's place among the transfer's frames of its kind, from 1
+    int count = 0;   // the transfer's frames of that kind
+
+    friend bool operator==(const UnexpectedReply&, const UnexpectedReply&) = default;
+};
+
 // What the caller does after a call, in this order: write, show, end.
 struct Reaction {
     std::array<std::uint8_t, protocol::kFrameSize> out{};
@@ -45,6 +62,7 @@ struct Reaction {
     // meanwhile still wait their turn.
     bool paused = false;
     std::optional<TransferOutcome> outcome;  // the transfer has ended
+    std::optional<UnexpectedReply> unexpected;  // with the outcome UnexpectedReply
 
     std::span<const std::uint8_t> toWrite() const { return {out.data(), outSize}; }
 };
@@ -99,6 +117,7 @@ private:
     bool awaitingEnq() const;
     void write(std::span<const std::uint8_t> bytes, Reaction& r);
     void countChecksumError(State next, Reaction& r);
+    void refuse(std::uint8_t reply, Reaction& r);
     void finish(TransferOutcome outcome, Reaction& r);
 
     TransferPlan plan_;

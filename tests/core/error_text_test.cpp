@@ -1,5 +1,5 @@
-// The serial link's, the loader's and the ports file's values put into words,
-// in each language the program has.
+// The serial link's, the loader's, the ports file's and the transfer's values
+// put into words, in each language the program has.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -257,6 +257,48 @@ TEST(PortDescription, NumbersAUartWithNoName) {
     port.uartType = 31;
     expectSaid([&](const i18n::Catalogue& cat) { return portDescription(cat, port); }, {"UART type 31", "UART типа 31"},
                "unnamed");
+}
+
+// The byte in hex, named where it is a reply of the protocol's; the frame
+// counted among its kind.
+TEST(UnexpectedReplyLines, SayWhatCameWhereAndWhy) {
+    using Due = UnexpectedReply::Due;
+    using Frame = UnexpectedReply::Frame;
+    const struct {
+        const char* what;
+        UnexpectedReply reply;
+        Words words;
+    } cases[] = {
+        {"to the sync burst", {0x15, Due::Enq, Frame::None, 0, 0},
+         {"Received 0x15 where ENQ was due, in answer to the sync burst.",
+          "Получен байт 0x15 вместо ENQ в ответ на синхропосылку."}},
+        {"before a service frame", {0x06, Due::Enq, Frame::Service, 2, 4},
+         {"Received 0x06 (ACK) where ENQ was due, before service frame 2 of 4.",
+          "Получен байт 0x06 (ACK) вместо ENQ перед служебным кадром 2 из 4."}},
+        {"before a data frame", {0xF8, Due::Enq, Frame::Data, 12, 144},
+         {"Received 0xF8 where ENQ was due, before data frame 12 of 144.",
+          "Получен байт 0xF8 вместо ENQ перед кадром данных 12 из 144."}},
+        {"to a service frame", {0x05, Due::FrameReply, Frame::Service, 1, 1024},
+         {"Received 0x05 (ENQ) where ACK or 0xF4 was due, in answer to service frame 1 of 1024.",
+          "Получен байт 0x05 (ENQ) вместо ACK или 0xF4 в ответ на служебный кадр 1 из 1024."}},
+        {"to a data frame", {0x00, Due::FrameReply, Frame::Data, 8192, 8192},
+         {"Received 0x00 where ACK or 0xF4 was due, in answer to data frame 8192 of 8192.",
+          "Получен байт 0x00 вместо ACK или 0xF4 в ответ на кадр данных 8192 из 8192."}},
+    };
+    const Words why = {
+        "Most often the port's speed differs from the controller's: choose the controller's speed and send again. "
+        "Otherwise a second device may be on the line: disconnect it.",
+        "Чаще всего скорость порта не совпадает со скоростью контроллера: выберите скорость контроллера и отправьте "
+        "снова. Иначе на линии может быть второе устройство: отключите его."};
+    for (const auto& c : cases) {
+        const auto lines = [&](const i18n::Catalogue& cat) {
+            const auto said = unexpectedReplyLines(cat, c.reply);
+            EXPECT_EQ(said.size(), 2u);
+            return said;
+        };
+        expectSaid([&](const i18n::Catalogue& cat) { return lines(cat).at(0); }, c.words, c.what);
+        expectSaid([&](const i18n::Catalogue& cat) { return lines(cat).at(1); }, why, c.what);
+    }
 }
 
 }  // namespace

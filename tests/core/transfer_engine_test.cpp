@@ -25,12 +25,14 @@ struct Caller {
     Transfer t;
     std::vector<Bytes> sent;
     std::vector<std::string> events;
+    std::optional<UnexpectedReply> unexpected;
 
     // Writes and shows what r asks, without going on after a pause.
     void take(const Reaction& r) {
         if (r.outSize) sent.emplace_back(r.toWrite().begin(), r.toWrite().end());
         if (r.checksumErrors) events.push_back("errors " + std::to_string(*r.checksumErrors));
         if (r.position) events.push_back("at " + std::to_string(*r.position));
+        if (r.unexpected) unexpected = r.unexpected;
         if (r.outcome)
             events.push_back(*r.outcome == TransferOutcome::Sent      ? "sent"
                              : *r.outcome == TransferOutcome::Stopped ? "stopped"
@@ -226,6 +228,57 @@ TEST(TransferEngine, TheLastAcknowledgementEndsItAsSentWhateverStopsThePause) {
         EXPECT_EQ(done.outSize, 0u) << "an ENQ after the last frame asks for nothing";
         EXPECT_FALSE(c.t.active());
         EXPECT_FALSE(c.t.proceed().outcome) << "it ends once";
+    }
+}
+
+// A reply with no place ends the transfer, telling what was due and which
+// frame it was about: the one an ENQ would have asked for, or the one being
+// answered. Two blocks: 2 service frames, 16 data frames.
+TEST(TransferEngine, AnUnexpectedReplyTellsWhatWasDueAndAtWhichFrame) {
+    using Due = UnexpectedReply::Due;
+    using Frame = UnexpectedReply::Frame;
+    constexpr std::uint8_t kStray = 0xF8;
+    // n frames asked for and acknowledged, then what follows.
+    const auto acked = [](int n, std::vector<Bytes> then = {}) {
+        std::vector<Bytes> script;
+        for (int i = 0; i < n; ++i) script.insert(script.end(), {{kEnq}, {kAck}});
+        script.insert(script.end(), then.begin(), then.end());
+        return script;
+    };
+    const struct {
+        const char* what;
+        std::vector<Bytes> before;  // after the sync burst
+        Bytes last;
+        UnexpectedReply expected;
+    } cases[] = {
+        {"in answer to the sync burst", {}, {kStray}, {kStray, Due::Enq, Frame::None, 0, 0}},
+        {"in answer to the first service frame", {{kEnq}}, {kStray}, {kStray, Due::FrameReply, Frame::Service, 1, 2}},
+        {"an ENQ where a frame's reply was due", {{kEnq}}, {kEnq}, {kEnq, Due::FrameReply, Frame::Service, 1, 2}},
+        {"before the first service frame sent again", {{kEnq}, {kChecksumError}}, {kStray},
+         {kStray, Due::Enq, Frame::Service, 1, 2}},
+        {"before the first data frame", acked(1), {kStray}, {kStray, Due::Enq, Frame::Data, 1, 16}},
+        {"behind the service frame's ACK in one read", {{kEnq}}, {kAck, kStray}, {kStray, Due::Enq, Frame::Data, 1, 16}},
+        {"in answer to the third data frame", acked(3, {{kEnq}}), {kStray}, {kStray, Due::FrameReply, Frame::Data, 3, 16}},
+        {"behind a data frame's ACK, after the pause", acked(1, {{kEnq}}), {kAck, kStray},
+         {kStray, Due::Enq, Frame::Data, 2, 16}},
+        {"an ACK where a refused data frame's ENQ was due", acked(1, {{kEnq}, {kChecksumError}}), {kAck},
+         {kAck, Due::Enq, Frame::Data, 1, 16}},
+        {"an ACK where the second service frame's ENQ was due", acked(9), {kAck}, {kAck, Due::Enq, Frame::Service, 2, 2}},
+        {"in answer to the second service frame", acked(9, {{kEnq}}), {kStray},
+         {kStray, Due::FrameReply, Frame::Service, 2, 2}},
+        {"in answer to the last data frame", acked(17, {{kEnq}}), {kStray}, {kStray, Due::FrameReply, Frame::Data, 16, 16}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Caller c;
+        c.follow(c.t.start(planOf(512)));
+        for (const Bytes& d : k.before) c.feed(d);
+        ASSERT_TRUE(c.t.active());
+        EXPECT_FALSE(c.unexpected);
+        c.feed(k.last);
+        EXPECT_FALSE(c.t.active());
+        ASSERT_EQ(c.events.back(), "other end");
+        EXPECT_EQ(c.unexpected, k.expected);
     }
 }
 

@@ -148,34 +148,48 @@ TEST_F(Sending, ErrorCountShownOnlyWhenCounted) {
     EXPECT_EQ(rig.view.texts[Field::ChecksumErrors], "7");
 }
 
+// The panel keeps the original's words; its hint says what came where, and why
+// that happens, until the panel says something else.
 TEST_F(Sending, UnexpectedReplyInEachStateEndsWithError) {
     struct Case {
         const char* where;
         std::vector<std::uint8_t> before;  // replies that bring the machine to the state
         std::uint8_t bad;
+        const char* hint;  // its first sentence
     };
     const Case cases[] = {
-        {"waiting ENQ for a service frame", {}, 0x00},
-        {"waiting ENQ to send a refused service frame again", {ENQ, kChecksumError}, ACK},
-        {"waiting reply to a service frame", {ENQ}, ENQ},
-        {"waiting ENQ for a data frame", {ENQ, ACK}, kChecksumError},
-        {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00},
-        {"any other byte", {ENQ, ACK, ENQ}, 0x15},
+        {"waiting ENQ for a service frame", {}, 0x00, "Получен байт 0x00 вместо ENQ в ответ на синхропосылку."},
+        {"waiting ENQ to send a refused service frame again", {ENQ, kChecksumError}, ACK,
+         "Получен байт 0x06 (ACK) вместо ENQ перед служебным кадром 1 из 2."},
+        {"waiting reply to a service frame", {ENQ}, ENQ,
+         "Получен байт 0x05 (ENQ) вместо ACK или 0xF4 в ответ на служебный кадр 1 из 2."},
+        {"waiting ENQ for a data frame", {ENQ, ACK}, kChecksumError,
+         "Получен байт 0xF4 вместо ENQ перед кадром данных 1 из 16."},
+        {"waiting reply to a data frame", {ENQ, ACK, ENQ, ACK, ENQ}, 0x00,
+         "Получен байт 0x00 вместо ACK или 0xF4 в ответ на кадр данных 2 из 16."},
+        {"any other byte", {ENQ, ACK, ENQ}, 0x15, "Получен байт 0x15 вместо ACK или 0xF4 в ответ на кадр данных 1 из 16."},
     };
+    const std::string why =
+        "\nЧаще всего скорость порта не совпадает со скоростью контроллера: выберите скорость контроллера и отправьте "
+        "снова. Иначе на линии может быть второе устройство: отключите его.";
     prepare(512);
     for (const auto& c : cases) {
         start();
+        EXPECT_EQ(rig.view.hints[1], "") << c.where << ": the last transfer's goes with its outcome";
         for (auto b : c.before) rig.reply(b);
         const int progress = rig.view.progressPos;
         rig.takeWrites();
         rig.reply(c.bad);
         EXPECT_EQ(rig.view.panels[1], texts::kSendError) << c.where;
+        EXPECT_EQ(rig.view.hints[1], c.hint + why) << c.where;
         EXPECT_EQ(rig.view.colour(), StatusColour::Red) << c.where;
         EXPECT_EQ(rig.view.captions[Button::Send], texts::kSend) << c.where;
         EXPECT_EQ(rig.view.progressPos, progress) << c.where;
         EXPECT_FALSE(f.session().active()) << c.where;
         EXPECT_TRUE(rig.takeWrites().empty()) << c.where;
     }
+    ASSERT_TRUE(rig.load(file));
+    EXPECT_EQ(rig.view.hints[1], "") << "a file read says nothing of the transfer";
 }
 
 TEST_F(Sending, StopEndsAtOnceAndLaterRepliesAreIgnored) {

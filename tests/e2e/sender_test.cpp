@@ -212,6 +212,44 @@ TEST(Sender, Failures) {
     }
 }
 
+// Where the simulator puts its stray byte, said on stderr under the outcome
+// line that scripts read; --quiet says neither.
+TEST(Sender, AnUnexpectedReplyIsNamedWithWhereItCameAndWhy) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(512));
+    const std::string why =
+        "Чаще всего скорость порта не совпадает со скоростью контроллера: выберите скорость контроллера и отправьте "
+        "снова. Иначе на линии может быть второе устройство: отключите его.\n";
+    const struct {
+        const char* at;
+        std::vector<std::string> env, sendArgs;
+        std::string out, err;
+    } cases[] = {
+        {"sync", {}, {}, "Ошибка при отправке! КС: 0\n", "Получен байт 0x15 вместо ENQ в ответ на синхропосылку.\n" + why},
+        {"service", {}, {}, "Ошибка при отправке! КС: 0\n",
+         "Получен байт 0x15 вместо ENQ перед служебным кадром 2 из 2.\n" + why},
+        {"data", {}, {}, "Ошибка при отправке! КС: 0\n", "Получен байт 0x15 вместо ENQ перед кадром данных 1 из 16.\n" + why},
+        {"ack-service", {}, {}, "Ошибка при отправке! КС: 0\n",
+         "Получен байт 0x15 вместо ACK или 0xF4 в ответ на служебный кадр 1 из 2.\n" + why},
+        {"ack-data", {"LANG=en_US.UTF-8"}, {}, "Error while sending! Checksum errors: 0\n",
+         "Received 0x15 where ACK or 0xF4 was due, in answer to data frame 1 of 16.\nMost often the port's speed "
+         "differs from the controller's: choose the controller's speed and send again. Otherwise a second device may "
+         "be on the line: disconnect it.\n"},
+        {"ack-data", {}, {"--quiet"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Sim sim({"--bad-reply", "0x15", "--bad-reply-at", c.at});
+        std::vector<std::string> args = {"--device", sim.device};
+        args.insert(args.end(), c.sendArgs.begin(), c.sendArgs.end());
+        args.push_back(file);
+        const auto r = runSend(args, c.env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // An acknowledged service frame is progress as a data frame is: a slow
 // controller that takes most of the time-out over each is still working.
 TEST(Sender, TheTimeOutCountsFromTheLastFrameAcknowledgedServiceFramesIncluded) {

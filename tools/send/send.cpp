@@ -124,6 +124,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
                                    "\n");
     if (!o.quiet) console::print(stdout, texts::outcomeLine(catalogue, end.outcome, end.checksumErrors) + "\n");
     std::fflush(stdout);
+    if (!o.quiet && end.unexpected)
+        for (const std::string& l : unexpectedReplyLines(catalogue, *end.unexpected)) console::print(stderr, l + "\n");
     if (!o.quiet && end.outcome == TransferOutcome::Sent && meter)
         for (const std::string& l : texts::transferSummary(catalogue, loaded.image.dataSize(), took, *meter))
             console::print(stderr, l + "\n");
