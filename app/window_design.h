@@ -66,8 +66,8 @@ struct ControlDesign {
 inline constexpr const char* kWindowTitle = "TIRN Вектор06Ц";
 // The caption of every error box and the program's name.
 inline constexpr const char* kAppTitle = "TIRN";
-// The hidden window that holds the open dialog and the status timer.
-inline constexpr const char* kHolderTitle = "Form2";
+// The hidden window of the Windows face that takes the program's own messages.
+inline constexpr const char* kMessageWindowTitle = "Form2";
 inline constexpr int kClientWidth = 482, kClientHeight = 230;
 inline constexpr int kFontPixels = 12;
 // Smaller, so that the longest outcome fits its 150 pixels.

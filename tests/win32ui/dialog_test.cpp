@@ -71,7 +71,7 @@ TEST_F(OpenDialog, FiltersTypedNamesAndWidePaths) {
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
     EXPECT_EQ(w.mainWindow.logic().dataSize(), 512);
-    EXPECT_EQ(w.holder.filterIndex(), 4u);
+    EXPECT_EQ(w.mainWindow.fileChooser().filterIndex(), 4u);
 
     // Cancelled: the filter stays as it was when a file was last chosen.
     ASSERT_TRUE(choose({3, 0, ""}));
@@ -80,7 +80,7 @@ TEST_F(OpenDialog, FiltersTypedNamesAndWidePaths) {
     ASSERT_TRUE(choose({3, 0, dir.path() + "\\missing.rom"}));
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
     EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
-    EXPECT_EQ(w.holder.filterIndex(), 1u);
+    EXPECT_EQ(w.mainWindow.fileChooser().filterIndex(), 1u);
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
 // The hand-over to the window's thread: posted calls run there, in order,
-// between messages; none runs without the holder window, and none after it.
+// between messages; none runs without the message window, and none after it.
 #include <windows.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "ui/win32/HolderWindow.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/WindowDispatcher.h"
 #include "window.h"
 
 namespace tirn::win32ui::test {
 namespace {
 
-const i18n::Catalogue russian(i18n::kOriginalLanguage);
-
 TEST(WindowDispatcher, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
     WindowDispatcher dispatcher;
-    HolderWindow holder(russian);
-    holder.serve(dispatcher);
+    MessageWindow messages;
+    messages.serve(dispatcher);
     std::vector<int> ran;
     bool elsewhere = false;
     const DWORD windowThread = GetCurrentThreadId();
@@ -42,8 +40,8 @@ TEST(WindowDispatcher, CallsPostedBeforeTheHolderWaitForIt) {
     dispatcher.post([&] { ++ran; });
     pump(20);
     EXPECT_EQ(ran, 0);
-    HolderWindow holder(russian);
-    holder.serve(dispatcher);
+    MessageWindow messages;
+    messages.serve(dispatcher);
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
 }
 
@@ -51,13 +49,13 @@ TEST(WindowDispatcher, CallsLeftWhenTheHolderGoesAreDropped) {
     WindowDispatcher dispatcher;
     int dropped = 0, ran = 0;
     {
-        HolderWindow holder(russian);
-        holder.serve(dispatcher);
+        MessageWindow messages;
+        messages.serve(dispatcher);
         dispatcher.post([&] { ++dropped; });
     }
     pump(20);
-    // Nor does a later holder run them: their window, and what they would touch, are gone.
-    HolderWindow next(russian);
+    // Nor does a later message window run them: their window, and what they would touch, are gone.
+    MessageWindow next;
     next.serve(dispatcher);
     dispatcher.post([&] { ++ran; });
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));

@@ -1,5 +1,5 @@
 // What only the Win32 face has: the frame held at its size, the hidden
-// holder, tooltips asked for as they are shown, the room its font leaves for
+// message window, tooltips asked for as they are shown, the room its font leaves for
 // the texts, a new scale, and the taskbar button.
 #include <windows.h>
 #include <commctrl.h>
@@ -39,12 +39,12 @@ TEST(Frame, HeldAtItsSizeFromBothSides) {
     EXPECT_EQ(HWND(SendMessageW(w.get(C::ComUpDown), UDM_GETBUDDY, 0, 0)), w.get(C::ComNumberEdit));
 }
 
-TEST(HolderWindow, HiddenWithTheFirstFilterChosen) {
+TEST(MessageWindow, HiddenWithTheFirstFilterChosen) {
     Window w;
-    EXPECT_EQ(textOf(w.holder.hwnd()), design::kHolderTitle);
-    EXPECT_FALSE(IsWindowVisible(w.holder.hwnd()));
+    EXPECT_EQ(textOf(w.messages.hwnd()), design::kMessageWindowTitle);
+    EXPECT_FALSE(IsWindowVisible(w.messages.hwnd()));
     EXPECT_FALSE(IsWindowVisible(w.aboutBox.hwnd()));
-    EXPECT_EQ(w.holder.filterIndex(), DWORD(design::kFirstFilter + 1));
+    EXPECT_EQ(w.mainWindow.fileChooser().filterIndex(), DWORD(design::kFirstFilter + 1));
 }
 
 // What the system sends when the window moves to a 150 % monitor.

@@ -100,9 +100,9 @@ Window::Window(std::shared_ptr<SettingsKey> key, std::string_view language)
               return describePort ? describePort(comNumber) : nothing;
           }),
       aboutBox(catalogue, mainWindow.hwnd()),
-      holder(catalogue) {
-    holder.serve(windowDispatcher);
-    mainWindow.attach(aboutBox, holder);
+      messages() {
+    messages.serve(windowDispatcher);
+    mainWindow.attach(aboutBox, messages);
     mainWindow.setErrorBox([this](const std::string& text) { errorBoxes.push_back(text); });
     mainWindow.logic().rememberIn(settings, [this](const std::string& line) { settingsWarnings.push_back(line); });
     ShowWindow(mainWindow.hwnd(), SW_SHOW);
@@ -197,15 +197,16 @@ void Window::pressTab() {
 }
 
 void Window::pickFile(std::optional<std::string> path) {
-    holder.setChooser([path] { return path; });
+    mainWindow.fileChooser().setChooser([path] { return path; });
     // Even a click that reaches a grey button does nothing.
     SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
     pump();
 }
 
 void Window::pickFileUnder(int filter, const std::string& path) {
-    holder.setChooser([this, filter, path] {
-        holder.setDialogStart({holder.dialogStart().folder, filter});
+    mainWindow.fileChooser().setChooser([this, filter, path] {
+        FileChooser& chooser = mainWindow.fileChooser();
+        chooser.setDialogStart({chooser.dialogStart().folder, filter});
         return std::optional(path);
     });
     SendMessageW(get(C::OpenFileButton), BM_CLICK, 0, 0);
@@ -432,8 +433,8 @@ design::Rgb Window::statusPixel() const {
 
 design::Rgb Window::restingFace() const { return rgb(GetSysColor(COLOR_BTNFACE)); }
 
-// As the system delivers the tick to the holder window.
-void Window::tickStatusTimer() { SendMessageW(holder.hwnd(), WM_TIMER, 1, 0); }
+// As the system delivers the tick to the message window.
+void Window::tickStatusTimer() { SendMessageW(messages.hwnd(), WM_TIMER, 1, 0); }
 
 void Window::letEventsRun() { pump(); }
 

@@ -13,7 +13,7 @@
 #include "files.h"
 #include "testkit/face_driver.h"
 #include "ui/win32/AboutBox.h"
-#include "ui/win32/HolderWindow.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/MainWindow.h"
 #include "ui/win32/RegistrySettings.h"
 #include "ui/win32/WindowDispatcher.h"
@@ -80,8 +80,8 @@ struct Window : tirn::test::FaceDriver {
     std::pair<int, int> clientSize() const override;
     design::Rgb statusPixel() const override;
     design::Rgb restingFace() const override;
-    bool statusTimerRunning() const override { return holder.timerRunning(); }
-    int statusTimerInterval() const override { return int(holder.timerInterval()); }
+    bool statusTimerRunning() const override { return messages.timerRunning(); }
+    int statusTimerInterval() const override { return int(messages.timerInterval()); }
     void tickStatusTimer() override;
     void letEventsRun() override;
     bool waitUntil(const std::function<bool()>& done, int limitMs = 10000) override;
@@ -100,7 +100,7 @@ struct Window : tirn::test::FaceDriver {
     TempDir folder;
     MainWindow mainWindow;
     AboutBox aboutBox;
-    HolderWindow holder;
+    MessageWindow messages;
     HWND elsewhere = nullptr;  // the window of "another program"
 };
 

@@ -11,7 +11,7 @@
 #include "app/texts.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/AccessibleName.h"
-#include "ui/win32/HolderWindow.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
 
@@ -109,7 +109,7 @@ std::wstring comboItem(HWND combo, int item) {
 
 MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
                        MainWindowLogic::PortDescriber describePort)
-    : catalogue_(catalogue), errorBox_([this](const std::string& text) { showErrorBox(hwnd_, catalogue_, text); }) {
+    : catalogue_(catalogue), fileChooser_(catalogue), errorBox_([this](const std::string& text) { showErrorBox(hwnd_, catalogue_, text); }) {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -350,11 +350,10 @@ void MainWindow::moveHints() {
     }
 }
 
-void MainWindow::attach(AboutBox& aboutBox, HolderWindow& holder) {
+void MainWindow::attach(AboutBox& aboutBox, MessageWindow& messages) {
     aboutBox_ = &aboutBox;
-    holder_ = &holder;
-    statusTimer_.holder = &holder;
-    holder.onTimer = [this] { logic_->statusTimerElapsed(); };
+    statusTimer_.window = &messages;
+    messages.onTimer = [this] { logic_->statusTimerElapsed(); };
 }
 
 void MainWindow::showPage(int page) {
@@ -530,12 +529,12 @@ LRESULT MainWindow::onNotify(NMHDR& header) {
     return 0;
 }
 
-void MainWindow::TimerOnHolder::start() {
-    if (holder) holder->startTimer();
+void MainWindow::StatusBeat::start() {
+    if (window) window->startTimer();
 }
 
-void MainWindow::TimerOnHolder::stop() {
-    if (holder) holder->stopTimer();
+void MainWindow::StatusBeat::stop() {
+    if (window) window->stopTimer();
 }
 
 void MainWindow::TransferTimer::wakeAt(TimePoint when) {
@@ -614,9 +613,7 @@ void MainWindow::processEvents() {
     }
 }
 
-std::optional<std::string> MainWindow::chooseFile() {
-    return holder_ ? holder_->chooseFile(hwnd_) : std::nullopt;
-}
+std::optional<std::string> MainWindow::chooseFile() { return fileChooser_.chooseFile(hwnd_); }
 
 int MainWindow::comNumber() const { return int(SendMessageW(control(C::ComUpDown), UDM_GETPOS32, 0, 0)); }
 
@@ -637,13 +634,9 @@ void MainWindow::setComNumber(int comNumber) {
 
 void MainWindow::setSpeedIndex(int item) { SendMessageW(control(C::SpeedBox), CB_SETCURSEL, WPARAM(item), 0); }
 
-std::optional<DialogStart> MainWindow::dialogStart() const {
-    return holder_ ? std::optional(holder_->dialogStart()) : std::nullopt;
-}
+std::optional<DialogStart> MainWindow::dialogStart() const { return fileChooser_.dialogStart(); }
 
-void MainWindow::setDialogStart(const DialogStart& start) {
-    if (holder_) holder_->setDialogStart(start);
-}
+void MainWindow::setDialogStart(const DialogStart& start) { fileChooser_.setDialogStart(start); }
 
 void MainWindow::setWindowTitle(const std::string& title) { SetWindowTextW(hwnd_, win32::widen(title).c_str()); }
 

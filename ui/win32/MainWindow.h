@@ -17,11 +17,12 @@
 #include "app/view.h"
 #include "app/window_design.h"
 #include "ui/win32/ErrorBox.h"
+#include "ui/win32/FileChooser.h"
 
 namespace tirn::win32ui {
 
 class AboutBox;
-class HolderWindow;
+class MessageWindow;
 
 class MainWindow final : public View {
 public:
@@ -36,12 +37,13 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Binds the windows created after this one.
-    void attach(AboutBox& aboutBox, HolderWindow& holder);
+    void attach(AboutBox& aboutBox, MessageWindow& messages);
     void setErrorBox(ErrorBoxHook hook) { errorBox_ = std::move(hook); }
     // Runs when the user closes the window (the program ends its loop).
     std::function<void()> onClosed;
 
     MainWindowLogic& logic() { return *logic_; }
+    FileChooser& fileChooser() { return fileChooser_; }
     HWND hwnd() const { return hwnd_; }
     HWND control(Control c) const { return controls_.at(std::size_t(c)); }
     // Each control's id in its container, so that another program can find it.
@@ -84,12 +86,12 @@ public:
     void callAttention(const std::string& summary, const std::string& outcome) override;
 
 private:
-    // The timer lives on the holder window, which is created after this one.
-    class TimerOnHolder : public StatusTimer {
+    // The status signal's beat, on the message window, which is made after this one.
+    class StatusBeat : public StatusTimer {
     public:
         void start() override;
         void stop() override;
-        HolderWindow* holder = nullptr;
+        MessageWindow* window = nullptr;
     };
     // The transfer's time, on a timer of this window.
     class TransferTimer : public TransferClock {
@@ -135,10 +137,10 @@ private:
     HRESULT taskbarAnswer_ = S_OK;
     bool writingStartAddress_ = false;
     bool speedDeleting_ = false;
-    TimerOnHolder statusTimer_;
+    StatusBeat statusTimer_;
     TransferTimer transferTimer_;
+    FileChooser fileChooser_;
     AboutBox* aboutBox_ = nullptr;
-    HolderWindow* holder_ = nullptr;
     ErrorBoxHook errorBox_;
     std::unique_ptr<MainWindowLogic> logic_;
 };

@@ -19,7 +19,7 @@
 #include "serial/serial_port.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/ErrorBox.h"
-#include "ui/win32/HolderWindow.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/MainWindow.h"
 #include "ui/win32/RegistrySettings.h"
 #include "ui/win32/Screenshot.h"
@@ -111,9 +111,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::win32ui::AboutBox aboutBox(catalogue, mainWindow.hwnd());
-    tirn::win32ui::HolderWindow holder(catalogue);
-    holder.serve(dispatcher);
-    mainWindow.attach(aboutBox, holder);
+    tirn::win32ui::MessageWindow messages;
+    messages.serve(dispatcher);
+    mainWindow.attach(aboutBox, messages);
     mainWindow.logic().rememberIn(settings, note);
     mainWindow.onClosed = [] { PostQuitMessage(0); };
     ShowWindow(mainWindow.hwnd(), args.screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
