@@ -71,6 +71,8 @@ namespace detail {
 // device the number means: error_text_posix.cpp or error_text_win32.cpp.
 std::string missingDeviceText(const i18n::Catalogue& catalogue, const SerialError& error, ReadIn readIn,
                               const i18n::Value& device, const i18n::Value& reason);
+// How to set an FTDI adapter's latency timer to 1 ms on this system.
+std::string latencyMend(const i18n::Catalogue& catalogue, const AdapterLatency& latency);
 }  // namespace detail
 
 }  // namespace tirn

@@ -27,4 +27,16 @@ std::string missingDeviceText(const i18n::Catalogue& c, const SerialError& e, Re
                     {device, reason, number, file});
 }
 
+// As udev reads it, in every language.
+constexpr const char* kLatencyRule =
+    "ACTION==\"add\", SUBSYSTEM==\"usb-serial\", DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"";  // i18n: keep
+
+// Root writes the timer; a udev rule writes it each time the adapter comes.
+std::string latencyMend(const i18n::Catalogue& c, const AdapterLatency& latency) {
+    return c.format("To set it to 1 ms until the adapter is unplugged: echo 1 | sudo tee {file}; to set it each time "
+                    "the adapter is plugged in, a line in /etc/udev/rules.d/99-ftdi-latency.rules: {rule}",
+                    {{"file", latency.timerFile},
+                     {"rule", kLatencyRule}});
+}
+
 }  // namespace tirn::detail

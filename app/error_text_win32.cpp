@@ -8,4 +8,10 @@ std::string missingDeviceText(const i18n::Catalogue& c, const SerialError&, Read
                     {device, reason});
 }
 
+// The driver reads its timer from the registry when the adapter comes.
+std::string latencyMend(const i18n::Catalogue& c, const AdapterLatency&) {
+    return c.text("To set it to 1 ms: Device Manager → the port → Properties → Port Settings → Advanced → Latency "
+                  "Timer (msec) = 1; this needs an administrator, and then the adapter unplugged and plugged in again.");
+}
+
 }  // namespace tirn::detail

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/adapter_note.h"
 #include "app/error_text.h"
 #include "app/notice_texts.h"
 #include "app/start_address.h"
@@ -49,14 +50,26 @@ void MainWindowLogic::reportingFailures(Action&& action) {
     }
 }
 
+std::string MainWindowLogic::slowAdapterText() const {
+    if (!port_ || !texts::holdsReplies(latency_)) return {};
+    std::string text;
+    for (const std::string& line : texts::slowAdapterNote(catalogue_, "COM" + std::to_string(comNumber_), *latency_))
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
 std::string MainWindowLogic::comNumberHint(int comNumber) const {
     std::string hint = tr(texts::kComNumberHint);
-    if (!describePort_) return hint;
-    const PortInfo port = describePort_(comNumber);
-    hint += "\n";
-    if (port.device.empty()) return hint + tr(texts::kNoDevice);
-    hint += port.device;
-    if (const std::string what = portDescription(catalogue_, port); !what.empty()) hint += " — " + what;
+    if (describePort_) {
+        const PortInfo port = describePort_(comNumber);
+        hint += "\n";
+        if (port.device.empty()) return hint + tr(texts::kNoDevice);
+        hint += port.device;
+        if (const std::string what = portDescription(catalogue_, port); !what.empty()) hint += " — " + what;
+    }
+    // What opening found goes with the number that was opened.
+    if (comNumber == comNumber_)
+        if (const std::string slow = slowAdapterText(); !slow.empty()) hint += "\n" + slow;
     return hint;
 }
 
@@ -149,8 +162,11 @@ void MainWindowLogic::openPort() {
         return;
     }
     const int baud = kSpeeds[std::size_t(item)];
-    port_ = openPort_(view_.comNumber(), baud);
+    const int comNumber = view_.comNumber();
+    port_ = openPort_(comNumber, baud);
     baud_ = baud;
+    comNumber_ = comNumber;
+    latency_ = port_->latency();
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
     port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
@@ -164,6 +180,7 @@ void MainWindowLogic::openPort() {
 
 void MainWindowLogic::closePort() {
     port_.reset();
+    latency_.reset();
     view_.setStatusText(StatusPanel::Port, tr(texts::kPortClosed));
     view_.setCaption(Button::Port, tr(texts::kOpen));
     view_.setEnabled(Button::Send, false);
@@ -393,6 +410,14 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         signalStatus(true);
         view_.setProgressPos(0);
         break;
+    }
+    // What the frames waited for, told after every transfer through such an adapter.
+    if (const std::string slow = slowAdapterText(); !slow.empty()) {
+        view_.setStatusHint(StatusPanel::Outcome, slow);
+        adapterNoteShown_ = true;
+    } else if (adapterNoteShown_) {
+        view_.setStatusHint(StatusPanel::Outcome, "");
+        adapterNoteShown_ = false;
     }
     presenter_.finished(outcome, transferClock_.now());
     // The panel keeps the original's words; its hint, which a screen reader

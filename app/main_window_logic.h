@@ -124,6 +124,8 @@ private:
     // Status panel 1's text; a settings note's hint, or an unexpected reply's,
     // goes with the text it was shown under.
     void showOutcome(const std::string& text);
+    // What the open port's adapter holds the replies for, and the mend; empty when nothing does.
+    std::string slowAdapterText() const;
     const char* tr(const char* id) const { return catalogue_.text(id); }
 
     const i18n::Catalogue& catalogue_;
@@ -133,6 +135,9 @@ private:
     PortDescriber describePort_;
     std::unique_ptr<Port> port_;
     int baud_ = 0;  // the open port's
+    int comNumber_ = 0;  // the open port's
+    std::optional<AdapterLatency> latency_;  // what opening the port found of its adapter
+    bool adapterNoteShown_ = false;  // status panel 1's hint tells of a slow adapter
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
     bool fileLoaded_ = false;

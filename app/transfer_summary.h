@@ -8,6 +8,7 @@
 
 #include "app/i18n.h"
 #include "app/line_meter.h"
+#include "serial/port_directory.h"
 
 namespace tirn::texts {
 
@@ -15,8 +16,10 @@ namespace tirn::texts {
 // tells of it: a little more than the controller's and the PC's own work.
 inline constexpr std::chrono::milliseconds kToldExcess{2};
 
-// The summary's lines, without newlines, for `bytes` image bytes sent in `took`.
+// The summary's lines, without newlines, for `bytes` image bytes sent in `took`;
+// adapter is what opening the line found, which names what held the replies.
 std::vector<std::string> transferSummary(const i18n::Catalogue& c, int bytes, std::chrono::duration<double> took,
-                                         const LineMeter& meter);
+                                         const LineMeter& meter,
+                                         const std::optional<AdapterLatency>& adapter = std::nullopt);
 
 }  // namespace tirn::texts

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "serial/port_directory.h"
 #include "serial/serial_error.h"
 #include "serial/steps.h"
 
@@ -43,6 +44,8 @@ Status openDevice(const std::string& path, DeviceHandle& device);
 // Raw binary line at baud, 8N1, both queues emptied, woken by every arriving
 // byte. The line's other settings stay as the device had them.
 Status configure(Device& device, int baud);
+// What came of configure's request for low latency, where the platform makes one.
+LowLatency lowLatency(const Device& device);
 // Hands every byte to the device in order; the caller's bytes are free on return.
 // Waits for room in the device's queue at most kWriteRoomLimitMs in all (a line
 // whose output is stopped must not hold the program), and not at all once

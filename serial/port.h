@@ -2,8 +2,10 @@
 // An open serial port as the program uses it; SerialPort is the real one.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
+#include "serial/port_directory.h"
 #include "serial/serial_error.h"
 
 namespace tirn {
@@ -24,6 +26,8 @@ public:
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
     virtual void onReceive(ReceiveHandler handler) = 0;
     virtual void onError(ErrorHandler handler) = 0;
+    // The adapter's latency timer as opening left it, when it has one.
+    virtual std::optional<AdapterLatency> latency() const { return std::nullopt; }
 };
 
 }  // namespace tirn

@@ -13,6 +13,19 @@ namespace tirn {
 
 inline constexpr int kMaxComNumber = 20;
 
+// Whether the driver took the request to pass each received byte on at once.
+enum class LowLatency { NotAsked, Granted, Refused };
+
+// A USB adapter that keeps what it receives for a timer of its own before the
+// PC gets it (an FTDI chip): what holds every reply that long.
+struct AdapterLatency {
+    std::string driver;   // "ftdi_sio"; on Windows the driver's bus, "FTDIBUS"
+    int timerMs = 0;      // the adapter's latency timer as it stands
+    bool requestRefused = false;  // the driver refused the request for low latency
+    std::string timerFile;  // Linux: the timer's file under /sys, which root may write
+    auto operator<=>(const AdapterLatency&) const = default;
+};
+
 struct PortInfo {
     int comNumber = 0;
     std::string device;       // the path that is opened; empty when there is none
@@ -21,6 +34,7 @@ struct PortInfo {
     bool mayOpen = false;     // this user may open it
     std::optional<SerialError> refusedBy;  // when not: what opening it would fail with
     int uartType = 0;         // a UART the driver has no name for: its type number, and no description
+    std::optional<AdapterLatency> latency;  // an adapter with a latency timer: as it stands now
 };
 
 // What the ports file, or one of its lines, gives that is not used, as
@@ -72,6 +86,10 @@ public:
     PortInfo describe(int comNumber) const;
     // Every COM number that has a device now, in order.
     std::vector<PortInfo> list() const;
+    // The latency timer of the adapter behind devicePath, when it has one;
+    // request says what came of asking its driver for low latency.
+    std::optional<AdapterLatency> adapterLatency(const std::string& devicePath,
+                                                 LowLatency request = LowLatency::NotAsked) const;
     // The UART node devicePath leads to when the driver made it with no UART
     // fitted: a device that must not be opened although it exists. Or nothing.
     std::optional<std::string> emptyNode(const std::string& devicePath) const;

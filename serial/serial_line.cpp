@@ -21,6 +21,8 @@ SerialLine::SerialLine(const PortLookup& lookup, std::string name, int baud, con
         }
     check(platform::openDevice(path_, device_));
     check(platform::configure(*device_, baud));
+    // A line opened by path alone is looked up in the system's own directory.
+    latency_ = (directory ? *directory : PortDirectory()).adapterLatency(path_, platform::lowLatency(*device_));
     check(platform::makeWaiter(*device_, waiter_));
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -50,6 +51,8 @@ public:
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
+    // The adapter's latency timer as opening left it, when it has one.
+    const std::optional<AdapterLatency>& latency() const { return latency_; }
     platform::Device& device() { return *device_; }
     platform::Waiter& waiter() { return *waiter_; }
 
@@ -64,6 +67,7 @@ private:
     const SerialError::Facts found_;  // where the device was found; nothing when given by path
     platform::DeviceHandle device_;
     platform::WaiterHandle waiter_;  // after the device: closed first
+    std::optional<AdapterLatency> latency_;
 };
 
 }  // namespace tirn

@@ -34,6 +34,8 @@ void SerialPort::onReceive(ReceiveHandler handler) { impl_->target->onReceive = 
 
 void SerialPort::onError(ErrorHandler handler) { impl_->target->onError = std::move(handler); }
 
+std::optional<AdapterLatency> SerialPort::latency() const { return impl_->line.latency(); }
+
 const std::string& SerialPort::name() const { return impl_->line.name(); }
 
 }  // namespace tirn

@@ -36,6 +36,7 @@ public:
     void interruptWrites() noexcept;
     void onReceive(ReceiveHandler handler) override;
     void onError(ErrorHandler handler) override;
+    std::optional<AdapterLatency> latency() const override;
 
     const std::string& name() const;
 

@@ -34,6 +34,7 @@ struct Device {
     bool exclusive = false;  // this handle set TIOCEXCL
     bool settingsSaved = false;
     termios settings{};  // the line as the device had it when opened, given back on close
+    LowLatency lowLatency = LowLatency::NotAsked;
 };
 
 struct Waiter {
@@ -99,12 +100,19 @@ int setLine(int fd, int baud) {
     return 0;
 }
 
-// Asks the driver to pass each received byte on at once; a refusal is ignored.
-void askLowLatency(int fd) {
+// Asks the driver to pass each received byte on at once. The transfer works
+// either way, only slower: what came of it is looked at again, since a driver
+// may take the call and keep its old flags. A line with no such settings (a
+// pseudo-terminal) was not asked.
+LowLatency askLowLatency(int fd) {
     serial_struct ss{};
-    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return;
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return LowLatency::NotAsked;
+    if (ss.flags & ASYNC_LOW_LATENCY) return LowLatency::Granted;
     ss.flags |= ASYNC_LOW_LATENCY;
     (void)::ioctl(fd, TIOCSSERIAL, &ss);
+    serial_struct now{};
+    if (::ioctl(fd, TIOCGSERIAL, &now) != 0 || !(now.flags & ASYNC_LOW_LATENCY)) return LowLatency::Refused;
+    return LowLatency::Granted;
 }
 
 }  // namespace
@@ -161,7 +169,7 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
 
 Status configure(Device& device, int baud) {
     if (const int e = setLine(device.fd, baud); e != 0) return failure(SerialStep::Configuring, e);
-    askLowLatency(device.fd);
+    device.lowLatency = askLowLatency(device.fd);
     if (::tcflush(device.fd, TCIOFLUSH) != 0) return failure(SerialStep::EmptyingQueues, errno);
     // poll wakes on every byte by itself: no event mask, no write event.
     return success();
@@ -190,6 +198,8 @@ Status write(Device& device, std::span<const std::uint8_t> bytes) {
     }
     return success();
 }
+
+LowLatency lowLatency(const Device& device) { return device.lowLatency; }
 
 void interruptWrites(Device& device) noexcept {
     const std::uint64_t one = 1;

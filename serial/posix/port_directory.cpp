@@ -111,6 +111,28 @@ std::string usbProduct(const std::string& sys, const std::string& name) {
 
 std::string baseName(const std::string& path) { return fs::path(path).filename().string(); }
 
+// The kernel's name of the terminal path leads to, through any links.
+std::string terminalName(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? baseName(path) : real.filename().string();
+}
+
+// The FTDI driver keeps each chip's latency timer in a file beside the port;
+// other adapters pass bytes on without one.
+std::optional<AdapterLatency> latencyOf(const std::string& sys, const std::string& name, LowLatency request) {
+    const fs::path device = fs::path(sys) / "class/tty" / name / "device";
+    std::error_code ec;
+    const std::string driver = fs::read_symlink(device / "driver", ec).filename().string();
+    if (ec || driver != "ftdi_sio") return std::nullopt;
+    const fs::path file = device / "latency_timer";
+    const std::string text = readFirstLine(file);
+    char* end = nullptr;
+    const long ms = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || ms < 0 || ms > 255) return std::nullopt;
+    return AdapterLatency{driver, int(ms), request == LowLatency::Refused, file.string()};
+}
+
 }  // namespace
 
 PortDirectory::PortDirectory(SystemRoots roots) : roots_(std::move(roots)) {}
@@ -351,8 +373,9 @@ SerialError errorFor(int comNumber, const Assignment& a, const std::string& port
         .withOrigin(origin(comNumber, a, portsFile));
 }
 
-PortInfo infoFor(int comNumber, const Assignment& a, const std::string& portsFile) {
-    PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}, {}};
+PortInfo infoFor(const std::string& sys, int comNumber, const Assignment& a, const std::string& portsFile) {
+    PortInfo info{comNumber, a.device, a.stableName, a.description, false, {}, {}, {}};
+    info.latency = latencyOf(sys, terminalName(a.device), LowLatency::NotAsked);
     // A type with a name needs no number.
     if (a.description.empty()) info.uartType = a.uartType;
     if (::access(a.device.c_str(), R_OK | W_OK) != 0) {
@@ -374,23 +397,25 @@ PortInfo infoFor(int comNumber, const Assignment& a, const std::string& portsFil
 PortInfo PortDirectory::describe(int comNumber) const {
     const std::string file = portsFile();
     const auto com = assign(roots_, [this](const std::string& n) { return env(n); }, file, warned_);
-    if (const auto it = com.find(comNumber); it != com.end()) return infoFor(comNumber, it->second, file);
-    return PortInfo{comNumber, {}, {}, {}, false, {}, {}};
+    if (const auto it = com.find(comNumber); it != com.end()) return infoFor(roots_.sys, comNumber, it->second, file);
+    return PortInfo{comNumber, {}, {}, {}, false, {}, {}, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
     const std::string file = portsFile();
     std::vector<PortInfo> all;
     for (const auto& [n, a] : assign(roots_, [this](const std::string& name) { return env(name); }, file, warned_))
-        all.push_back(infoFor(n, a, file));
+        all.push_back(infoFor(roots_.sys, n, a, file));
     return all;
+}
+
+std::optional<AdapterLatency> PortDirectory::adapterLatency(const std::string& devicePath, LowLatency request) const {
+    return latencyOf(roots_.sys, terminalName(devicePath), request);
 }
 
 std::optional<std::string> PortDirectory::emptyNode(const std::string& devicePath) const {
     // The driver makes a ttyS node for every UART it might drive; type 0 says none is fitted.
-    std::error_code ec;
-    const fs::path real = fs::canonical(devicePath, ec);
-    const std::string name = ec ? baseName(devicePath) : real.filename().string();
+    const std::string name = terminalName(devicePath);
     if (uartIndex(name) < 0) return std::nullopt;
     if (uartType(roots_.sys, name) == 0) return roots_.dev + "/" + name;
     return std::nullopt;

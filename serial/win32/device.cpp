@@ -177,6 +177,9 @@ Status configure(Device& device, int baud) {
     return success();
 }
 
+// The FTDI driver's timer is set in the registry alone, by an administrator.
+LowLatency lowLatency(const Device&) { return LowLatency::NotAsked; }
+
 // The caller's bytes are free on return, but an overlapped write reads them
 // until it ends: so they are copied into the device's own buffer, and a write
 // first waits (bounded) for the one before to end, which also keeps the order.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "serial/friendly_name.h"
+#include "serial/win32/ftdi_registry.h"
 #include "win32/text.h"
 
 namespace tirn {
@@ -74,11 +75,35 @@ std::map<int, Adapter> adapters() {
     return found;
 }
 
+// The FTDI adapter's timer for COM comNumber, as its driver keeps it.
+std::optional<AdapterLatency> latencyOf(int comNumber) {
+    HKEY bus = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::kFtdiBusKey, 0, KEY_READ, &bus) != ERROR_SUCCESS) return std::nullopt;
+    const auto timer = win32::ftdiLatencyTimer(bus, comNumber);
+    ::RegCloseKey(bus);
+    if (!timer) return std::nullopt;
+    return AdapterLatency{"FTDIBUS", *timer, false, {}};
+}
+
+// The COM number a device path names ("\\.\COM12", "COM3"); 0 for none.
+int comNumberOf(const std::string& devicePath) {
+    const std::size_t at = devicePath.find_last_of("\\/");
+    const std::string name = at == std::string::npos ? devicePath : devicePath.substr(at + 1);
+    if (name.size() < 4 || _strnicmp(name.c_str(), "COM", 3) != 0) return 0;
+    int number = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > kMaxComNumber * 1000) return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
 // Any user may open a COM port. Whether another program holds it shows only
 // by opening it, which a listing must not do: opening raises DTR, and some
 // devices restart on that.
 PortInfo infoFor(int comNumber, const std::string& device, const std::map<int, Adapter>& known) {
-    PortInfo info{comNumber, device, {}, {}, true, {}, {}};
+    PortInfo info{comNumber, device, {}, {}, true, {}, {}, {}};
+    info.latency = latencyOf(comNumber);
     if (const auto it = known.find(comNumber); it != known.end()) {
         info.stableName = it->second.hardwareId;
         info.description = it->second.friendlyName;
@@ -99,7 +124,7 @@ PortLookup PortDirectory::lookUp(int comNumber) const {
 
 PortInfo PortDirectory::describe(int comNumber) const {
     if (presentPorts().contains(comNumber)) return infoFor(comNumber, devicePath(comNumber), adapters());
-    return PortInfo{comNumber, {}, {}, {}, false, {}, {}};
+    return PortInfo{comNumber, {}, {}, {}, false, {}, {}, {}};
 }
 
 std::vector<PortInfo> PortDirectory::list() const {
@@ -107,6 +132,11 @@ std::vector<PortInfo> PortDirectory::list() const {
     const auto known = adapters();
     for (const int number : presentPorts()) all.push_back(infoFor(number, devicePath(number), known));
     return all;
+}
+
+std::optional<AdapterLatency> PortDirectory::adapterLatency(const std::string& devicePath, LowLatency) const {
+    const int number = comNumberOf(devicePath);
+    return number > 0 ? latencyOf(number) : std::nullopt;
 }
 
 // Windows makes no node for a port that has no hardware behind it.

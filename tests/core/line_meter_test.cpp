@@ -160,5 +160,43 @@ TEST(TransferSummary, TellsTheWaitOnlyAboveTwoMilliseconds) {
     }
 }
 
+// Where opening found an FTDI adapter with a high timer, the summary names it
+// and gives its mend; a low timer leaves the cause open, as no adapter does.
+TEST(TransferSummary, NamesTheAdapterOpeningFoundSlow) {
+    LineMeter meter(kRoundBaud);
+    LineMeter::TimePoint t{};
+    for (int i = 0; i < 101; ++i, t += 26ms) meter.frameWritten(t, t);
+    const i18n::Catalogue en("en"), ru("ru");
+    const AdapterLatency slow{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
+    AdapterLatency fast = slow;
+    fast.timerMs = 1;
+    const std::string generic = "Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: "
+                                "the adapter or the controller held them. The line alone would have taken 1.0 s.";
+    const struct {
+        std::optional<AdapterLatency> adapter;
+        std::string english, russian;
+    } cases[] = {
+        {slow,
+         "Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the FTDI adapter's "
+         "latency timer of 16 ms held them. The line alone would have taken 1.0 s.",
+         "Каждый кадр ждал ответов контроллера 26.0 мс, а линии нужно 10.0 мс: их держал адаптер FTDI по своему "
+         "таймеру задержки, 16 мс. Одной линии хватило бы 1.0 с."},
+        {fast, generic, ""},
+        {std::nullopt, generic, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.adapter ? c.adapter->timerMs : 0);
+        const auto english = texts::transferSummary(en, 32768, 2s, meter, c.adapter);
+        ASSERT_EQ(english.size(), 3u);
+        EXPECT_EQ(english[1], c.english);
+        const bool named = !c.russian.empty();
+        // The mend for this system, not the pointer to the README's section.
+        EXPECT_EQ(english[2].find("README") == std::string::npos, named) << english[2];
+        if (named) {
+            EXPECT_EQ(texts::transferSummary(ru, 32768, 2s, meter, c.adapter)[1], c.russian);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tirn::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/adapter_note.h"
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
@@ -75,6 +76,53 @@ TEST_F(Sending, OneBlockFile) {
     EXPECT_EQ(rig.view.progressPos, 0);
     EXPECT_EQ(rig.view.colour(), StatusColour::Green);
     EXPECT_FALSE(f.session().active());
+}
+
+// What opening found of the adapter goes into the COM number's hint and, after
+// each transfer through it, panel 1's hint; the panels' texts stay the
+// original's. A timer of 2 ms or less, or no timer at all, is not told.
+TEST(SlowAdapter, IsToldInTheHintsAndNotInThePanels) {
+    const AdapterLatency ftdi{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
+    AdapterLatency fast = ftdi, edge = ftdi, justAbove = ftdi;
+    fast.timerMs = 1;
+    edge.timerMs = 2;
+    justAbove.timerMs = 3;
+    const struct {
+        const char* what;
+        std::optional<AdapterLatency> adapter;
+        bool told;
+    } cases[] = {
+        {"FTDI at 16 ms", ftdi, true}, {"FTDI at 3 ms", justAbove, true}, {"FTDI at 2 ms", edge, false},
+        {"FTDI at 1 ms", fast, false}, {"no timer (CH340, a pseudo-terminal)", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.adapter = c.adapter;
+        rig.view.com = 3;
+        const std::string plainHint = rig.logic->comNumberHint(3);
+        std::string note;
+        if (c.told)
+            for (const std::string& line : texts::slowAdapterNote(originalCatalogue(), "COM3", *c.adapter))
+                note += "\n" + line;
+        rig.openPort();
+        EXPECT_EQ(rig.view.panels[0], texts::kPortOpened);
+        EXPECT_EQ(rig.view.panels[1], "");
+        EXPECT_EQ(rig.logic->comNumberHint(3), plainHint + note);
+        EXPECT_EQ(rig.logic->comNumberHint(4), plainHint) << "another number's hint says nothing of this port";
+        EXPECT_EQ(rig.view.hints[1], "") << "not before a transfer";
+        ASSERT_TRUE(rig.load(patternBytes(32)));
+        rig.startTransfer();
+        for (int guard = 0; rig.logic->session().active() && guard < 100; ++guard) {
+            rig.reply(ENQ);
+            rig.reply(ACK);
+        }
+        EXPECT_EQ(rig.view.panels[1], texts::kSendDone);
+        EXPECT_EQ(rig.view.hints[1], note.empty() ? "" : note.substr(1));
+        rig.openPort();  // closes it
+        EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
+        EXPECT_EQ(rig.logic->comNumberHint(3), plainHint) << "a closed port's adapter is not told";
+    }
 }
 
 TEST_F(Sending, ThousandByteFileToRam) {

@@ -145,7 +145,7 @@ TEST(PortControls, TheComNumbersHintNamesTheDeviceItOpensNow) {
     RecordingView view;
     FakeTimer timer;
     FakeClock clock;
-    PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, {}, 0};
+    PortInfo now{1, "/dev/ttyUSB0", "", "FT232R USB UART", true, {}, 0, {}};
     MainWindowLogic logic(originalCatalogue(), view, timer, clock, nullptr, [&](int n) {
         PortInfo p = now;
         p.comNumber = n;

@@ -12,9 +12,12 @@
 #include <functional>
 #include <map>
 
+#include "app/adapter_note.h"
 #include "app/error_text.h"
+#include "app/port_listing.h"
 #include "pty.h"
 #include "serial/port_directory.h"
+#include "serial/serial_line.h"
 #include "serial/serial_port.h"
 #include "testkit/queue_dispatcher.h"
 #include "testkit/tempfile.h"
@@ -55,6 +58,16 @@ public:
             fs::create_symlink("../../" + name, dev() + "/serial/by-id/" + byId);
         }
     }
+    // The USB serial driver the kernel bound to an adapter; the FTDI one keeps
+    // the chip's latency timer in a file beside the port.
+    void driver(const std::string& name, const std::string& driver, const std::string& latencyTimer = "") {
+        const std::string port = sys() + "/devices/usb-" + name + "/1-1:1.0/" + name;
+        const std::string bound = sys() + "/bus/usb-serial/drivers/" + driver;
+        fs::create_directories(bound);
+        fs::create_directory_symlink(bound, port + "/driver");
+        if (!latencyTimer.empty()) write(port + "/latency_timer", latencyTimer + "\n");
+    }
+    std::string timerFile(const std::string& name) const { return sys() + "/class/tty/" + name + "/device/latency_timer"; }
     void portsFile(const std::string& text) { write(ports(), text); }
     std::string ports() const { return root_.path() + "/ports.conf"; }
 
@@ -471,6 +484,108 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
     }
     // By path, too.
     EXPECT_THROW(SerialPort(m.dev() + "/ttyS1", 9600, dispatcher, &d), SerialError);
+}
+
+// The adapter's latency timer, as opening a port finds it after asking for
+// low latency, and as the program tells it in both languages.
+TEST(AdapterLatency, FoundBesideTheFtdiDriverAndTold) {
+    const struct {
+        const char* what;
+        const char* driver;  // nullptr: a device with no USB adapter behind it
+        const char* timer;
+        LowLatency request;
+        std::optional<int> found;
+        bool refused;
+        const char* english;  // the first line told; nullptr: nothing told
+        const char* russian;
+    } cases[] = {
+        {"FTDI at 16 ms", "ftdi_sio", "16", LowLatency::Granted, 16, false,
+         "COM1 is an FTDI adapter whose latency timer is 16 ms: the adapter holds each reply of the controller that "
+         "long, and a transfer may take several times as long as the line needs.",
+         "COM1 — адаптер FTDI с таймером задержки 16 мс: каждый ответ контроллера адаптер придерживает на это время, "
+         "и передача может идти в несколько раз дольше, чем нужно линии."},
+        {"FTDI at 1 ms", "ftdi_sio", "1", LowLatency::Granted, 1, false, nullptr, nullptr},
+        {"FTDI whose driver refused low latency", "ftdi_sio", "16", LowLatency::Refused, 16, true,
+         "COM1 is an FTDI adapter whose latency timer is 16 ms, and its driver refused the request for 1 ms: the "
+         "adapter holds each reply of the controller that long, and a transfer may take several times as long as the "
+         "line needs.",
+         "COM1 — адаптер FTDI с таймером задержки 16 мс, а драйвер не дал поставить 1 мс: каждый ответ контроллера "
+         "адаптер придерживает на это время, и передача может идти в несколько раз дольше, чем нужно линии."},
+        {"FTDI whose timer cannot be read", "ftdi_sio", "", LowLatency::Granted, std::nullopt, false, nullptr, nullptr},
+        {"CH340, which has no timer", "ch341-uart", "", LowLatency::Refused, std::nullopt, false, nullptr, nullptr},
+        {"a pseudo-terminal", nullptr, "", LowLatency::NotAsked, std::nullopt, false, nullptr, nullptr},
+    };
+    const i18n::Catalogue russian("ru");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        if (c.driver) {
+            m.adapter("ttyUSB0", "", "USB Serial");
+            m.driver("ttyUSB0", c.driver, c.timer);
+        } else {
+            m.env["TIRN_COM1"] = "/dev/pts/3";
+        }
+        const PortDirectory d = m.directory();
+        const auto latency = d.adapterLatency(d.devicePath(1), c.request);
+        ASSERT_EQ(latency.has_value(), c.found.has_value());
+        EXPECT_EQ(texts::holdsReplies(latency), c.english != nullptr);
+        if (!latency) continue;
+        EXPECT_EQ(latency->timerMs, *c.found);
+        EXPECT_EQ(latency->requestRefused, c.refused);
+        EXPECT_EQ(latency->timerFile, m.timerFile("ttyUSB0"));
+        if (!c.english) continue;
+        const std::string rule =
+            R"(ACTION=="add", SUBSYSTEM=="usb-serial", DRIVER=="ftdi_sio", ATTR{latency_timer}="1")";
+        EXPECT_EQ(texts::slowAdapterNote(m.english, "COM1", *latency),
+                  (std::vector<std::string>{c.english, "To set it to 1 ms until the adapter is unplugged: echo 1 | sudo "
+                                                       "tee " + m.timerFile("ttyUSB0") +
+                                                           "; to set it each time the adapter is plugged in, a line in "
+                                                           "/etc/udev/rules.d/99-ftdi-latency.rules: " + rule}));
+        EXPECT_EQ(texts::slowAdapterNote(russian, "COM1", *latency),
+                  (std::vector<std::string>{c.russian, "Поставить 1 мс до отключения адаптера: echo 1 | sudo tee " +
+                                                           m.timerFile("ttyUSB0") +
+                                                           "; ставить при каждом подключении — строкой в "
+                                                           "/etc/udev/rules.d/99-ftdi-latency.rules: " + rule}));
+    }
+}
+
+// Opening a real line that is no adapter finds no timer, and asks nothing of it.
+TEST(AdapterLatency, APseudoTerminalHasNone) {
+    PtyPair pty;
+    SerialLine line(pty.terminalPath(), 115200);
+    EXPECT_EQ(line.latency(), std::nullopt);
+}
+
+// The listing shows each FTDI adapter's timer beside its description, and
+// nothing beside the others.
+TEST(AdapterLatency, IsListedBesideEachFtdiAdapter) {
+    Machine m;
+    m.uart(0, 4);
+    m.adapter("ttyUSB0", "usb-1a86_USB_Serial-if00-port0", "USB Serial");
+    m.driver("ttyUSB0", "ch341-uart");
+    m.adapter("ttyUSB1", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART");
+    m.driver("ttyUSB1", "ftdi_sio", "16");
+    m.adapter("ttyUSB2", "usb-FTDI_FT232R_USB_UART_B2-if00-port0", "");
+    m.driver("ttyUSB2", "ftdi_sio", "1");
+    const auto ports = m.directory().list();
+    ASSERT_EQ(ports.size(), 4u);
+    const struct {
+        const i18n::Catalogue& catalogue;
+        std::vector<std::string> described;  // COM1..COM4, in the listing's third column
+    } cases[] = {
+        {m.english, {"16550A", "USB Serial", "FT232R USB UART, latency timer 16 ms", "latency timer 1 ms"}},
+        {i18n::Catalogue("ru"), {"16550A", "USB Serial", "FT232R USB UART, таймер задержки 16 мс", "таймер задержки 1 мс"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.catalogue.language()));
+        const auto lines = texts::portListing(c.catalogue, ports);
+        ASSERT_GE(lines.size(), 5u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string& line = lines[i + 1];
+            EXPECT_EQ(line.rfind("COM" + std::to_string(i + 1), 0), 0u) << line;
+            EXPECT_NE(line.find("  " + c.described[i] + "  "), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

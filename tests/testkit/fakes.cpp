@@ -79,6 +79,7 @@ Rig::Rig() {
         openedComNumber = comNumber;
         openedBaud = baud;
         auto p = std::make_unique<RecordingPort>();
+        p->adapter = adapter;
         port = p.get();
         return p;
     });

@@ -124,12 +124,14 @@ public:
     void write(std::span<const std::uint8_t> bytes) override;
     void onReceive(ReceiveHandler h) override { receive = std::move(h); }
     void onError(ErrorHandler h) override { error = std::move(h); }
+    std::optional<AdapterLatency> latency() const override { return adapter; }
 
     // Delivers bytes as a read of the receiver would.
     void deliver(std::vector<std::uint8_t> bytes) { receive(bytes); }
 
     std::vector<std::vector<std::uint8_t>> writes;
     bool refuseWrites = false;
+    std::optional<AdapterLatency> adapter;  // what opening found
     ReceiveHandler receive;
     ErrorHandler error;
 };
@@ -141,6 +143,7 @@ struct Rig {
     FakeClock clock;
     RecordingPort* port = nullptr;  // owned by the logic
     int openedComNumber = 0, openedBaud = 0;
+    std::optional<AdapterLatency> adapter;  // what opening each port finds
     std::unique_ptr<MainWindowLogic> logic;
 
     Rig();

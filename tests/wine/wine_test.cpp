@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "serial/posix/standard_speed.h"
 #include "testkit/hand_made_controller.h"
@@ -59,6 +60,21 @@ public:
         fs::remove(fresh);
         fs::create_symlink(device, fresh);
         fs::rename(fresh, link);  // atomically: never a moment without the link
+    }
+
+    // COM<n> is an FTDI adapter as its driver keeps it in the registry, with
+    // the latency timer ms; none at all without ms.
+    void ftdiAdapter(int com, std::optional<int> ms) const {
+        const std::string bus = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\FTDIBUS";
+        shell("\"$0\" reg delete \"$1\" /f", {wine_, bus}, 60s);
+        if (!ms) return;
+        const std::string parameters = bus + "\\VID_0403+PID_6001+TIRN0001A\\0000\\Device Parameters";
+        const bool added =
+            shell("\"$0\" reg add \"$1\" /v PortName /t REG_SZ /d \"$2\" /f", {wine_, parameters, "COM" + std::to_string(com)},
+                  60s) &&
+            shell("\"$0\" reg add \"$1\" /v LatencyTimer /t REG_DWORD /d \"$2\" /f", {wine_, parameters, std::to_string(*ms)},
+                  60s);
+        EXPECT_TRUE(added) << "wine reg add failed";
     }
 
     // Wine takes the user's interface language from the locale: Russian, as
@@ -363,6 +379,39 @@ TEST_F(WineSend, PortsAreListed) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "\nCOM1  \\\\.\\COM1 ")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nCOM12 \\\\.\\COM12 ")) << r.out;
+}
+
+// An FTDI adapter whose driver holds replies for more than 2 ms is told once
+// it opens, with the mend on Windows, and listed with its timer.
+TEST_F(WineSend, AnFtdiAdapterWithAHighTimerIsToldAtOpening) {
+    const std::string file = windowsPath(dir.write("f.rom", patternBytes(256)));
+    const struct {
+        int timer;
+        std::vector<std::string> options;
+        bool told;
+    } cases[] = {{16, {}, true}, {1, {}, false}, {16, {"-q"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.timer) + (c.options.empty() ? "" : " -q"));
+        Wine::get().ftdiAdapter(1, c.timer);
+        Sim sim({"--once"});
+        Wine::get().plug(1, sim.device);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-p", "1", file});
+        const auto r = send(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(contains(r.err, "COM1 — адаптер FTDI с таймером задержки 16 мс: каждый ответ контроллера адаптер "
+                                  "придерживает на это время"),
+                  c.told)
+            << r.err;
+        EXPECT_EQ(contains(r.err, "Диспетчер устройств → порт → Свойства → Параметры порта → Дополнительно → Latency "
+                                  "Timer (msec) = 1; для этого нужны права администратора"),
+                  c.told)
+            << r.err;
+        const auto listed = send({"--list-ports"});
+        EXPECT_TRUE(contains(listed.out, "таймер задержки " + std::to_string(c.timer) + " мс")) << listed.out;
+    }
+    Wine::get().ftdiAdapter(1, std::nullopt);
+    EXPECT_FALSE(contains(send({"--list-ports"}).out, "таймер задержки")) << "no adapter, no timer";
 }
 
 TEST_F(WineSend, FileNotLoaded) {

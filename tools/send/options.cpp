@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/error_text.h"
+#include "app/port_listing.h"
 #include "app/start_address.h"
 #include "app/texts.h"
 #include "tools/send/console.h"
@@ -66,49 +67,9 @@ int speedItem(const char* text) {
     return -1;
 }
 
-// The columns a UTF-8 text takes: one per character, as the headers and
-// descriptions of every language need.
-std::size_t columns(const std::string& text) {
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
-}
-
-std::string padded(std::string text, std::size_t width) {
-    text.append(width - std::min(width, columns(text)), ' ');
-    return text;
-}
-
 // COM numbers with a device, one line each, and what stands in the way of opening them.
 int listPorts(const PortDirectory& directory, const i18n::Catalogue& c) {
-    const std::vector<PortInfo> ports = directory.list();
-    if (ports.empty()) {
-        console::print(stdout, std::string(c.text("No serial ports found.")) + "\n");
-        return kDone;
-    }
-    const auto dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    // The headers: the port's number, its device, its stable name under
-    // /dev/serial/by-id, the system's description, and whether it may be opened.
-    const std::string com = c.text("COM"), device = c.text("device"), stable = c.text("by-id"),
-                      description = c.text("description"), mayOpen = c.text("may open");
-    std::size_t comWidth = std::max<std::size_t>(columns(com) + 1, 6), deviceWidth = columns(device),
-                stableWidth = columns(stable), descriptionWidth = columns(description);
-    for (const auto& p : ports) {
-        deviceWidth = std::max(deviceWidth, columns(p.device));
-        stableWidth = std::max(stableWidth, columns(dash(p.stableName)));
-        descriptionWidth = std::max(descriptionWidth, columns(dash(portDescription(c, p))));
-    }
-    const auto line = [&](const std::string& number, const std::string& dev, const std::string& id,
-                          const std::string& what, const std::string& may) {
-        console::print(stdout, padded(number, comWidth) + padded(dev, deviceWidth) + "  " + padded(id, stableWidth) +
-                                   "  " + padded(what, descriptionWidth) + "  " + may + "\n");
-    };
-    line(com, device, stable, description, mayOpen);
-    for (const auto& p : ports)
-        line("COM" + std::to_string(p.comNumber), p.device, dash(p.stableName), dash(portDescription(c, p)),
-             p.mayOpen ? c.text("yes") : c.text("no"));
-    for (const auto& p : ports)
-        if (!p.mayOpen && p.refusedBy)
-            if (const std::string why = serialErrorExplanation(c, *p.refusedBy, ReadIn::PortList); !why.empty())
-                console::print(stdout, "COM" + std::to_string(p.comNumber) + ": " + why + "\n");  // i18n: keep
+    for (const std::string& line : texts::portListing(c, directory.list())) console::print(stdout, line + "\n");
     return kDone;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/adapter_note.h"
 #include "app/command_line_texts.h"
 #include "app/error_text.h"
 #include "app/start_address.h"
@@ -85,9 +86,14 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     };
 
     std::optional<LineMeter> meter;
+    std::optional<AdapterLatency> adapter;
     std::chrono::steady_clock::duration took{};
     try {
         SerialLine& line = link.ready();
+        adapter = line.latency();
+        if (link.takeFresh() && !o.quiet && texts::holdsReplies(adapter))
+            for (const std::string& l : texts::slowAdapterNote(catalogue, line.name(), *adapter))
+                console::print(stderr, l + "\n");
         LineWriter writer(line);
         WakeTime clock;
         TransferSession session(writer, progress, clock);
@@ -127,7 +133,7 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
     if (!o.quiet && end.unexpected)
         for (const std::string& l : unexpectedReplyLines(catalogue, *end.unexpected)) console::print(stderr, l + "\n");
     if (!o.quiet && end.outcome == TransferOutcome::Sent && meter)
-        for (const std::string& l : texts::transferSummary(catalogue, loaded.image.dataSize(), took, *meter))
+        for (const std::string& l : texts::transferSummary(catalogue, loaded.image.dataSize(), took, *meter, adapter))
             console::print(stderr, l + "\n");
     switch (end.outcome) {
     case TransferOutcome::Sent: return kDone;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/i18n.h"
@@ -68,13 +69,18 @@ public:
         else
             line_.emplace(options_.device, baud, &ports_);
         gLine = &*line_;
+        fresh_ = true;
         return *line_;
     }
+    // Whether the line was opened since this was last asked: what opening
+    // found is told once per opening.
+    bool takeFresh() { return std::exchange(fresh_, false); }
 
 private:
     const Options& options_;
     const PortDirectory ports_;
     std::optional<SerialLine> line_;
+    bool fresh_ = false;
 };
 
 // One transfer of the file as it is now, from loading it to the outcome

@@ -28,6 +28,7 @@ public:
     void write(std::span<const std::uint8_t> bytes) override;
     void onReceive(ReceiveHandler handler) override { onReceive_ = std::move(handler); }
     void onError(ErrorHandler handler) override { onError_ = std::move(handler); }
+    std::optional<AdapterLatency> latency() const override { return line_.latency(); }
 
 private:
     void watch();
