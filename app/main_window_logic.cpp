@@ -126,8 +126,8 @@ void MainWindowLogic::showSettingsNote(SettingsNews news, const std::string& lin
 
 void MainWindowLogic::showOutcome(const std::string& text) {
     view_.setStatusText(StatusPanel::Outcome, text);
-    if (!settingsNoteShown_ && !replyHintShown_) return;
-    settingsNoteShown_ = replyHintShown_ = false;
+    if (!settingsNoteShown_ && !transferHintShown_) return;
+    settingsNoteShown_ = transferHintShown_ = false;
     view_.setStatusHint(StatusPanel::Outcome, "");
 }
 
@@ -384,6 +384,21 @@ void MainWindowLogic::SessionFace::letEventsRun() { logic_.view_.processEvents()
 
 void MainWindowLogic::SessionFace::finished(const TransferEnd& end) { logic_.finished(end); }
 
+// Beside the original's words in status panel 1, its hint (which a screen
+// reader reads with them) says what an unexpected reply was and where, and
+// that the adapter held every reply; until the panel says something else.
+void MainWindowLogic::showTransferHint(const TransferEnd& end) {
+    std::string hint;
+    if (end.unexpected) {
+        const auto lines = unexpectedReplyLines(catalogue_, *end.unexpected);
+        hint = lines[0] + "\n" + lines[1];
+    }
+    if (const std::string slow = slowAdapterText(); !slow.empty()) hint += (hint.empty() ? "" : "\n\n") + slow;
+    if (hint.empty()) return;
+    view_.setStatusHint(StatusPanel::Outcome, hint);
+    transferHintShown_ = true;
+}
+
 void MainWindowLogic::finished(const TransferEnd& end) {
     const TransferOutcome outcome = end.outcome;
     switch (outcome) {
@@ -411,22 +426,8 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         view_.setProgressPos(0);
         break;
     }
-    // What the frames waited for, told after every transfer through such an adapter.
-    if (const std::string slow = slowAdapterText(); !slow.empty()) {
-        view_.setStatusHint(StatusPanel::Outcome, slow);
-        adapterNoteShown_ = true;
-    } else if (adapterNoteShown_) {
-        view_.setStatusHint(StatusPanel::Outcome, "");
-        adapterNoteShown_ = false;
-    }
     presenter_.finished(outcome, transferClock_.now());
-    // The panel keeps the original's words; its hint, which a screen reader
-    // reads with it, says what came and where.
-    if (end.unexpected) {
-        const auto lines = unexpectedReplyLines(catalogue_, *end.unexpected);
-        view_.setStatusHint(StatusPanel::Outcome, lines[0] + "\n" + lines[1]);
-        replyHintShown_ = true;
-    }
+    showTransferHint(end);
     // A refused write: nothing more can go out, so the port is of no more use.
     if (end.lineError) {
         closePort();

@@ -126,6 +126,7 @@ private:
     void showOutcome(const std::string& text);
     // What the open port's adapter holds the replies for, and the mend; empty when nothing does.
     std::string slowAdapterText() const;
+    void showTransferHint(const TransferEnd& end);
     const char* tr(const char* id) const { return catalogue_.text(id); }
 
     const i18n::Catalogue& catalogue_;
@@ -137,14 +138,13 @@ private:
     int baud_ = 0;  // the open port's
     int comNumber_ = 0;  // the open port's
     std::optional<AdapterLatency> latency_;  // what opening the port found of its adapter
-    bool adapterNoteShown_ = false;  // status panel 1's hint tells of a slow adapter
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
     bool fileLoaded_ = false;
     bool loading_ = false;
     std::unique_ptr<SettingsKeeper> settings_;
     bool settingsNoteShown_ = false;
-    bool replyHintShown_ = false;  // what an unexpected reply was, until the panel says something else
+    bool transferHintShown_ = false;  // what the last transfer met, until the panel says something else
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
     TransferPresenter presenter_{view_, catalogue_};

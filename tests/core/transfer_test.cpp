@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/adapter_note.h"
+#include "app/error_text.h"
+#include "app/notice_texts.h"
 #include "app/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
@@ -122,6 +124,47 @@ TEST(SlowAdapter, IsToldInTheHintsAndNotInThePanels) {
         rig.openPort();  // closes it
         EXPECT_EQ(rig.view.panels[0], texts::kPortClosed);
         EXPECT_EQ(rig.logic->comNumberHint(3), plainHint) << "a closed port's adapter is not told";
+    }
+}
+
+// The note goes with what else the transfer met, and with the panel's text.
+TEST(SlowAdapter, ItsNoteJoinsWhatTheTransferMetUntilThePanelChanges) {
+    const AdapterLatency ftdi{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
+    std::string note;
+    for (const std::string& line : texts::slowAdapterNote(originalCatalogue(), "COM3", ftdi))
+        note += (note.empty() ? "" : "\n") + line;
+    UnexpectedReply due{.byte = 0xF8, .due = UnexpectedReply::Due::Enq};
+    const auto reply = unexpectedReplyLines(originalCatalogue(), due);
+    const struct {
+        const char* what;
+        std::function<void(Rig&)> end;
+        const char* outcome;
+        std::string hint;
+    } cases[] = {
+        {"an unexpected reply", [](Rig& rig) { rig.reply(0xF8); }, texts::kSendError,
+         reply[0] + "\n" + reply[1] + "\n\n" + note},
+        {"stopped while the controller is silent",
+         [](Rig& rig) {
+             rig.clock.advance(std::chrono::seconds(4));
+             ASSERT_EQ(rig.view.panels[1], texts::kNoReply);
+             rig.logic->sendButtonClicked();
+         },
+         texts::kSendStopped, note},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.adapter = ftdi;
+        rig.view.com = 3;
+        rig.openPort();
+        ASSERT_TRUE(rig.load(patternBytes(32)));
+        rig.startTransfer();
+        c.end(rig);
+        EXPECT_EQ(rig.view.panels[1], c.outcome);
+        EXPECT_EQ(rig.view.hints[1], c.hint);
+        ASSERT_TRUE(rig.load(patternBytes(64)));
+        EXPECT_EQ(rig.view.panels[1], texts::kFileRead);
+        EXPECT_EQ(rig.view.hints[1], "");
     }
 }
 
