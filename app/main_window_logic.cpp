@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/error_text.h"
+#include "app/line_trace.h"
 #include "app/notice_texts.h"
 #include "app/start_address.h"
 #include "app/texts.h"
@@ -151,6 +152,10 @@ void MainWindowLogic::openPort() {
     const int baud = kSpeeds[std::size_t(item)];
     port_ = openPort_(view_.comNumber(), baud);
     baud_ = baud;
+    if (trace_) {
+        const std::string device = describePort_ ? describePort_(view_.comNumber()).device : std::string();
+        trace_->setPort("COM" + std::to_string(view_.comNumber()) + (device.empty() ? "" : " (" + device + ")"));
+    }
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
     port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
@@ -160,6 +165,11 @@ void MainWindowLogic::openPort() {
     signalStatus(false);
     enableSendButton();
     keepSettings();
+}
+
+void MainWindowLogic::traceTo(TraceWriter* trace) {
+    trace_ = trace;
+    session_.traceTo(trace);
 }
 
 void MainWindowLogic::closePort() {

@@ -239,8 +239,8 @@ TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
     const char* language = std::getenv("TIRN_EXPECT_LANGUAGE");
     if (!language) GTEST_SKIP() << "TIRN_EXPECT_LANGUAGE is not set";
     const bool russian = std::string(language) == "ru";
-    const std::string usage = russian ? "\nИспользование: tirn [--screenshot ФАЙЛ.png] [ФАЙЛ]\n"
-                                      : "\nUsage: tirn [--screenshot FILE.png] [FILE]\n";
+    const std::string usage = russian ? "\nИспользование: tirn [--trace ЖУРНАЛ] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n"
+                                      : "\nUsage: tirn [--trace TRACE] [--screenshot FILE.png] [FILE]\n";
     const struct {
         std::vector<std::string> args;
         DWORD code;
