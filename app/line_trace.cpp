@@ -71,7 +71,8 @@ std::string describeSent(std::span<const std::uint8_t> bytes, int offset) {
     if (bytes.size() != kFrameSize || bytes[0] != kFrameMarker) return std::to_string(bytes.size()) + " bytes";
     const std::string sequence = "sequence " + hex2(bytes[kSequenceAt]);
     const std::uint8_t number = bytes[kNumberAt];
-    if (number != 0) return "data frame " + std::to_string(number) + " at offset " + offsetText(offset) + ", " + sequence;  // i18n: keep
+    if (number != 0)
+        return "data frame " + std::to_string(number) + " at offset " + offsetText(offset) + ", " + sequence;  // i18n: keep
     // The first service frame's sequence byte is its checksum; it numbers the transfer.
     if (offset == 0) {
         const std::string name = nameIn(bytes);
@@ -127,8 +128,8 @@ void TraceWriter::ended(TimePoint at, const TransferEnd& end) {
         if (!end.lineError->reason().empty()) text += ": " + end.lineError->reason();
         text += ")";
     }
-    text += ": " + std::to_string(end.position) + " of " + std::to_string(dataSize_) + " bytes acknowledged, " + std::to_string(end.checksumErrors) +  // i18n: keep
-            " checksum errors";  // i18n: keep
+    text += ": " + std::to_string(end.position) + " of " + std::to_string(dataSize_) + " bytes acknowledged, ";  // i18n: keep
+    text += std::to_string(end.checksumErrors) + " checksum errors";  // i18n: keep
     event(at, "end  ", text);
     running_ = false;
 }
