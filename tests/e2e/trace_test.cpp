@@ -144,8 +144,10 @@ TEST(Trace, AnUnexpectedByteIsTheLastRead) {
     ASSERT_GE(t.events.size(), 2u);
     const Event& read = t.events[t.events.size() - 2];
     EXPECT_EQ(read.direction, "<TIRN");
-    EXPECT_EQ(read.bytes, Bytes{0xF8});
-    EXPECT_EQ(read.what, "other");
+    // The ENQ that the simulator sends after it may come in the same read.
+    ASSERT_FALSE(read.bytes.empty());
+    EXPECT_EQ(read.bytes[0], 0xF8);
+    EXPECT_TRUE(read.what == "other" || read.what == "other, ENQ") << read.what;
     EXPECT_EQ(t.events.back().what.rfind("unexpected reply: 0 of 768 bytes acknowledged", 0), 0u) << t.events.back().what;
     sim.proc.signal(SIGKILL);
 }
