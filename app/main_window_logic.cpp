@@ -4,6 +4,7 @@
 
 #include "app/adapter_note.h"
 #include "app/error_text.h"
+#include "app/line_trace.h"
 #include "app/notice_texts.h"
 #include "app/start_address.h"
 #include "app/texts.h"
@@ -167,6 +168,10 @@ void MainWindowLogic::openPort() {
     baud_ = baud;
     comNumber_ = comNumber;
     latency_ = port_->latency();
+    if (trace_) {
+        const std::string device = describePort_ ? describePort_(comNumber).device : std::string();
+        trace_->setPort("COM" + std::to_string(comNumber) + (device.empty() ? "" : " (" + device + ")"));
+    }
     // Deliveries run only once this handler has returned to the event loop,
     // so none can miss the handler.
     port_->onReceive([this](std::span<const std::uint8_t> bytes) { received(bytes); });
@@ -176,6 +181,11 @@ void MainWindowLogic::openPort() {
     signalStatus(false);
     enableSendButton();
     keepSettings();
+}
+
+void MainWindowLogic::traceTo(TraceWriter* trace) {
+    trace_ = trace;
+    session_.traceTo(trace);
 }
 
 void MainWindowLogic::closePort() {

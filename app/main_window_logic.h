@@ -70,6 +70,10 @@ public:
     // There is no place to keep them: the initial window, and that said.
     void rememberNothing(Say say);
 
+    // Every transfer from the next on is traced there, with the port it goes
+    // over; nothing for none. trace outlives the logic or the next call.
+    void traceTo(TraceWriter* trace);
+
     // Colours the status bar green, or red for an error, for 5 s from now.
     void signalStatus(bool isError);
 
@@ -150,6 +154,7 @@ private:
     TransferPresenter presenter_{view_, catalogue_};
     SessionFace sessionFace_{*this};
     TransferSession session_;
+    TraceWriter* trace_ = nullptr;
 };
 
 }  // namespace tirn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/line_trace.h"
 #include "app/transfer_plan.h"
 
 namespace tirn {
@@ -41,12 +42,14 @@ void TransferSession::start(const LoadedImage& image, std::string_view shortName
     busyAt_ = now + kBusyLineNotice;
     busyTold_ = false;
     lastProgress_ = now;
+    if (trace_) trace_->started(now, shortName, dataSize_, startPage, baud);
     setWake();
 }
 
 void TransferSession::received(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     readAt_ = clock_.now();
+    if (trace_) trace_->received(readAt_, bytes);
     if (waitingForQuiet_) {
         // What the line brings now answers an earlier transfer: the quiet starts again.
         quietAt_ = clock_.now() + quietTime_;
@@ -92,7 +95,9 @@ void TransferSession::follow(Reaction r) {
         if (r.outSize > 0) {
             try {
                 line_.write(r.toWrite());
-                if (r.outSize == protocol::kFrameSize) meter_.frameWritten(readAt_, clock_.now());
+                const auto written = clock_.now();
+                if (r.outSize == protocol::kFrameSize) meter_.frameWritten(readAt_, written);
+                if (trace_) trace_->sent(written, r.toWrite(), engine_.position());
             } catch (const SerialError& e) {
                 refused = e;
                 r.outcome = engine_.stop(TransferOutcome::LinkFailed).outcome;
@@ -114,8 +119,10 @@ void TransferSession::finish(TransferOutcome outcome, std::optional<SerialError>
                              std::optional<UnexpectedReply> unexpected) {
     const bool beforeSyncBurst = std::exchange(waitingForQuiet_, false);
     setWake();
-    events_.finished(TransferEnd{outcome, position(), checksumErrors(), std::move(lineError), unexpected,
-                                 beforeSyncBurst});
+    const TransferEnd end{outcome, position(), checksumErrors(), std::move(lineError), unexpected, beforeSyncBurst};
+    // Before the face hears of it: the trace is whole once the outcome is told.
+    if (trace_) trace_->ended(clock_.now(), end);
+    events_.finished(end);
 }
 
 void TransferSession::setWake() {

@@ -18,6 +18,8 @@
 
 namespace tirn {
 
+class TraceWriter;
+
 // Where a session's bytes go: the face's open line.
 class TransferLine {
 public:
@@ -113,6 +115,9 @@ public:
     const Transfer& engine() const { return engine_; }
     // Each frame's wait for the reply that let the next one go, since start().
     const LineMeter& lineMeter() const { return meter_; }
+    // Every transfer from the next start() on is traced there, as it happens;
+    // nothing for none. trace outlives the session or the next call.
+    void traceTo(TraceWriter* trace) { trace_ = trace; }
 
 private:
     void follow(Reaction r);
@@ -137,6 +142,7 @@ private:
     std::optional<TransferClock::TimePoint> wake_;  // as asked of the clock
     LineMeter meter_;
     TransferClock::TimePoint readAt_{};  // when the last read came
+    TraceWriter* trace_ = nullptr;
 };
 
 }  // namespace tirn

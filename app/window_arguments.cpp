@@ -43,6 +43,9 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
         } else if (arg == "--screenshot") {
             if (++it == optionsEnd) return refuse(c.text("--screenshot needs the name of a picture file"));
             result.screenshot = *it;
+        } else if (arg == "--trace") {
+            if (++it == optionsEnd) return refuse(c.text("--trace needs the name of a file to write the trace to"));
+            result.trace = *it;
         } else {
             return refuse(c.format("unknown option {option}", {{"option", arg}}));
         }
@@ -52,9 +55,17 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
     return result;
 }
 
+OpenTrace openWindowTrace(WindowArguments& args, std::string program, const i18n::Catalogue& c,
+                          std::function<void(const std::string& line)> say) {
+    if (args.action != WindowArguments::Action::ShowWindow || !args.trace) return {};
+    OpenTrace trace = openTrace(*args.trace, args.file, std::move(program), c, std::move(say));
+    if (!trace.file) args = answer(WindowArguments::Action::Refuse, trace.refusal);
+    return trace;
+}
+
 std::string windowUsageLine(const i18n::Catalogue& c, WindowOptions offered) {
-    return offered.demo ? c.text("Usage: tirn [--demo [--keep]] [--screenshot FILE.png] [FILE]")
-                        : c.text("Usage: tirn [--screenshot FILE.png] [FILE]");
+    return offered.demo ? c.text("Usage: tirn [--demo [--keep]] [--trace TRACE] [--screenshot FILE.png] [FILE]")
+                        : c.text("Usage: tirn [--trace TRACE] [--screenshot FILE.png] [FILE]");
 }
 
 std::string windowHelp(const i18n::Catalogue& c, WindowOptions offered) {
@@ -72,6 +83,8 @@ std::string windowHelp(const i18n::Catalogue& c, WindowOptions offered) {
             "  --keep             with --demo: keep that folder, with what the simulator\n"
             "                     received, and say where it is\n");
     help += c.text(
+        "  --trace TRACE      write to TRACE what each transfer sends and receives, one\n"
+        "                     line a write or a read, to send along with a question\n"
         "  --screenshot FILE  save a picture of the window and end\n"
         "  -h, --help         this text\n"
         "      --version      the program's version\n");

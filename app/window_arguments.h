@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/i18n.h"
+#include "app/trace_file.h"
 
 namespace tirn {
 
@@ -17,6 +18,7 @@ struct WindowArguments {
     bool demo = false;
     bool keep = false;       // with demo: the demo's folder stays when the window closes
     std::string screenshot;  // save a picture of the window here and end; empty: none
+    std::optional<std::string> trace;  // write a trace of the line's every transfer here
     std::string complaint;   // why the command line is refused, in the catalogue's language
 };
 
@@ -29,6 +31,12 @@ struct WindowOptions {
 // args: the command line without the program's name.
 WindowArguments parseWindowArguments(const std::vector<std::string>& args, WindowOptions offered,
                                      const i18n::Catalogue& catalogue);
+
+// Opens the trace args name before the window shows, for program ("tirn
+// 1.0"); one that cannot be opened turns args into a refusal, told as the
+// command line's. say tells a failure to write it later.
+OpenTrace openWindowTrace(WindowArguments& args, std::string program, const i18n::Catalogue& catalogue,
+                          std::function<void(const std::string& line)> say);
 
 // The first line of the help, which a refusal repeats under its complaint.
 std::string windowUsageLine(const i18n::Catalogue& catalogue, WindowOptions offered);

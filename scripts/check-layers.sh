@@ -12,7 +12,7 @@ declare -A allowed=(
   [protocol]="protocol"
   [transfer]="transfer protocol"
   [image]="image protocol win32"
-  [app]="app transfer image protocol serial runtime"
+  [app]="app transfer image protocol serial runtime win32"
   # The command-line tools stand on the window's rules and below, never on a face.
   [tools]="tools app transfer image protocol serial runtime win32"
 )

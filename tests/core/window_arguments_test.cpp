@@ -1,7 +1,11 @@
 // The window program's command line, as both faces read it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "app/window_arguments.h"
+#include "testkit/tempfile.h"
 
 namespace tirn::test {
 namespace {
@@ -21,6 +25,7 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         std::string screenshot = "";
         bool demo = false;
         bool keep = false;
+        std::optional<std::string> trace = std::nullopt;
     };
     const Case cases[] = {
         {{}, Action::ShowWindow},
@@ -30,6 +35,7 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         {{"game.rom", "--screenshot", "w.png"}, Action::ShowWindow, "game.rom", "w.png"},
         {{"--keep", "--demo"}, Action::ShowWindow, std::nullopt, "", true, true},
         {{"--demo", "game.rom", "--keep"}, Action::ShowWindow, "game.rom", "", true, true},
+        {{"--trace", "t.txt", "game.rom"}, Action::ShowWindow, "game.rom", "", false, false, "t.txt"},
         // After "--" a name that looks like an option is a file; a lone "-" is one anyway.
         {{"--", "-x.rom"}, Action::ShowWindow, "-x.rom"},
         {{"-"}, Action::ShowWindow, "-"},
@@ -44,6 +50,8 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         {{"-d"}, Action::Refuse},
         {{"--screenshot"}, Action::Refuse},
         {{"--screenshot", "--", "w.png"}, Action::Refuse},
+        {{"game.rom", "--trace"}, Action::Refuse},
+        {{"--trace", "--", "t.txt"}, Action::Refuse},
         // There is nothing to keep without the demo.
         {{"--keep"}, Action::Refuse},
         {{"--keep", "game.rom"}, Action::Refuse},
@@ -61,7 +69,40 @@ TEST(WindowArguments, FileOptionsAndRefusals) {
         EXPECT_EQ(parsed.screenshot, c.screenshot) << line;
         EXPECT_EQ(parsed.demo, c.demo) << line;
         EXPECT_EQ(parsed.keep, c.keep) << line;
+        EXPECT_EQ(parsed.trace, c.trace) << line;
     }
+}
+
+// The trace is opened before the window shows; one that cannot be is refused
+// as the command line is, and help or a refusal opens none.
+TEST(WindowArguments, TheTraceOpensBeforeTheWindowShows) {
+    TempDir dir;
+    const std::string game = dir.write("game.rom", std::vector<std::uint8_t>(10, 1));
+    const std::string trace = dir.path() + "/t.txt";
+    const struct {
+        std::vector<std::string> args;
+        Action action;
+        std::string complaint;
+        bool opened;
+    } cases[] = {
+        {{"--trace", trace, game}, Action::ShowWindow, "", true},
+        {{"--trace", trace, "--help"}, Action::Help, "", false},
+        {{"--trace", trace, "a.rom", "b.rom"}, Action::Refuse, "one file at a time: a.rom and b.rom", false},
+        {{"--trace", game, game}, Action::Refuse,
+         "--trace " + game + " names the file to send; give the trace a name of its own", false},
+        {{"--trace", dir.path(), game}, Action::Refuse, "cannot write the trace to " + dir.path() + ": ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::remove(trace.c_str());
+        WindowArguments args = parseWindowArguments(c.args, {}, english());
+        const OpenTrace opened = openWindowTrace(args, "tirn", english(), [](const std::string&) {});
+        EXPECT_EQ(args.action, c.action);
+        EXPECT_EQ(args.complaint.substr(0, c.complaint.size()), c.complaint);
+        EXPECT_EQ(bool(opened.writer), c.opened);
+        EXPECT_EQ(std::filesystem::exists(trace), c.opened);
+    }
+    EXPECT_EQ(readFile(game), std::vector<std::uint8_t>(10, 1));
 }
 
 // The Windows build has no simulator to start.

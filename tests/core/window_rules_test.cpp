@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/line_trace.h"
 #include "app/notice_texts.h"
 #include "app/texts.h"
 #include "app/window_design.h"
@@ -108,6 +109,30 @@ TEST(PortControls, ClosingMidTransferKeepsTheTransfer) {
     EXPECT_FALSE(rig.view.enabled[Button::Send]);
     EXPECT_EQ(rig.view.captions[Button::Send], texts::kStop);
     EXPECT_EQ(rig.state(), Transfer::State::AwaitEnqForService);
+}
+
+// Each transfer's trace names the port it goes over, as it was opened.
+TEST(PortControls, TheTraceNamesThePortOfEachTransfer) {
+    Rig rig;
+    std::vector<std::string> lines;
+    TraceWriter trace("tirn", [&](std::string_view line) { lines.emplace_back(line); });
+    rig.logic->traceTo(&trace);
+    rig.view.com = 3;
+    rig.openPort();
+    ASSERT_TRUE(rig.load(std::vector<std::uint8_t>(10, 1)));
+    rig.startTransfer();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("== tirn, transfer 1: file.rom, 256 bytes to page ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(", over COM3 at "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("sync burst"), std::string::npos) << lines[1];
+    rig.logic->sendButtonClicked();  // stop
+    rig.logic->portButtonClicked();  // close
+    rig.view.com = 4;
+    rig.openPort();
+    rig.startTransfer();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[lines.size() - 2].find("transfer 2: file.rom, 256 bytes to page "), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find(", over COM4 at "), std::string::npos) << lines[lines.size() - 2];
 }
 
 TEST(PortControls, FailedOpeningChangesNothing) {

@@ -49,7 +49,7 @@ TEST(WindowProgram, RefusesASecondFileOrAnUnknownOptionBeforeAnyWindow) {
         // Without a display a window would have ended in 1.
         Process p(argv, kNoDisplay);
         EXPECT_EQ(p.wait(20s), 2) << args.back() << p.err();
-        EXPECT_TRUE(p.err().ends_with("\nИспользование: tirn [--demo [--keep]] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n")) << p.err();
+        EXPECT_TRUE(p.err().ends_with("\nИспользование: tirn [--demo [--keep]] [--trace ЖУРНАЛ] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n")) << p.err();
         EXPECT_EQ(p.out(), "");
     }
 }
@@ -179,12 +179,14 @@ TEST(WindowProgram, AnswersWithoutAWindowInTheUsersLanguage) {
         int status;
         const char *russian, *english;  // in what it says
     } runs[] = {
-        {{"--help"}, 0, "Использование: tirn [--demo [--keep]] [--screenshot ФАЙЛ.png] [ФАЙЛ]\nОкно, которое отправляет",
-         "Usage: tirn [--demo [--keep]] [--screenshot FILE.png] [FILE]\nThe window that sends"},
+        {{"--help"}, 0, "Использование: tirn [--demo [--keep]] [--trace ЖУРНАЛ] [--screenshot ФАЙЛ.png] [ФАЙЛ]\nОкно, которое отправляет",
+         "Usage: tirn [--demo [--keep]] [--trace TRACE] [--screenshot FILE.png] [FILE]\nThe window that sends"},
         {{"--help"}, 0, "загружается так же, как «Открыть файл» загружает", "is loaded as \"Open file\" loads"},
         {{"a.rom", "b.rom"}, 2, "tirn: только один файл за раз, а даны два: a.rom и b.rom\nИспользование: tirn",
          "tirn: one file at a time: a.rom and b.rom\nUsage: tirn"},
         {{"--bogus"}, 2, "tirn: неизвестный ключ --bogus\n", "tirn: unknown option --bogus\n"},
+        // A trace that cannot be written, before anything else is done.
+        {{"--trace", "/"}, 2, "tirn: не удалось записать журнал обмена в /: ", "tirn: cannot write the trace to /: "},
         {{}, 1, "tirn: нет дисплея", "tirn: no display"},
     };
     for (const auto& language : languages) {

@@ -239,18 +239,22 @@ TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
     const char* language = std::getenv("TIRN_EXPECT_LANGUAGE");
     if (!language) GTEST_SKIP() << "TIRN_EXPECT_LANGUAGE is not set";
     const bool russian = std::string(language) == "ru";
-    const std::string usage = russian ? "\nИспользование: tirn [--screenshot ФАЙЛ.png] [ФАЙЛ]\n"
-                                      : "\nUsage: tirn [--screenshot FILE.png] [FILE]\n";
+    const std::string usage = russian ? "\nИспользование: tirn [--trace ЖУРНАЛ] [--screenshot ФАЙЛ.png] [ФАЙЛ]\n"
+                                      : "\nUsage: tirn [--trace TRACE] [--screenshot FILE.png] [FILE]\n";
     const struct {
         std::vector<std::string> args;
         DWORD code;
         bool onError;
         std::string ends;
+        std::string starts = "";
     } cases[] = {
         {{"a.rom", "b.rom"}, 2, true, usage},
         {{"--bogus"}, 2, true, (russian ? "tirn: неизвестный ключ --bogus" : "tirn: unknown option --bogus") + usage},
         // The simulator is Linux's: no demo here.
         {{"--demo"}, 2, true, usage},
+        // A trace that cannot be written: a folder.
+        {{"--trace", "Z:\\tmp"}, 2, true, usage,
+         russian ? "tirn: не удалось записать журнал обмена в Z:\\tmp: " : "tirn: cannot write the trace to Z:\\tmp: "},
         {{"--version"}, 0, false, "tirn " TIRN_VERSION "\n"},
         {{"--help"}, 0, false, russian ? "      --version      версия программы\n" : "      --version      the program's version\n"},
     };
@@ -261,6 +265,7 @@ TEST(Program, AnswersOnTheConsoleWhatNeedsNoWindow) {
         EXPECT_EQ(tirn.exitCode(), std::optional<DWORD>(c.code));
         const std::string out = Program::drain(tirn.out), err = Program::drain(tirn.err);
         EXPECT_TRUE((c.onError ? err : out).ends_with(c.ends)) << "out: " << out << "err: " << err;
+        EXPECT_TRUE((c.onError ? err : out).starts_with(c.starts)) << "out: " << out << "err: " << err;
         EXPECT_EQ(c.onError ? out : err, "");
     }
 }

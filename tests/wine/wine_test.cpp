@@ -255,6 +255,35 @@ TEST_F(WineSend, ChecksumErrorsAreResent) {
     EXPECT_EQ(readFile(image), padded(content));
 }
 
+// The trace under a Windows path: written as it goes, with the outcome last;
+// one that cannot be written, or the file to send, is refused before the port opens.
+TEST_F(WineSend, TraceOfTheLine) {
+    const std::string file = dir.write("f.rom", patternBytes(600));
+    const std::string trace = dir.path() + "/trace.txt";
+    Sim sim({"--once", "--checksum-errors", "0.2", "--seed", "3"});
+    Wine::get().plug(1, sim.device);
+    const auto r = send({"-p", "1", "--trace", windowsPath(trace), windowsPath(file)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto s = sim.summary();
+    std::ifstream in(trace, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.rfind("== tirn-send ", 0), 0u) << text;
+    EXPECT_TRUE(contains(text, ": f.rom, 768 bytes to page 0x01, over COM1")) << text;
+    EXPECT_TRUE(contains(text, "  PC>    55 55 55  sync burst\n")) << text;
+    EXPECT_TRUE(contains(text, "  <TIRN  F4")) << text;
+    EXPECT_TRUE(contains(text, "  end    sent: 768 of 768 bytes acknowledged, " + s.at("checksum-errors") +
+                                   " checksum errors\n"))
+        << text;
+    EXPECT_FALSE(contains(text, "\r")) << "the same bytes as on Linux";
+
+    for (const std::string& bad : {windowsPath(dir.path()), windowsPath(file)}) {
+        const auto refused = send({"-p", "12", "--trace", bad, windowsPath(file)});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_TRUE(contains(refused.err, "tirn-send: ") && contains(refused.err, "журнал")) << refused.err;
+    }
+    EXPECT_EQ(readFile(file), patternBytes(600));
+}
+
 TEST_F(WineSend, ControllerFailures) {
     const std::string file = windowsPath(dir.write("f.rom", patternBytes(4096)));
     struct Case {

@@ -4,6 +4,7 @@
 
 #include "app/i18n.h"
 #include "app/language.h"
+#include "app/trace_file.h"
 #include "tools/send/console.h"
 #include "tools/send/file_watch.h"
 #include "tools/send/sender.h"
@@ -29,8 +30,19 @@ int run(std::vector<std::string> args) {
     const i18n::Catalogue catalogue(language);
     Options options;
     if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
+    // Before anything is sent: a trace that cannot be written is a mistake of the command line.
+    OpenTrace trace;
+    if (options.trace) {
+        trace = openTrace(*options.trace, options.file, "tirn-send " TIRN_VERSION, catalogue, [](const std::string& line) {
+            console::print(stderr, "tirn-send: " + line + "\n");  // i18n: keep
+        });
+        if (!trace.file) {
+            console::print(stderr, "tirn-send: " + trace.refusal + "\n");  // i18n: keep
+            return kUsage;
+        }
+    }
     console::catchInterrupts(onInterrupt);
-    Link link(options, catalogue);
+    Link link(options, catalogue, trace.writer.get());
     return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link, catalogue);
 }
 

@@ -33,6 +33,8 @@ const char* const kHelpParts[] = {
     "  -q, --quiet        no progress bar and no outcome line\n"
     "  -w, --watch        after each transfer, wait until FILE has changed and send\n"
     "                     it again, over the same open port, until interrupted\n"
+    "      --trace TRACE  write to TRACE what each transfer sends and receives, one\n"
+    "                     line a write or a read, to send along with a question\n"
     "      --list-ports   the COM numbers this system has now, and their devices\n"
     "  -h, --help         this text\n"
     "      --version      the program's version\n",
@@ -80,7 +82,7 @@ const option kLongOptions[] = {
     {"timeout", required_argument, nullptr, 't'}, {"quiet", no_argument, nullptr, 'q'},
     {"watch", no_argument, nullptr, 'w'},         {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},       {"list-ports", no_argument, nullptr, 'L'},
-    {nullptr, 0, nullptr, 0}};
+    {"trace", required_argument, nullptr, 'T'},   {nullptr, 0, nullptr, 0}};
 
 // What getopt refused, said in the user's language: it would say it in the C
 // library's. refused is the option's character, 0 for a long option it does
@@ -179,6 +181,14 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
                 complain(c.text("the time-out is a number of seconds above 0 and up to 86400"));
                 return kUsage;
             }
+            break;
+        case 'T':
+            // An empty value is a script's unset variable, not "no trace".
+            if (!*optarg) {
+                complain(c.text("--trace needs the name of a file to write the trace to"));
+                return kUsage;
+            }
+            o.trace = optarg;
             break;
         case 'q': o.quiet = true; break;
         case 'w': o.watch = true; break;

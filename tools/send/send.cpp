@@ -97,6 +97,7 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         LineWriter writer(line);
         WakeTime clock;
         TransferSession session(writer, progress, clock);
+        session.traceTo(link.trace());
         const std::optional<TransferSession::Seconds> patience =
             o.timeout > 0 ? std::optional(TransferSession::Seconds(o.timeout)) : std::nullopt;
         progress.started(loaded.image.dataSize());

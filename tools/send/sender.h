@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/i18n.h"
+#include "app/line_trace.h"
 #include "app/speeds.h"
 #include "serial/port_directory.h"
 #include "serial/serial_line.h"
@@ -34,6 +35,7 @@ struct Options {
     double timeout = 0;  // seconds without an acknowledged frame; 0: none
     bool quiet = false;
     bool watch = false;
+    std::optional<std::string> trace;  // where each transfer's trace of the line goes
     std::string file;
 };
 
@@ -47,10 +49,11 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
 SystemRoots portRoots(const i18n::Catalogue& catalogue);
 
 // The serial line of the run: opened for the first transfer and held, with
-// its exclusive use, for every later one.
+// its exclusive use, for every later one; and the trace of what goes over it.
 class Link {
 public:
-    Link(const Options& o, const i18n::Catalogue& catalogue) : options_(o), ports_(portRoots(catalogue)) {}
+    Link(const Options& o, const i18n::Catalogue& catalogue, TraceWriter* trace = nullptr)
+        : options_(o), ports_(portRoots(catalogue)), trace_(trace) {}
     ~Link() { gLine = nullptr; }  // before the line goes
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -70,16 +73,22 @@ public:
             line_.emplace(options_.device, baud, &ports_);
         gLine = &*line_;
         fresh_ = true;
+        // The port as the user named it, with the device a COM number opens.
+        const SerialLine& l = *line_;
+        if (trace_) trace_->setPort(l.name() == l.path() ? l.name() : l.name() + " (" + l.path() + ")");
         return *line_;
     }
     // Whether the line was opened since this was last asked: what opening
     // found is told once per opening.
     bool takeFresh() { return std::exchange(fresh_, false); }
+    // Nothing when no trace was asked for.
+    TraceWriter* trace() const { return trace_; }
 
 private:
     const Options& options_;
     const PortDirectory ports_;
     std::optional<SerialLine> line_;
+    TraceWriter* trace_;
     bool fresh_ = false;
 };
 

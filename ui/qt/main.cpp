@@ -228,7 +228,9 @@ void leaveASilentBus(const tirn::i18n::Catalogue& catalogue) {
 
 int main(int argc, char* argv[]) {
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
-    const tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered, catalogue);
+    tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered, catalogue);
+    // Before the window shows: nothing is sent until it does.
+    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, say);
     if (const auto status = answerWithoutWindow(args, catalogue)) return *status;
     leaveASilentBus(catalogue);
     // Qt would take its own options (-reverse, -style...) from anywhere on the
@@ -264,6 +266,7 @@ int main(int argc, char* argv[]) {
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::ui::AboutBox aboutBox(catalogue);
     mainWindow.setAboutBox(aboutBox);
+    mainWindow.logic().traceTo(trace.writer.get());
     if (settings)
         mainWindow.logic().rememberIn(*settings, say);
     else

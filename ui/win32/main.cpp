@@ -93,7 +93,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // The system's dialogs already speak the user's language; the program's own texts follow it.
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
-    const tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {}, catalogue);
+    tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {}, catalogue);
+    // Before the window shows: nothing is sent until it does.
+    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, note);
     switch (args.action) {
     case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp(catalogue, {})); return 0;
     case tirn::WindowArguments::Action::Version: tell(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
@@ -114,6 +116,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     tirn::win32ui::MessageWindow messages;
     messages.serve(dispatcher);
     mainWindow.attach(aboutBox, messages);
+    mainWindow.logic().traceTo(trace.writer.get());
     mainWindow.logic().rememberIn(settings, note);
     mainWindow.onClosed = [] { PostQuitMessage(0); };
     ShowWindow(mainWindow.hwnd(), args.screenshot.empty() ? showCommand : SW_SHOWNOACTIVATE);
