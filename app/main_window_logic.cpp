@@ -178,6 +178,7 @@ void MainWindowLogic::openPort() {
     port_->onError([this](const SerialError& error) { portFailed(error); });
     view_.setStatusText(StatusPanel::Port, tr(texts::kPortOpened));
     view_.setCaption(Button::Port, tr(texts::kClose));
+    view_.comNumberHintChanged();
     signalStatus(false);
     enableSendButton();
     keepSettings();
@@ -191,6 +192,7 @@ void MainWindowLogic::traceTo(TraceWriter* trace) {
 void MainWindowLogic::closePort() {
     port_.reset();
     latency_.reset();
+    view_.comNumberHintChanged();
     view_.setStatusText(StatusPanel::Port, tr(texts::kPortClosed));
     view_.setCaption(Button::Port, tr(texts::kOpen));
     view_.setEnabled(Button::Send, false);

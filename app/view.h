@@ -55,6 +55,9 @@ public:
     // Where the open dialog starts next; nothing from a face without one.
     virtual std::optional<DialogStart> dialogStart() const { return std::nullopt; }
     virtual void setDialogStart(const DialogStart& /*start*/) {}
+    // MainWindowLogic::comNumberHint has changed for the number shown (a port
+    // opened or closed): what a screen reader hears of the box follows it.
+    virtual void comNumberHintChanged() {}
 
     // --- what a transfer shows beyond the controls ---
     virtual void setWindowTitle(const std::string& /*title*/) {}

@@ -2,7 +2,9 @@
 // the About box, driven through either face's real controls.
 #include <gtest/gtest.h>
 
+#include "app/adapter_note.h"
 #include "serial/serial_error.h"
+#include "testkit/controller_port.h"
 #include "testkit/face_driver.h"
 #include "testkit/fakes.h"
 
@@ -80,6 +82,35 @@ TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {
     face->clickArrow(true);
     EXPECT_EQ(face->text(Control::ComNumberEdit), "2");
     EXPECT_EQ(face->hint(Control::ComNumberEdit), "Номер СОМ-порта\nнет устройства");
+}
+
+// A screen reader hears the hint as the box's description, for the number
+// shown and the port open, without the mouse resting on the box.
+TEST(ComNumberHint, IsWhatAScreenReaderHearsAsItChanges) {
+    auto face = makeFace();
+    face->describePort = [](int n) {
+        PortInfo p;
+        p.comNumber = n;
+        if (n == 1) p.device = "COM1-device";
+        return p;
+    };
+    const AdapterLatency ftdi{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
+    face->openPort = [&](int, int) {
+        auto port = std::make_unique<ControllerPort>(face->dispatcher(), &face->port);
+        port->adapter = ftdi;
+        return port;
+    };
+    const std::string one = std::string(texts::kComNumberHint) + "\nCOM1-device";
+    face->clickArrow(true);
+    EXPECT_EQ(face->description(Control::ComNumberEdit), "Номер СОМ-порта\nнет устройства");
+    face->clickArrow(false);
+    EXPECT_EQ(face->description(Control::ComNumberEdit), one);
+    face->click(Control::PortButton);
+    std::string note;
+    for (const std::string& line : texts::slowAdapterNote(face->catalogue, "COM1", ftdi)) note += "\n" + line;
+    EXPECT_EQ(face->description(Control::ComNumberEdit), one + note);
+    face->click(Control::PortButton);
+    EXPECT_EQ(face->description(Control::ComNumberEdit), one);
 }
 
 // The rules themselves are the core's; here, that each way of changing the text reaches them.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     void write(std::span<const std::uint8_t> bytes) override;
     void onReceive(ReceiveHandler h) override { onReceive_ = std::move(h); }
     void onError(ErrorHandler h) override { onError_ = std::move(h); }
+    std::optional<AdapterLatency> latency() const override { return adapter; }
 
     void reply(std::uint8_t byte);
     // The receiver ends with a failure; the handler may close the port.
@@ -32,6 +34,7 @@ public:
         handler(SerialError(step, "COM1"));
     }
 
+    std::optional<AdapterLatency> adapter;  // what opening found
     int framesToAnswer = 1 << 30;  // after these the controller falls silent
     // Posted after the ACK to the frame-th frame (from 1), before the ENQ: it
     // runs while the window's events run after that ACK.

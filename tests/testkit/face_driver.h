@@ -83,6 +83,8 @@ public:
     virtual std::string accessibleName(Control c) const = 0;
     // The hint as it is shown when the mouse rests on the control.
     virtual std::string hint(Control c) const = 0;
+    // What a screen reader reads for a control beside its name.
+    virtual std::string description(Control c) const = 0;
     virtual bool enabled(Control c) const = 0;
     // Where the control is, in its design parent's client area.
     virtual design::Place place(Control c) const = 0;

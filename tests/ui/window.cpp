@@ -287,6 +287,11 @@ std::string Window::panelHint(StatusPanel p) const {
     return label->toolTip().toStdString();
 }
 
+std::string Window::description(Control c) const {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(get(c));
+    return a ? a->text(QAccessible::Description).toStdString() : "";
+}
+
 std::string Window::panelDescription(StatusPanel p) const {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(mainWindow.statusPanel(p));
     return a ? a->text(QAccessible::Description).toStdString() : "";

@@ -116,6 +116,7 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
                                                std::move(describePort));
     connect(transferTimer_.timer, &QTimer::timeout, this, [this] { logic_->transferTimeReached(); });
     connectActions();
+    comNumberHintChanged();
 }
 
 // A text of the design in the catalogue's language.
@@ -123,9 +124,14 @@ QString MainWindow::translated(const char* text) const { return QString::fromUtf
 
 // The COM number's hint says which device the number opens at the moment it is shown.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == comNumberEdit_ && event->type() == QEvent::ToolTip && logic_)
-        comNumberEdit_->setToolTip(q(logic_->comNumberHint(comUpDown_->position())));
+    if (watched == comNumberEdit_ && event->type() == QEvent::ToolTip) comNumberHintChanged();
     return QWidget::eventFilter(watched, event);
+}
+
+// A screen reader hears the tooltip as the box's description: it follows the
+// number shown and the port opened, not only the mouse.
+void MainWindow::comNumberHintChanged() {
+    if (logic_) comNumberEdit_->setToolTip(q(logic_->comNumberHint(comUpDown_->position())));
 }
 
 // The logic goes first: its port may still hand deliveries to the widgets.
@@ -308,8 +314,10 @@ void MainWindow::connectActions() {
     on(statusTimer_.timer, &QTimer::timeout, &MainWindowLogic::statusTimerElapsed);
     connect(static_cast<QPushButton*>(control(Control::AboutButton)), &QPushButton::clicked, this,
             &MainWindow::showAbout);
-    connect(comUpDown_, &UpDown::positionChanged, comNumberEdit_,
-            [this](int n) { comNumberEdit_->setText(QString::number(n)); });
+    connect(comUpDown_, &UpDown::positionChanged, comNumberEdit_, [this](int n) {
+        comNumberEdit_->setText(QString::number(n));
+        comNumberHintChanged();
+    });
 }
 
 void MainWindow::showAbout() {

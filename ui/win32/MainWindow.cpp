@@ -140,6 +140,7 @@ MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOp
     transferTimer_.window = hwnd_;
     logic_ = std::make_unique<MainWindowLogic>(catalogue_, *this, statusTimer_, transferTimer_, std::move(openPort),
                                                std::move(describePort));
+    comNumberHintChanged();
 }
 
 std::wstring MainWindow::translated(const char* text) const { return win32::widen(catalogue_.text(text)); }
@@ -485,6 +486,15 @@ void MainWindow::onCommand(int id, int code) {
         return logic_->startAddressChanged();
     }
     if (c == C::SpeedBox && code == CBN_EDITCHANGE && !speedDeleting_) completeSpeed();
+    if (c == C::ComNumberEdit && code == EN_CHANGE) comNumberHintChanged();
+}
+
+// What a screen reader hears of the COM number box follows the number shown
+// and the port opened; the tooltip asks for its text as it shows.
+void MainWindow::comNumberHintChanged() {
+    if (logic_)
+        setAccessibleDescription(control(C::ComNumberEdit), CHILDID_SELF,
+                                 win32::widen(logic_->comNumberHint(comNumber())));
 }
 
 // Typing the beginning of an item's text completes it to that item, the added

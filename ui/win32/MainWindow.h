@@ -79,6 +79,7 @@ public:
     void setSpeedIndex(int item) override;
     std::optional<DialogStart> dialogStart() const override;
     void setDialogStart(const DialogStart& start) override;
+    void comNumberHintChanged() override;
     void setWindowTitle(const std::string& title) override;
     void setStatusHint(StatusPanel panel, const std::string& hint) override;
     void setTaskbarProgress(TaskbarProgress state, double fraction) override;
