@@ -68,7 +68,7 @@ std::string portDescription(const i18n::Catalogue& catalogue, const PortInfo& po
 
 namespace detail {
 // A missing device found from a COM number, told where this system says which
-// device the number means: error_text_posix.cpp or error_text_win32.cpp.
+// device the number means: error_text_linux.cpp or error_text_win32.cpp.
 std::string missingDeviceText(const i18n::Catalogue& catalogue, const SerialError& error, ReadIn readIn,
                               const i18n::Value& device, const i18n::Value& reason);
 // How to set an FTDI adapter's latency timer to 1 ms on this system.

@@ -1,6 +1,6 @@
 #pragma once
 // Which catalogue speaks to the user: the rules over what the system says, and
-// the one place per platform that asks it (language_posix.cpp, language_win32.cpp).
+// the one place per platform that asks it (language_linux.cpp, language_win32.cpp).
 #include <functional>
 #include <string>
 #include <string_view>

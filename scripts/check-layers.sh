@@ -28,16 +28,16 @@ for layer in "${!allowed[@]}"; do
     fi
   done < <(grep -rnE '^\s*#\s*include\s+"[^"/]+/' "$layer" --include='*.h' --include='*.cpp' || true)
 
-  # A toolkit only in the faces; the operating system's own API only in a platform folder.
+  # A toolkit only in the faces; the operating system's own API only in a platform's files.
   while IFS= read -r hit; do
     echo "${hit%%:*}: $layer/ may not include a toolkit: ${hit#*:}"
     status=1
   done < <(grep -rnE '^\s*#\s*include\s*<(Q[A-Za-z]*|qt[^>]*)>' "$layer" --include='*.h' --include='*.cpp' || true)
   while IFS= read -r hit; do
-    echo "${hit%%:*}: the Windows API belongs in a win32/ platform folder: ${hit#*:}"
+    echo "${hit%%:*}: the Windows API belongs in a file named *_win32 or in a win32/ folder: ${hit#*:}"
     status=1
   done < <(grep -rniE '^\s*#\s*include\s*<windows\.h>' "$layer" --include='*.h' --include='*.cpp' |
-    grep -vE '/win32/|_win32\.cpp:' || true)
+    grep -vE '/win32/|_win32\.(cpp|h):' || true)
 done
 
 if ((status == 0)); then echo "layers: every include points down"; fi

@@ -22,7 +22,7 @@
 #include "pty.h"
 #include "testkit/queue_dispatcher.h"
 #include "serial/platform.h"
-#include "serial/posix/termios2.h"
+#include "serial/termios2_linux.h"
 #include "serial/serial_port.h"
 #include "testkit/tempfile.h"
 #include "testkit/terminal_settings.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/win32/ftdi_registry.h"
+#include "serial/ftdi_registry_win32.h"
 
 namespace tirn::test {
 namespace {

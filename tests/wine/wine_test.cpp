@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "serial/posix/standard_speed.h"
+#include "serial/standard_speed_linux.h"
 #include "testkit/hand_made_controller.h"
 #include "testkit/process.h"
 #include "testkit/sim.h"

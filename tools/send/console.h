@@ -1,5 +1,5 @@
 #pragma once
-// What tirn-send needs from the system it runs on: console_posix.cpp or
+// What tirn-send needs from the system it runs on: console_linux.cpp or
 // console_win32.cpp, chosen by the build.
 #include <cstdio>
 #include <memory>

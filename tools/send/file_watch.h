@@ -1,6 +1,6 @@
 #pragma once
 // Waiting for a file to be written anew. The system's side is in
-// file_watch_posix.cpp or file_watch_win32.cpp, chosen by the build; the rule
+// file_watch_linux.cpp or file_watch_win32.cpp, chosen by the build; the rule
 // for when a change has settled is in file_watch.cpp.
 #include <chrono>
 #include <memory>

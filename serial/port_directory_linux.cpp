@@ -18,7 +18,7 @@
 #include <map>
 
 #include "serial/platform.h"
-#include "serial/posix/terminals.h"
+#include "serial/terminals_linux.h"
 
 namespace tirn {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "serial/posix/termios2.h"
+#include "serial/termios2_linux.h"
 
 namespace {
 

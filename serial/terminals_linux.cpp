@@ -1,4 +1,4 @@
-#include "serial/posix/terminals.h"
+#include "serial/terminals_linux.h"
 
 #include <sys/sysmacros.h>
 

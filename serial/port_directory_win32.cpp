@@ -11,7 +11,7 @@
 #include <set>
 
 #include "serial/friendly_name.h"
-#include "serial/win32/ftdi_registry.h"
+#include "serial/ftdi_registry_win32.h"
 #include "win32/text.h"
 
 namespace tirn {

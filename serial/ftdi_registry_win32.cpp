@@ -1,4 +1,4 @@
-#include "serial/win32/ftdi_registry.h"
+#include "serial/ftdi_registry_win32.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "serial/posix/standard_speed.h"
+#include "serial/standard_speed_linux.h"
 
 namespace tirn::platform::posix {
 

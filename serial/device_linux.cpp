@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "serial/platform.h"
-#include "serial/posix/standard_speed.h"
-#include "serial/posix/terminals.h"
-#include "serial/posix/termios2.h"
+#include "serial/standard_speed_linux.h"
+#include "serial/terminals_linux.h"
+#include "serial/termios2_linux.h"
 
 namespace tirn::platform {
 
