@@ -1,3 +1,5 @@
+// The window's rules while sending: the controls, the panels and the hints
+// through a transfer, over a recording view and port.
 #include <gtest/gtest.h>
 
 #include <chrono>
