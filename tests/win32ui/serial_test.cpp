@@ -67,7 +67,10 @@ TEST(RealPort, WholeTransfersWithChecksumErrorsCounted) {
         auto& w = s.w;
         ASSERT_EQ(w.panel(StatusPanel::Port), texts::kPortOpened) << (w.errorBoxes.empty() ? "" : w.errorBoxes[0]);
         s.send(dir.write(f.name, content));
-        ASSERT_TRUE(waitUntil([&] { return w.panel(StatusPanel::Outcome) != texts::kSending; }, 120000));
+        // Wine's serial layer takes some 12 ms a frame: about 110 s for the
+        // image's 9,216 frames on an idle machine, more on a busy one. The
+        // limit only catches a transfer that never ends.
+        ASSERT_TRUE(waitUntil([&] { return w.panel(StatusPanel::Outcome) != texts::kSending; }, 300000));
         EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kSendDone);
         EXPECT_TRUE(w.errorBoxes.empty());
 
