@@ -2,18 +2,9 @@
 // file named on the command line, the message loop. Two options serve
 // demonstrations: --demo runs against the controller simulator (--keep keeps
 // what it received), --screenshot FILE saves the window as a picture.
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSocketNotifier>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
@@ -23,11 +14,11 @@
 #include "app/error_text.h"
 #include "app/i18n.h"
 #include "app/language.h"
-#include "app/texts.h"
 #include "app/window_arguments.h"
 #include "app/window_settings.h"
 #include "serial/serial_port.h"
 #include "ui/qt/AboutBox.h"
+#include "ui/qt/Demo.h"
 #include "ui/qt/DesktopBus.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
@@ -39,151 +30,6 @@ namespace {
 
 // One line on the terminal.
 void say(const std::string& line) { std::fprintf(stderr, "tirn: %s\n", line.c_str()); }  // i18n: keep
-
-// What --demo adds to the window: tirn-sim from beside this program, its
-// pseudo-terminal made COM1, and a folder of this run's own for the sample,
-// what the simulator receives and the demo's settings. Both end with the
-// window: the simulator is ended before its QProcess goes, and the folder is
-// removed unless the user asked to keep it.
-class Demo {
-public:
-    // file: what the window loads; a sample written into the folder when none is given.
-    static std::unique_ptr<Demo> start(std::optional<std::string>& file, bool keep,
-                                       const tirn::i18n::Catalogue& catalogue);
-    ~Demo();
-    Demo(const Demo&) = delete;
-    Demo& operator=(const Demo&) = delete;
-
-    // The demo remembers in its folder: it starts on COM1, and leaves the user's settings alone.
-    std::string settingsPath() const { return QFile::encodeName(folder_.filePath("tirn.conf")).toStdString(); }
-
-private:
-    Demo(bool keep, const tirn::i18n::Catalogue& catalogue)
-        : folder_(QDir::temp().filePath("tirn-demo-XXXXXX")), keep_(keep), catalogue_(catalogue) {
-        folder_.setAutoRemove(false);  // removed by hand, to say so when it cannot be
-    }
-    bool startSimulator(std::optional<std::string>& file);
-
-    // A folder of this run's own: fixed names in /tmp would collide with another user's.
-    QTemporaryDir folder_;
-    QProcess sim_;
-    const bool keep_;
-    const tirn::i18n::Catalogue& catalogue_;
-};
-
-std::unique_ptr<Demo> Demo::start(std::optional<std::string>& file, bool keep, const tirn::i18n::Catalogue& catalogue) {
-    std::unique_ptr<Demo> demo(new Demo(keep, catalogue));
-    if (!demo->folder_.isValid()) {
-        say(catalogue.format("cannot make a folder for the demo: {reason}",
-                             {{"reason", demo->folder_.errorString().toStdString()}}));
-        return nullptr;
-    }
-    if (!demo->startSimulator(file)) return nullptr;
-    return demo;
-}
-
-bool Demo::startSimulator(std::optional<std::string>& file) {
-    const QString received = folder_.filePath("received.bin");
-    sim_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Ends with the window however the window ends, a kill included. A window
-    // gone before the signal was asked for would never send it, so the child
-    // checks that its parent is still the window. Tests widen that moment
-    // with TIRN_TEST_DEMO_START_PAUSE_MS.
-    const pid_t window = ::getpid();
-    const int pauseMs = qEnvironmentVariableIntValue("TIRN_TEST_DEMO_START_PAUSE_MS");
-    sim_.setChildProcessModifier([window, pauseMs] {
-        if (pauseMs > 0) ::usleep(useconds_t(pauseMs) * 1000);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != window) ::_exit(1);
-    });
-    // Timed as a real line would be at the speed chosen, so that the progress bar can be watched.
-    sim_.start(QCoreApplication::applicationDirPath() + "/tirn-sim", {"--line-rate", "-o", received});
-    if (!sim_.waitForStarted(5000) || !sim_.waitForReadyRead(5000)) {
-        say(catalogue_.text("cannot start tirn-sim beside this program"));
-        return false;
-    }
-    const QByteArray pty = sim_.readLine().trimmed();
-    qputenv("TIRN_COM1", pty);
-    // Its summary of each transfer goes on to the terminal.
-    QObject::connect(&sim_, &QProcess::readyReadStandardOutput, &sim_, [p = &sim_] {
-        QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
-    });
-    const char* told =
-        "demo: the controller simulator listens on {device} as COM1; the window loads {file}: open COM1 at a speed "
-        "of your choice, which the simulator keeps to, and press \"{button}\".";
-    // Something to send for those who have no Vector-06C file at hand.
-    if (!file) {
-        const QString samplePath = folder_.filePath("sample.rom");
-        file = QFile::encodeName(samplePath).toStdString();
-        told =
-            "demo: the controller simulator listens on {device} as COM1; the window loads a sample, {file}: open COM1 "
-            "at a speed of your choice, which the simulator keeps to, and press \"{button}\".";
-        QFile sample(samplePath);
-        if (sample.open(QIODevice::WriteOnly)) {
-            QByteArray bytes(16384, Qt::Uninitialized);
-            for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 37 + i / 256) & 0xFF);
-            sample.write(bytes);
-        }
-    }
-    say(catalogue_.format(told, {{"device", pty.toStdString()}, {"file", *file}, {"button", catalogue_.text(tirn::texts::kSend)}}));
-    const std::string receivedName = QFile::encodeName(received).toStdString();
-    say(keep_ ? catalogue_.format("demo: what the simulator receives is written to {file}, and stays when the window closes",
-                                 {{"file", receivedName}})
-              : catalogue_.format("demo: what the simulator receives is written to {file}; the folder goes when the "
-                                 "window closes (--keep keeps it)",
-                                 {{"file", receivedName}}));
-    return true;
-}
-
-Demo::~Demo() {
-    // A QProcess destroyed while its process runs complains on the terminal.
-    if (sim_.state() != QProcess::NotRunning) {
-        sim_.terminate();
-        if (!sim_.waitForFinished(1000)) {
-            sim_.kill();
-            sim_.waitForFinished(1000);
-        }
-    }
-    if (!folder_.isValid()) return;
-    const std::string folder = QFile::encodeName(folder_.path()).toStdString();
-    if (keep_)
-        say(catalogue_.format("demo: what the simulator received stays in {folder}", {{"folder", folder}}));
-    else if (!folder_.remove())
-        say(catalogue_.format("demo: cannot remove {folder}; delete it by hand", {{"folder", folder}}));
-}
-
-// Ctrl-C, a closed terminal or a plain kill end the demo as closing its
-// window does, so that the simulator and the folder go with it. The handler
-// only writes the signal's number down a pipe, which the window's loop reads
-// once it runs: a file's loading lets events run before, when quitting would
-// not end a loop that has not begun.
-int gSignalPipe[2] = {-1, -1};
-
-void onEndingSignal(int signal) {
-    const char number = char(signal);
-    [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &number, 1);
-}
-
-void catchEndingSignals() {
-    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-// Closes the windows and ends the loop on a caught signal, noted in signalled.
-std::unique_ptr<QSocketNotifier> closeOnEndingSignal(int& signalled) {
-    if (gSignalPipe[0] < 0) return nullptr;
-    auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&signalled] {
-        char number = 0;
-        if (::read(gSignalPipe[0], &number, 1) == 1) signalled = number;
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
-    return notifier;
-}
 
 constexpr tirn::WindowOptions kOffered{.demo = true};
 
@@ -244,10 +90,10 @@ int main(int argc, char* argv[]) {
     tirn::ui::initApplication(catalogue);
 
     std::optional<std::string> file = args.file;
-    std::unique_ptr<Demo> demo;  // outlives the windows, which may write its settings as they close
+    std::unique_ptr<tirn::ui::Demo> demo;  // outlives the windows, which may write its settings as they close
     if (args.demo) {
-        catchEndingSignals();
-        if (!(demo = Demo::start(file, args.keep, catalogue))) return 1;
+        tirn::ui::catchEndingSignals();
+        if (!(demo = tirn::ui::Demo::start(file, args.keep, catalogue, say))) return 1;
     }
 
     tirn::SystemRoots roots;
@@ -285,7 +131,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     int signalled = 0;
-    const auto signalNotifier = closeOnEndingSignal(signalled);
+    const auto signalNotifier = tirn::ui::closeOnEndingSignal(signalled);
     const int status = app.exec();
     return signalled ? 128 + signalled : status;
 }

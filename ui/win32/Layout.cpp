@@ -34,6 +34,12 @@ std::wstring windowText(HWND hwnd) {
     return text;
 }
 
+std::wstring comboItem(HWND combo, int item) {
+    std::wstring text(std::size_t(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(item), 0)) + 1, L'\0');
+    text.resize(std::size_t(SendMessageW(combo, CB_GETLBTEXT, WPARAM(item), LPARAM(text.data()))));
+    return text;
+}
+
 void placeControl(HWND control, const Place& place, UINT dpi) {
     int width = scaled(place.width, dpi), height = scaled(place.height, dpi);
     if (place.width == 0) {

@@ -34,6 +34,8 @@ SIZE textExtent(HWND window, const std::wstring& text);
 
 // A window's text, as GetWindowTextW gives it.
 std::wstring windowText(HWND hwnd);
+// The text of a combo box's list item.
+std::wstring comboItem(HWND combo, int item);
 
 // Creates a child control with an id; its text is UTF-16.
 HWND createControl(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 #include <uxtheme.h>
-#include <vssym32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +10,10 @@
 #include "app/texts.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/AccessibleName.h"
+#include "ui/win32/ContainerPainting.h"
 #include "ui/win32/MessageWindow.h"
 #include "ui/win32/Layout.h"
+#include "ui/win32/Tooltip.h"
 #include "win32/text.h"
 
 namespace tirn::win32ui {
@@ -70,41 +71,6 @@ RECT placeInParent(HWND control) {
     return r;
 }
 
-// The bar across the top is raised, as a panel is.
-void paintRaised(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-    EndPaint(hwnd, &ps);
-}
-
-bool hasClass(HWND w, std::initializer_list<const wchar_t*> classes) {
-    wchar_t name[32] = {};
-    GetClassNameW(w, name, 32);
-    for (const wchar_t* c : classes)
-        if (lstrcmpiW(name, c) == 0) return true;
-    return false;
-}
-
-// Paints a page with the themed tab body; false without visual styles.
-bool paintPageBody(HWND page, HDC dc) {
-    HTHEME theme = IsAppThemed() ? OpenThemeData(page, L"TAB") : nullptr;
-    if (!theme) return false;
-    RECT r;
-    GetClientRect(page, &r);
-    DrawThemeBackground(theme, dc, TABP_BODY, 0, &r, nullptr);
-    CloseThemeData(theme);
-    return true;
-}
-
-std::wstring comboItem(HWND combo, int item) {
-    std::wstring text(std::size_t(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(item), 0)) + 1, L'\0');
-    text.resize(std::size_t(SendMessageW(combo, CB_GETLBTEXT, WPARAM(item), LPARAM(text.data()))));
-    return text;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(const i18n::Catalogue& catalogue, MainWindowLogic::PortOpener openPort,
@@ -148,7 +114,6 @@ std::wstring MainWindow::translated(const char* text) const { return win32::wide
 // The logic goes first: its port may still hand deliveries to the controls.
 MainWindow::~MainWindow() {
     logic_.reset();
-    if (taskbar_) taskbar_->Release();
     DestroyWindow(hwnd_);
     DeleteObject(font_);
     DeleteObject(statusFont_);
@@ -196,9 +161,7 @@ void MainWindow::createControls() {
         SendMessageW(speed, CB_ADDSTRING, 0, LPARAM(win32::widen(item).c_str()));
     SendMessageW(speed, CB_SETCURSEL, kDefaultSpeedItem, 0);
     SendMessageW(speed, CB_SETMINVISIBLE, design::kSpeedRowsShown, 0);
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    if (GetComboBoxInfo(speed, &info)) SetWindowSubclass(info.hwndItem, &MainWindow::speedEditProc, 1, DWORD_PTR(this));
+    speedCompletion_.attach(speed);
 
     HWND start = control(C::StartAddressBox);
     for (const char* item : design::kStartItems) SendMessageW(start, CB_ADDSTRING, 0, LPARAM(win32::widen(item).c_str()));
@@ -289,40 +252,22 @@ void MainWindow::placeControls() {
 }
 
 void MainWindow::addHints() {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    // Line breaks in a hint need a width to break at.
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
+    tooltip_ = tooltip::create(hwnd_, scaled(400, dpi_));
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const design::ControlDesign& d = design::kControls[i];
         if (!*d.hint) continue;
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = GetParent(controls_[i]);
-        tool.uId = UINT_PTR(controls_[i]);
+        HWND container = GetParent(controls_[i]);
         // The COM number's hint is made when it is shown: the device a number opens changes.
         hints_[i] = translated(d.hint);
-        tool.lpszText = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : hints_[i].data();
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+        wchar_t* text = C(i) == C::ComNumberEdit ? LPSTR_TEXTCALLBACKW : hints_[i].data();
+        tooltip::add(tooltip_, container, UINT_PTR(controls_[i]), TTF_IDISHWND | TTF_SUBCLASS, {}, text);
         // A disabled control gets no mouse messages; its container does, over the same area.
-        tool.uFlags = TTF_SUBCLASS;
-        tool.uId = UINT_PTR(controlId(C(i)));
-        tool.rect = placeInParent(controls_[i]);
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+        tooltip::add(tooltip_, container, UINT_PTR(controlId(C(i))), TTF_SUBCLASS, placeInParent(controls_[i]), text);
     }
     // The status panels' hints, empty (and so not shown) until there is something to say.
-    for (std::size_t i = 0; i < statusHints_.size(); ++i) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = control(C::StatusBar);
-        tool.uId = statusHintId(StatusPanel(i));
-        tool.rect = statusPanelPlace(StatusPanel(i));
-        tool.lpszText = statusHints_[i].data();
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
-    }
+    for (std::size_t i = 0; i < statusHints_.size(); ++i)
+        tooltip::add(tooltip_, control(C::StatusBar), statusHintId(StatusPanel(i)), TTF_SUBCLASS,
+                     statusPanelPlace(StatusPanel(i)), statusHints_[i].data());
 }
 
 RECT MainWindow::statusPanelPlace(StatusPanel p) const {
@@ -332,23 +277,11 @@ RECT MainWindow::statusPanelPlace(StatusPanel p) const {
 }
 
 void MainWindow::moveHints() {
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (!*design::kControls[i].hint) continue;
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = GetParent(controls_[i]);
-        tool.uId = UINT_PTR(controlId(C(i)));
-        tool.rect = placeInParent(controls_[i]);
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
-    }
-    for (std::size_t i = 0; i < statusHints_.size(); ++i) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = control(C::StatusBar);
-        tool.uId = statusHintId(StatusPanel(i));
-        tool.rect = statusPanelPlace(StatusPanel(i));
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
-    }
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (*design::kControls[i].hint)
+            tooltip::move(tooltip_, GetParent(controls_[i]), UINT_PTR(controlId(C(i))), placeInParent(controls_[i]));
+    for (std::size_t i = 0; i < statusHints_.size(); ++i)
+        tooltip::move(tooltip_, control(C::StatusBar), statusHintId(StatusPanel(i)), statusPanelPlace(StatusPanel(i)));
 }
 
 void MainWindow::attach(AboutBox& aboutBox, MessageWindow& messages) {
@@ -389,12 +322,8 @@ LRESULT CALLBACK MainWindow::containerProc(HWND hwnd, UINT message, WPARAM wPara
         if (page && paintPageBody(hwnd, HDC(wParam))) return 1;
         break;
     case WM_CTLCOLORSTATIC:
-        // Labels and the group box's title show the page through them; read-only edits keep their own face.
-        if (page && IsAppThemed() && hasClass(HWND(lParam), {WC_STATICW, WC_BUTTONW})) {
-            SetBkMode(HDC(wParam), TRANSPARENT);
-            DrawThemeParentBackground(HWND(lParam), HDC(wParam), nullptr);
-            return LRESULT(GetStockObject(NULL_BRUSH));
-        }
+        if (page)
+            if (HBRUSH brush = seeThroughOnPage(HWND(lParam), HDC(wParam))) return LRESULT(brush);
         [[fallthrough]];
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -409,17 +338,6 @@ LRESULT CALLBACK MainWindow::containerProc(HWND hwnd, UINT message, WPARAM wPara
         break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// Notes a deletion, so that the speed box does not complete what was just removed.
-LRESULT CALLBACK MainWindow::speedEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR self) {
-    auto* window = reinterpret_cast<MainWindow*>(self);
-    const bool deleting = (message == WM_CHAR && wParam == VK_BACK) || (message == WM_KEYDOWN && wParam == VK_DELETE);
-    if (deleting) window->speedDeleting_ = true;
-    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-    if (deleting) window->speedDeleting_ = false;
-    return result;
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -485,7 +403,7 @@ void MainWindow::onCommand(int id, int code) {
         }
         return logic_->startAddressChanged();
     }
-    if (c == C::SpeedBox && code == CBN_EDITCHANGE && !speedDeleting_) completeSpeed();
+    if (c == C::SpeedBox && code == CBN_EDITCHANGE) speedCompletion_.textChanged();
     if (c == C::ComNumberEdit && code == EN_CHANGE) comNumberHintChanged();
 }
 
@@ -495,20 +413,6 @@ void MainWindow::comNumberHintChanged() {
     if (logic_)
         setAccessibleDescription(control(C::ComNumberEdit), CHILDID_SELF,
                                  win32::widen(logic_->comNumberHint(comNumber())));
-}
-
-// Typing the beginning of an item's text completes it to that item, the added
-// part selected so that typing on replaces it.
-void MainWindow::completeSpeed() {
-    HWND box = control(C::SpeedBox);
-    const std::wstring typed = windowText(box);
-    if (typed.empty()) return;
-    const LRESULT item = SendMessageW(box, CB_FINDSTRING, WPARAM(-1), LPARAM(typed.c_str()));
-    if (item == CB_ERR) return;
-    const std::wstring full = comboItem(box, int(item));
-    if (full.size() <= typed.size()) return;
-    SetWindowTextW(box, (typed + full.substr(typed.size())).c_str());
-    SendMessageW(box, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), -1));
 }
 
 // Plain WM_DROPFILES has no say at the pointer about what is dropped: the
@@ -653,34 +557,13 @@ void MainWindow::setWindowTitle(const std::string& title) { SetWindowTextW(hwnd_
 void MainWindow::setStatusHint(StatusPanel panel, const std::string& hint) {
     const std::size_t i = std::size_t(panel);
     statusHints_[i] = win32::widen(hint);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = control(C::StatusBar);
-    tool.uId = statusHintId(panel);
-    tool.lpszText = statusHints_[i].data();
-    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+    tooltip::setText(tooltip_, control(C::StatusBar), statusHintId(panel), statusHints_[i].data());
     // A status bar's parts are its accessible children, counted from 1.
     setAccessibleDescription(control(C::StatusBar), long(i) + 1, statusHints_[i]);
 }
 
-// The shell's taskbar progress; where the shell has none, nothing shows and nothing fails.
 void MainWindow::setTaskbarProgress(TaskbarProgress state, double fraction) {
-    if (!taskbar_) {
-        taskbarAnswer_ = CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar_));
-        if (FAILED(taskbarAnswer_)) return;
-        if (FAILED(taskbarAnswer_ = taskbar_->HrInit())) {
-            taskbar_->Release();
-            taskbar_ = nullptr;
-            return;
-        }
-    }
-    constexpr ULONGLONG kSteps = 1000;
-    const TBPFLAG flag = state == TaskbarProgress::Running  ? TBPF_NORMAL
-                         : state == TaskbarProgress::Failed ? TBPF_ERROR
-                                                            : TBPF_NOPROGRESS;
-    taskbarAnswer_ = taskbar_->SetProgressState(hwnd_, flag);
-    if (SUCCEEDED(taskbarAnswer_) && state != TaskbarProgress::None)
-        taskbarAnswer_ = taskbar_->SetProgressValue(hwnd_, ULONGLONG(std::clamp(fraction, 0.0, 1.0) * kSteps), kSteps);
+    taskbarButton_.showProgress(hwnd_, state, fraction);
 }
 
 // The window itself, or a box it owns (the About box, an error box).

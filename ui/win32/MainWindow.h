@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shobjidl.h>
 
 #include <array>
 #include <functional>
@@ -18,6 +17,8 @@
 #include "app/window_design.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/FileChooser.h"
+#include "ui/win32/SpeedCompletion.h"
+#include "ui/win32/TaskbarButton.h"
 
 namespace tirn::win32ui {
 
@@ -55,7 +56,7 @@ public:
     // The hint of a status panel is a tool of the window's tooltip, with this id on the status bar.
     static UINT_PTR statusHintId(StatusPanel p) { return 900 + UINT_PTR(p); }
     // What the taskbar button answered last; S_OK before any call.
-    HRESULT taskbarAnswer() const { return taskbarAnswer_; }
+    HRESULT taskbarAnswer() const { return taskbarButton_.lastAnswer(); }
 
     // Lets a message through the window's keyboard navigation; true when it was.
     bool preTranslate(MSG& msg);
@@ -104,8 +105,6 @@ private:
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK speedEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                          DWORD_PTR self);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void fitFrame(int x, int y, UINT flags);
     void createControls();
@@ -116,7 +115,6 @@ private:
     void showPage(int page);
     void onCommand(int id, int code);
     LRESULT onNotify(NMHDR& header);
-    void completeSpeed();
     void onDropFiles(HDROP drop);
     HWND button(Button b) const;
     // A text of the design in the catalogue's language.
@@ -134,10 +132,9 @@ private:
     std::array<std::wstring, std::size_t(Control::Count)> hints_;  // the tooltip holds pointers to them
     std::wstring comNumberHint_;  // what the COM number's hint shows now
     std::array<std::wstring, 3> statusHints_;
-    ITaskbarList3* taskbar_ = nullptr;  // made at the first use
-    HRESULT taskbarAnswer_ = S_OK;
+    TaskbarButton taskbarButton_;
     bool writingStartAddress_ = false;
-    bool speedDeleting_ = false;
+    SpeedCompletion speedCompletion_;
     StatusBeat statusTimer_;
     TransferTimer transferTimer_;
     FileChooser fileChooser_;
