@@ -401,7 +401,7 @@ std::string Window::panelHint(StatusPanel p) const {
     return win32::narrow(text.c_str());
 }
 
-std::string Window::description(Control c) const { return accessibleDescriptionOf(get(c), CHILDID_SELF); }
+std::string Window::description(C c) const { return accessibleDescriptionOf(get(c), CHILDID_SELF); }
 
 std::string Window::panelDescription(StatusPanel p) const { return accessibleDescriptionOf(get(C::StatusBar), long(p) + 1); }
 

@@ -74,7 +74,7 @@ struct Window : tirn::test::FaceDriver {
     std::string panel(StatusPanel p) const override;
     std::string panelHint(StatusPanel p) const override;
     std::string panelDescription(StatusPanel p) const override;
-    std::string description(Control c) const override;
+    std::string description(C c) const override;
     std::pair<int, int> panelSpan(StatusPanel p) const override;
     int progress() const override;
     std::string windowTitle() const override { return textOf(mainWindow.hwnd()); }
