@@ -32,11 +32,10 @@ std::string lineBusyLine(const i18n::Catalogue& c, std::chrono::seconds waited) 
                     {{"seconds", waited.count()}});
 }
 
-std::string silenceLine(const i18n::Catalogue& c, const SilenceWatch& watch, SilenceWatch::News news, Instant t) {
-    if (news != SilenceWatch::News::Began && news != SilenceWatch::News::Lasts) return {};
+std::string silenceLine(const i18n::Catalogue& c, std::chrono::seconds silentFor) {
     return c.format("No answer from the controller for {seconds} s. Check the cable, the COM port's number, the "
                     "speed and the controller's power.",
-                    {{"seconds", watch.quietFor(t).count()}});
+                    {{"seconds", silentFor.count()}});
 }
 
 std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/i18n.h"
-#include "app/silence_watch.h"
 #include "transfer/transfer.h"
 
 namespace tirn::texts {
@@ -23,9 +22,8 @@ std::string lineNeverQuiet(const i18n::Catalogue& c, double seconds);
 // without falling quiet, so that the transfer cannot begin.
 std::string lineBusyLine(const i18n::Catalogue& c, std::chrono::seconds waited);
 
-// The line on standard error for news of silence at t, or empty for news
-// that is not told.
-std::string silenceLine(const i18n::Catalogue& c, const SilenceWatch& watch, SilenceWatch::News news, Instant t);
+// The line on standard error when the controller has said nothing for silentFor.
+std::string silenceLine(const i18n::Catalogue& c, std::chrono::seconds silentFor);
 
 // What the one-line progress bar shows.
 struct ProgressShown {

@@ -369,27 +369,23 @@ void MainWindowLogic::SessionFace::write(std::span<const std::uint8_t> bytes) {
     logic_.port_->write(bytes);
 }
 
-void MainWindowLogic::SessionFace::progressed(int position) {
-    logic_.view_.setProgressPos(position);
-    logic_.presenter_.progressed(position, logic_.transferClock_.now());
+void MainWindowLogic::SessionFace::progressed(const TransferProgress& progress) {
+    logic_.view_.setProgressPos(progress.position);
+    logic_.presenter_.progressed(progress);
 }
 
-void MainWindowLogic::SessionFace::lineBusy() { logic_.presenter_.lineBusy(); }
+void MainWindowLogic::SessionFace::lineBusy(const TransferProgress&) { logic_.presenter_.lineBusy(); }
 
-void MainWindowLogic::SessionFace::syncBurstSent() {
-    logic_.presenter_.started(logic_.session_.dataSize(), logic_.transferClock_.now());
+void MainWindowLogic::SessionFace::syncBurstSent(const TransferProgress& progress) {
+    logic_.presenter_.started(progress);
 }
 
-void MainWindowLogic::SessionFace::replied() { logic_.presenter_.replied(logic_.transferClock_.now()); }
-
-std::optional<std::chrono::steady_clock::time_point> MainWindowLogic::SessionFace::nextTick() const {
-    return logic_.presenter_.nextTick();
+void MainWindowLogic::SessionFace::controllerSilence(const TransferProgress& progress) {
+    logic_.presenter_.controllerSilence(progress);
 }
 
-void MainWindowLogic::SessionFace::tick() { logic_.presenter_.tick(logic_.transferClock_.now()); }
-
-void MainWindowLogic::SessionFace::checksumErrorsCounted(int count) {
-    logic_.view_.setText(Field::ChecksumErrors, std::to_string(count));
+void MainWindowLogic::SessionFace::checksumErrorsCounted(const TransferProgress& progress) {
+    logic_.view_.setText(Field::ChecksumErrors, std::to_string(progress.checksumErrors));
 }
 
 void MainWindowLogic::SessionFace::letEventsRun() { logic_.view_.processEvents(); }
@@ -438,7 +434,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         view_.setProgressPos(0);
         break;
     }
-    presenter_.finished(outcome, transferClock_.now());
+    presenter_.finished(outcome, session_.progress());
     showTransferHint(end);
     // A refused write: nothing more can go out, so the port is of no more use.
     if (end.lineError) {

@@ -98,14 +98,12 @@ private:
         explicit SessionFace(MainWindowLogic& logic) : logic_(logic) {}
         // To the port, or nowhere with a note when it is closed.
         void write(std::span<const std::uint8_t> bytes) override;
-        void progressed(int position) override;
-        void checksumErrorsCounted(int count) override;
+        void progressed(const TransferProgress& progress) override;
+        void checksumErrorsCounted(const TransferProgress& progress) override;
         void letEventsRun() override;
-        void lineBusy() override;
-        void syncBurstSent() override;
-        void replied() override;
-        std::optional<std::chrono::steady_clock::time_point> nextTick() const override;
-        void tick() override;
+        void lineBusy(const TransferProgress& progress) override;
+        void syncBurstSent(const TransferProgress& progress) override;
+        void controllerSilence(const TransferProgress& progress) override;
         void finished(const TransferEnd& end) override;
 
     private:

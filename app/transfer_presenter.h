@@ -3,13 +3,13 @@
 // time left in the title and on the taskbar button, "Нет ответа" in status
 // panel 1 while the controller is silent, "Шум на линии" while the line
 // keeps the transfer from beginning, and a word to a user who works
-// elsewhere when a long transfer ends. Fed the transfer's events with the
-// moment each happened, on a clock the caller owns; it runs no timer itself.
-#include <optional>
+// elsewhere when a long transfer ends. Shows the session's progress as it is
+// handed over; it keeps no clock and runs no timer itself.
+#include <chrono>
 #include <string>
 
 #include "app/i18n.h"
-#include "app/silence_watch.h"
+#include "app/transfer_session.h"
 #include "app/view.h"
 #include "transfer/transfer.h"
 
@@ -25,32 +25,23 @@ public:
 
     // The line has not fallen quiet for the sync burst in a long while.
     void lineBusy();
-    // The sync burst of a transfer of total bytes went out at t.
-    void started(int total, Instant t);
-    // Any reply from the controller.
-    void replied(Instant t);
-    // position bytes of total are acknowledged.
-    void progressed(int position, Instant t);
-    // The caller's clock; due at nextTick() at the latest.
-    void tick(Instant t);
+    // The sync burst has gone out.
+    void started(const TransferProgress& progress);
+    // More bytes are acknowledged.
+    void progressed(const TransferProgress& progress);
+    // The controller's silence has begun, lasts on or has ended.
+    void controllerSilence(const TransferProgress& progress);
     // After the window has shown the outcome in its controls.
-    void finished(TransferOutcome outcome, Instant t);
-
-    // When tick next has something to show; nothing while no transfer runs.
-    std::optional<Instant> nextTick() const { return silence_.nextNews(); }
-    bool running() const { return running_; }
+    void finished(TransferOutcome outcome, const TransferProgress& progress);
 
 private:
-    void showProgress(Instant t);
-    void showSilence(SilenceWatch::News news, Instant t);
+    void showProgress(const TransferProgress& progress);
 
     View& view_;
     const i18n::Catalogue& catalogue_;
-    SilenceWatch silence_;
     bool busyShown_ = false;  // "Шум на линии" and its hint
     bool running_ = false;
-    int total_ = 0, position_ = 0;
-    Instant started_{};
+    bool silentShown_ = false;  // "Нет ответа" and its hint
     std::string title_;      // as last shown
     int shownPermille_ = -1;  // on the taskbar, as last shown
 };

@@ -42,6 +42,7 @@ void TransferSession::start(const LoadedImage& image, std::string_view shortName
     busyAt_ = now + kBusyLineNotice;
     busyTold_ = false;
     lastProgress_ = now;
+    burstAt_.reset();
     if (trace_) trace_->started(now, shortName, dataSize_, startPage, baud);
     setWake();
 }
@@ -56,7 +57,8 @@ void TransferSession::received(std::span<const std::uint8_t> bytes) {
         setWake();
         return;
     }
-    if (engine_.active()) events_.replied();
+    if (engine_.active() && silence_.replied(readAt_) == SilenceWatch::News::Ended)
+        events_.controllerSilence(progressAt(readAt_));
     follow(engine_.received(bytes));
 }
 
@@ -72,18 +74,21 @@ void TransferSession::timeReached() {
     if (active() && patience_ && now - lastProgress_ >= *patience_) return stop(TransferOutcome::TimedOut);
     if (waitingForQuiet_ && !busyTold_ && now >= busyAt_) {
         busyTold_ = true;
-        events_.lineBusy();
+        events_.lineBusy(progressAt(now));
     }
-    if (engine_.active()) events_.tick();
+    if (engine_.active() && silence_.tick(now) != SilenceWatch::News::None) events_.controllerSilence(progressAt(now));
     setWake();
 }
 
 void TransferSession::sendSyncBurst() {
     waitingForQuiet_ = false;
     // The controller's time starts with the burst.
-    lastProgress_ = clock_.now();
+    const auto now = clock_.now();
+    lastProgress_ = now;
+    burstAt_ = now;
     Reaction burst = engine_.start(std::move(plan_));
-    events_.syncBurstSent();
+    silence_.burstSent(now);
+    events_.syncBurstSent(progressAt(now));
     follow(std::move(burst));
 }
 
@@ -105,8 +110,8 @@ void TransferSession::follow(Reaction r) {
             }
         }
         if (r.frameAcknowledged) lastProgress_ = clock_.now();
-        if (r.checksumErrors) events_.checksumErrorsCounted(*r.checksumErrors);
-        if (r.position) events_.progressed(*r.position);
+        if (r.checksumErrors) events_.checksumErrorsCounted(progress());
+        if (r.position) events_.progressed(progress());
         if (r.outcome) return finish(*r.outcome, std::move(refused), r.unexpected);
         if (!r.paused) break;
         events_.letEventsRun();
@@ -118,11 +123,23 @@ void TransferSession::follow(Reaction r) {
 void TransferSession::finish(TransferOutcome outcome, std::optional<SerialError> lineError,
                              std::optional<UnexpectedReply> unexpected) {
     const bool beforeSyncBurst = std::exchange(waitingForQuiet_, false);
+    silence_.stop();
     setWake();
     const TransferEnd end{outcome, position(), checksumErrors(), std::move(lineError), unexpected, beforeSyncBurst};
     // Before the face hears of it: the trace is whole once the outcome is told.
     if (trace_) trace_->ended(clock_.now(), end);
     events_.finished(end);
+}
+
+TransferProgress TransferSession::progressAt(TransferClock::TimePoint now) const {
+    TransferProgress p;
+    p.position = position();
+    p.total = dataSize_;
+    p.checksumErrors = checksumErrors();
+    if (burstAt_) p.elapsed = now - *burstAt_;
+    if (silence_.silent()) p.silentFor = silence_.quietFor(now);
+    p.at = now;
+    return p;
 }
 
 void TransferSession::setWake() {
@@ -133,7 +150,7 @@ void TransferSession::setWake() {
         want = want ? std::min(*want, giveUp) : giveUp;
     }
     if (engine_.active())
-        if (const auto tick = events_.nextTick()) want = want ? std::min(*want, *tick) : *tick;
+        if (const auto news = silence_.nextNews()) want = want ? std::min(*want, *news) : *news;
     if (want == wake_) return;
     wake_ = want;
     if (want)

@@ -1,7 +1,8 @@
 #pragma once
 // One transfer as every face runs it: the plan, the engine, each frame written
-// to the line, the progress and the checksum-error count, the time-out, the
-// quiet line before the sync burst, and the outcome as a value. A face gives
+// to the line, the progress and the checksum-error count, the controller's
+// silence, the time-out, the quiet line before the sync burst, and the
+// outcome as a value. A face gives
 // it a line to write to, a place to show what happened and a clock; it reads
 // the line its own way and hands each read to received(). Every call runs on
 // the face's one thread.
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include "app/line_meter.h"
+#include "app/progress_estimate.h"
+#include "app/silence_watch.h"
 #include "image/loader.h"
 #include "serial/serial_error.h"
 #include "transfer/transfer.h"
@@ -39,26 +42,39 @@ struct TransferEnd {
     bool beforeSyncBurst = false;
 };
 
-// What a session tells its face as it goes.
+// How far a transfer has come, at one moment on the session's clock: the one
+// value that the window's title and taskbar and tirn-send's bar show.
+struct TransferProgress {
+    int position = 0;        // image bytes acknowledged
+    int total = 0;           // the image's bytes
+    int checksumErrors = 0;  // counted since the start
+    std::chrono::steady_clock::duration elapsed{};  // since the sync burst; zero before it
+    // The controller has said nothing for this long, which is worth telling;
+    // nothing while it answers.
+    std::optional<std::chrono::seconds> silentFor;
+    std::chrono::steady_clock::time_point at{};  // the moment it was taken
+
+    ProgressEstimate estimate() const { return estimateProgress(position, total, elapsed); }
+};
+
+// What a session tells its face as it goes, each with the progress then.
 class TransferEvents {
 public:
     virtual ~TransferEvents() = default;
-    virtual void progressed(int /*position*/) {}
-    virtual void checksumErrorsCounted(int /*count*/) {}
+    virtual void progressed(const TransferProgress& /*progress*/) {}
+    virtual void checksumErrorsCounted(const TransferProgress& /*progress*/) {}
     // After an acknowledged data frame, before the next reply is taken: a
     // window repaints and takes clicks here, so that a stop pressed then wins
     // (after the last frame the file has arrived: it is sent all the same).
     virtual void letEventsRun() {}
     // The line has brought bytes all through TransferSession::kBusyLineNotice
     // of waiting for it to fall quiet: once a transfer, before its sync burst.
-    virtual void lineBusy() {}
-    // The sync burst has gone out, and, from then on, any reply has come.
-    virtual void syncBurstSent() {}
-    virtual void replied() {}
-    // When the face next wants tick() while a transfer runs (to tell of the
-    // controller's silence, say); nothing for never.
-    virtual std::optional<std::chrono::steady_clock::time_point> nextTick() const { return std::nullopt; }
-    virtual void tick() {}
+    virtual void lineBusy(const TransferProgress& /*progress*/) {}
+    virtual void syncBurstSent(const TransferProgress& /*progress*/) {}
+    // The controller's silence has begun, or lasted another
+    // SilenceWatch::kRepeat (progress.silentFor says how long), or a reply has
+    // ended it (nothing there).
+    virtual void controllerSilence(const TransferProgress& /*progress*/) {}
     virtual void finished(const TransferEnd& end) = 0;
 };
 
@@ -112,6 +128,8 @@ public:
     int dataSize() const { return dataSize_; }
     int position() const { return engine_.position(); }
     int checksumErrors() const { return engine_.checksumErrors(); }
+    // As it stands now; still there once the transfer has ended.
+    TransferProgress progress() const { return progressAt(clock_.now()); }
     const Transfer& engine() const { return engine_; }
     // Each frame's wait for the reply that let the next one go, since start().
     const LineMeter& lineMeter() const { return meter_; }
@@ -125,6 +143,7 @@ private:
                 std::optional<UnexpectedReply> unexpected = std::nullopt);
     void sendSyncBurst();
     void setWake();
+    TransferProgress progressAt(TransferClock::TimePoint now) const;
 
     TransferLine& line_;
     TransferEvents& events_;
@@ -139,6 +158,8 @@ private:
     bool busyTold_ = false;
     std::optional<Seconds> patience_;
     TransferClock::TimePoint lastProgress_{};  // the start, the sync burst, or the last acknowledged frame
+    std::optional<TransferClock::TimePoint> burstAt_;  // the sync burst of the last transfer begun
+    SilenceWatch silence_;
     std::optional<TransferClock::TimePoint> wake_;  // as asked of the clock
     LineMeter meter_;
     TransferClock::TimePoint readAt_{};  // when the last read came

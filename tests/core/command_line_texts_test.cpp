@@ -35,8 +35,6 @@ TEST(CommandLineTexts, TheProgressBarInEachLanguageKeepsItsColumns) {
 }
 
 TEST(CommandLineTexts, TheSilenceLineSaysHowLongInEachLanguage) {
-    const Instant t0{};
-    const Instant first = t0 + 3s, again = t0 + 33s;
     const struct {
         const char* language;
         const char* first;
@@ -51,11 +49,8 @@ TEST(CommandLineTexts, TheSilenceLineSaysHowLongInEachLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         const i18n::Catalogue catalogue(c.language);
-        SilenceWatch watch;
-        watch.burstSent(t0);
-        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.tick(first), first), c.first);
-        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.tick(again), again).rfind(c.again, 0), 0u);
-        EXPECT_EQ(texts::silenceLine(catalogue, watch, watch.replied(t0 + 34s), t0 + 34s), "");
+        EXPECT_EQ(texts::silenceLine(catalogue, 3s), c.first);
+        EXPECT_EQ(texts::silenceLine(catalogue, 33s).rfind(c.again, 0), 0u);
     }
 }
 

@@ -1,6 +1,6 @@
-// What a transfer shows beyond the controls, on a virtual clock: the estimate,
-// the controller's silence, the title, the taskbar and a word to a user who
-// works elsewhere.
+// What a transfer shows beyond the controls: the estimate, the controller's
+// silence, and, of the session's progress, the title, the taskbar and a word
+// to a user who works elsewhere.
 #include <gtest/gtest.h>
 
 #include "app/notice_texts.h"
@@ -8,6 +8,7 @@
 #include "app/silence_watch.h"
 #include "app/transfer_presenter.h"
 #include "testkit/fakes.h"
+#include "testkit/progress.h"
 
 namespace tirn::test {
 namespace {
@@ -95,17 +96,17 @@ struct Presenter : ::testing::Test {
 };
 
 TEST_F(Presenter, TheTitleShowsShareAndTimeLeftWhileSending) {
-    presenter.started(10000, t0);
+    presenter.started(progressOf(0, 10000));
     EXPECT_EQ(view.titles.back(), "0 % — " + title);
-    presenter.progressed(4200, t0 + 60s);
+    presenter.progressed(progressOf(4200, 10000, 60s));
     EXPECT_EQ(view.titles.back(), "42 % · осталось 1:23 — TIRN Вектор06Ц");
     // Progress that changes nothing shown is not shown again.
     const std::size_t shown = view.titles.size(), onTaskbar = view.taskbar.size();
-    presenter.progressed(4200, t0 + 60s);
+    presenter.progressed(progressOf(4200, 10000, 60s));
     EXPECT_EQ(view.titles.size(), shown);
     EXPECT_EQ(view.taskbar.size(), onTaskbar);
     EXPECT_EQ(view.taskbar.back(), std::pair(TaskbarProgress::Running, 0.42));
-    presenter.finished(TransferOutcome::Sent, t0 + 140s);
+    presenter.finished(TransferOutcome::Sent, progressOf(10000, 10000, 140s));
     EXPECT_EQ(view.titles.back(), title);
     EXPECT_EQ(view.taskbar.back().first, TaskbarProgress::None);
 }
@@ -120,9 +121,9 @@ TEST_F(Presenter, AFailureStaysRedOnTheTaskbarWhereItStopped) {
                  {TransferOutcome::LinkFailed, TaskbarProgress::Failed},
                  {TransferOutcome::TimedOut, TaskbarProgress::Failed}};
     for (const auto& c : cases) {
-        presenter.started(1000, t0);
-        presenter.progressed(250, t0 + 1s);
-        presenter.finished(c.outcome, t0 + 2s);
+        presenter.started(progressOf(0, 1000));
+        presenter.progressed(progressOf(250, 1000, 1s));
+        presenter.finished(c.outcome, progressOf(250, 1000, 2s));
         EXPECT_EQ(view.taskbar.back().first, c.shown) << texts::outcomeText(c.outcome);
         if (c.shown == TaskbarProgress::Failed) {
             EXPECT_DOUBLE_EQ(view.taskbar.back().second, 0.25);
@@ -131,39 +132,39 @@ TEST_F(Presenter, AFailureStaysRedOnTheTaskbarWhereItStopped) {
     }
 }
 
-TEST_F(Presenter, NoReplyForThreeSecondsIsSaidUntilOneArrives) {
+// When the silence is told is the session's to say (its tests check that).
+TEST_F(Presenter, NoReplyIsSaidUntilOneArrives) {
     view.panels[1] = texts::kSending;
-    presenter.started(1000, t0);
-    presenter.replied(t0 + 1s);
-    presenter.progressed(250, t0 + 1s);
+    presenter.started(progressOf(0, 1000));
+    presenter.progressed(progressOf(250, 1000, 1s));
     EXPECT_EQ(view.titles.back(), "25 % · осталось 0:03 — " + title);
-    EXPECT_EQ(presenter.nextTick(), t0 + 4s);
-    presenter.tick(t0 + 3s);
-    EXPECT_EQ(view.panels[1], texts::kSending);
-    presenter.tick(t0 + 4s);
+    presenter.controllerSilence(progressOf(250, 1000, 4s, 3s));
     EXPECT_EQ(view.panels[1], "Нет ответа");
     EXPECT_EQ(view.hints[1], texts::kNoReplyHint);
     // A time left that no longer shrinks would mislead: the title says it waits.
     EXPECT_EQ(view.titles.back(), "25 % · нет ответа — " + title);
     const std::vector<StatusColour> colours = view.colours;
-    presenter.tick(t0 + 40s);
-    EXPECT_EQ(view.panels[1], "Нет ответа");
-    presenter.replied(t0 + 41s);
+    // Silence that lasts on shows nothing new.
+    const RecordingView before = view;
+    presenter.controllerSilence(progressOf(250, 1000, 34s, 33s));
+    EXPECT_EQ(view.titles, before.titles);
+    EXPECT_EQ(view.panels, before.panels);
+    EXPECT_EQ(view.hints, before.hints);
+    presenter.controllerSilence(progressOf(250, 1000, 41s));
     EXPECT_EQ(view.panels[1], texts::kSending);
     EXPECT_EQ(view.hints[1], "");
     EXPECT_EQ(view.titles.back(), "25 % · осталось 2:03 — " + title);
     EXPECT_EQ(view.colours, colours) << "the status colour is left as it is";
-    // The clock starts again at each reply.
-    presenter.tick(t0 + 43s);
-    EXPECT_EQ(view.panels[1], texts::kSending);
-    presenter.tick(t0 + 44s);
+    presenter.controllerSilence(progressOf(250, 1000, 44s, 3s));
     EXPECT_EQ(view.panels[1], "Нет ответа");
     // The outcome is the window's to write; the hint goes with the transfer.
     view.panels[1] = texts::kSendStopped;
-    presenter.finished(TransferOutcome::Stopped, t0 + 45s);
+    presenter.finished(TransferOutcome::Stopped, progressOf(250, 1000, 45s));
     EXPECT_EQ(view.panels[1], texts::kSendStopped);
     EXPECT_EQ(view.hints[1], "");
-    EXPECT_EQ(presenter.nextTick(), std::nullopt);
+    // A silence told after the end would be stale.
+    presenter.controllerSilence(progressOf(250, 1000, 48s, 3s));
+    EXPECT_EQ(view.panels[1], texts::kSendStopped);
 }
 
 // Before the sync burst the line may never fall quiet: said with what to
@@ -181,14 +182,14 @@ TEST_F(Presenter, ALineThatNeverFallsQuietIsSaidUntilTheBurstOrTheEnd) {
         EXPECT_EQ(view.panels[1], "Шум на линии");
         EXPECT_EQ(view.hints[1], texts::kLineNoisyHint);
         if (c.burst) {
-            presenter.started(1000, t0);
+            presenter.started(progressOf(0, 1000));
         } else {
             view.panels[1] = texts::kSendStopped;
-            presenter.finished(TransferOutcome::Stopped, t0);
+            presenter.finished(TransferOutcome::Stopped, progressOf(0, 1000));
         }
         EXPECT_EQ(view.panels[1], c.panel);
         EXPECT_EQ(view.hints[1], "");
-        presenter.finished(TransferOutcome::Stopped, t0 + 1s);
+        presenter.finished(TransferOutcome::Stopped, progressOf(0, 1000, 1s));
     }
 }
 
@@ -201,8 +202,8 @@ TEST_F(Presenter, ALongTransferEndingUnseenIsToldOf) {
     for (const auto& c : cases) {
         view.attention.clear();
         view.active = c.active;
-        presenter.started(1000, t0);
-        presenter.finished(TransferOutcome::UnexpectedReply, t0 + c.took);
+        presenter.started(progressOf(0, 1000));
+        presenter.finished(TransferOutcome::UnexpectedReply, progressOf(0, 1000, c.took));
         const Attention told{{"TIRN: передача окончена", texts::kSendError}};
         EXPECT_EQ(view.attention, c.told ? told : Attention{})
             << c.took.count() << (c.active ? " active" : " elsewhere");
@@ -215,10 +216,10 @@ TEST(PresenterInEnglish, TheWordElsewhereIsEnglish) {
     view.active = false;
     const i18n::Catalogue english("en");
     TransferPresenter presenter{view, english};
-    presenter.started(1000, t0);
-    presenter.tick(t0 + 3s);
+    presenter.started(progressOf(0, 1000));
+    presenter.controllerSilence(progressOf(0, 1000, 3s, 3s));
     EXPECT_EQ(view.titles.back(), "0% · no answer — TIRN Vector-06C");
-    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    presenter.finished(TransferOutcome::UnexpectedReply, progressOf(0, 1000, 20s));
     const Attention told{{"TIRN: transfer finished", "Error while sending!"}};
     EXPECT_EQ(view.attention, told);
 }

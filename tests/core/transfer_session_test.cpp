@@ -26,9 +26,18 @@ struct SessionRig : TransferLine, TransferEvents {
         if (refuse) throw SerialError(SerialStep::Writing, "COM1");
         writes.emplace_back(bytes.begin(), bytes.end());
     }
-    void progressed(int position) override { events.push_back("at " + std::to_string(position)); }
-    void checksumErrorsCounted(int count) override { events.push_back("errors " + std::to_string(count)); }
-    void lineBusy() override { busyToldAt.push_back(clock.now()); }
+    void progressed(const TransferProgress& p) override {
+        events.push_back("at " + std::to_string(p.position));
+        shown.push_back(p);
+    }
+    void checksumErrorsCounted(const TransferProgress& p) override {
+        events.push_back("errors " + std::to_string(p.checksumErrors));
+    }
+    void lineBusy(const TransferProgress&) override { busyToldAt.push_back(clock.now()); }
+    void syncBurstSent(const TransferProgress& p) override { shown.push_back(p); }
+    void controllerSilence(const TransferProgress& p) override {
+        events.push_back(p.silentFor ? "silent " + std::to_string(p.silentFor->count()) : "heard");
+    }
     void finished(const TransferEnd& e) override { end = e; }
 
     void start(int size = 512, int baud = 115200, std::optional<TransferSession::Seconds> patience = {}) {
@@ -46,6 +55,7 @@ struct SessionRig : TransferLine, TransferEvents {
     TransferSession session{*this, *this, clock};
     std::vector<Bytes> writes;
     std::vector<std::string> events;
+    std::vector<TransferProgress> shown;  // at the sync burst and as bytes are acknowledged
     std::optional<TransferEnd> end;
     std::vector<TransferClock::TimePoint> busyToldAt;
     bool refuse = false;
@@ -183,6 +193,63 @@ TEST(TransferSession, ALineThatKeepsTheSyncBurstWaitingIsToldOfOnce) {
         EXPECT_EQ(rig.busyToldAt.size(), c.told ? 1u : 0u);
         EXPECT_FALSE(rig.end);
     }
+}
+
+// The time that the pace is taken over starts with the sync burst, not with
+// the wait for a quiet line before it.
+TEST(TransferSession, TheProgressCountsTimeFromTheSyncBurst) {
+    SessionRig rig;
+    rig.start(512, 1200);
+    rig.clock.advance(quietTimeAt(1200));
+    ASSERT_EQ(rig.shown.size(), 1u);
+    EXPECT_EQ(rig.shown[0].total, 512);
+    EXPECT_EQ(rig.shown[0].elapsed, 0s);
+    rig.clock.advance(1s);
+    rig.reply({kEnq});
+    rig.reply({kAck});
+    rig.reply({kEnq});
+    rig.reply({kChecksumError});
+    rig.clock.advance(1s);
+    rig.reply({kEnq});
+    rig.reply({kAck});
+    ASSERT_EQ(rig.shown.size(), 2u);
+    const TransferProgress& p = rig.shown[1];
+    EXPECT_EQ(p.position, rig.session.position());
+    EXPECT_GT(p.position, 0);
+    EXPECT_EQ(p.total, 512);
+    EXPECT_EQ(p.checksumErrors, 1);
+    EXPECT_EQ(p.elapsed, 2s);
+    EXPECT_EQ(p.at, rig.clock.now());
+    EXPECT_EQ(p.estimate().secondsLeft, int((512.0 - p.position) / (p.position / 2.0) + 0.5));
+    EXPECT_FALSE(p.silentFor);
+}
+
+// Silence is told 3 s after the sync burst or the last reply, then every 30 s,
+// until a reply ends it; the session asks its clock for each of those times.
+TEST(TransferSession, TheControllersSilenceIsToldUntilAReply) {
+    SessionRig rig;
+    rig.startQuietly();
+    rig.clock.advance(1s);
+    rig.reply({kEnq});
+    rig.clock.advance(2999ms);
+    EXPECT_EQ(rig.events, std::vector<std::string>{});
+    rig.clock.advance(1ms);
+    EXPECT_EQ(rig.events, std::vector<std::string>{"silent 3"});
+    rig.clock.advance(29999ms);
+    rig.clock.advance(1ms);
+    rig.clock.advance(7s);
+    rig.reply({kAck});
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"silent 3", "silent 33", "heard"}));
+    // The clock starts again at each reply; once it is over, nothing more is told.
+    rig.events.clear();
+    rig.clock.advance(3s);
+    EXPECT_EQ(rig.events, std::vector<std::string>{"silent 3"});
+    EXPECT_EQ(rig.session.progress().silentFor, 3s);
+    rig.session.stop();
+    EXPECT_FALSE(rig.clock.wake);
+    rig.clock.advance(60s);
+    EXPECT_EQ(rig.events, std::vector<std::string>{"silent 3"});
+    EXPECT_FALSE(rig.session.progress().silentFor);
 }
 
 TEST(TransferSession, ARefusedWriteEndsItWithTheLinesReason) {

@@ -19,6 +19,7 @@
 #include "app/transfer_presenter.h"
 #include "ui/qt/DesktopBus.h"
 #include "testkit/process.h"
+#include "testkit/progress.h"
 #include "window.h"
 
 namespace tirn::ui::test {
@@ -55,7 +56,7 @@ public slots:
 namespace {
 
 using namespace std::chrono_literals;
-const Instant t0{};
+using tirn::test::progressOf;
 
 class DesktopBusTest : public ::testing::Test {
 protected:
@@ -104,9 +105,9 @@ tirn::test::Process* DesktopBusTest::daemon = nullptr;
 QDBusConnection* DesktopBusTest::listenerBus = nullptr;
 
 TEST_F(DesktopBusTest, TheDockHearsTheProgressUntilTheEnd) {
-    presenter.started(1000, t0);
-    presenter.progressed(420, t0 + 2s);
-    presenter.finished(TransferOutcome::Sent, t0 + 5s);
+    presenter.started(progressOf(0, 1000));
+    presenter.progressed(progressOf(420, 1000, 2s));
+    presenter.finished(TransferOutcome::Sent, progressOf(420, 1000, 5s));
     ASSERT_TRUE(updatesArrived(3)) << launcher.updates.size();
     const std::pair<double, bool> expected[] = {{0.0, true}, {0.42, true}, {0.42, false}};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -119,8 +120,8 @@ TEST_F(DesktopBusTest, TheDockHearsTheProgressUntilTheEnd) {
 
 TEST_F(DesktopBusTest, ALongTransferEndingUnseenIsANotification) {
     w.workElsewhere();
-    presenter.started(1000, t0);
-    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    presenter.started(progressOf(0, 1000));
+    presenter.finished(TransferOutcome::UnexpectedReply, progressOf(0, 1000, 20s));
     ASSERT_TRUE(waitUntil([&] { return !notifications.seen.empty(); }, 5000));
     ASSERT_EQ(notifications.seen.size(), 1u);
     const auto& n = notifications.seen[0];
@@ -132,11 +133,11 @@ TEST_F(DesktopBusTest, ALongTransferEndingUnseenIsANotification) {
 
 // A short transfer, or one the user watched, ends without one.
 TEST_F(DesktopBusTest, OnlyALongTransferEndingUnseen) {
-    presenter.started(1000, t0);
-    presenter.finished(TransferOutcome::Sent, t0 + 60s);
+    presenter.started(progressOf(0, 1000));
+    presenter.finished(TransferOutcome::Sent, progressOf(1000, 1000, 60s));
     w.workElsewhere();
-    presenter.started(1000, t0);
-    presenter.finished(TransferOutcome::Sent, t0 + 9s);
+    presenter.started(progressOf(0, 1000));
+    presenter.finished(TransferOutcome::Sent, progressOf(1000, 1000, 9s));
     // The updates come after any notification would have.
     ASSERT_TRUE(updatesArrived(4));
     w.letEventsRun();
@@ -146,8 +147,8 @@ TEST_F(DesktopBusTest, OnlyALongTransferEndingUnseen) {
 TEST_F(DesktopBusTest, NobodyAnsweringFailsNothing) {
     listenerBus->unregisterService("org.freedesktop.Notifications");
     w.workElsewhere();
-    presenter.started(1000, t0);
-    presenter.finished(TransferOutcome::Sent, t0 + 20s);
+    presenter.started(progressOf(0, 1000));
+    presenter.finished(TransferOutcome::Sent, progressOf(1000, 1000, 20s));
     ASSERT_TRUE(updatesArrived(2));
     w.letEventsRun();
     EXPECT_TRUE(notifications.seen.empty());

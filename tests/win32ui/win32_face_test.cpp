@@ -13,11 +13,13 @@
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
 #include "window.h"
+#include "testkit/progress.h"
 
 namespace tirn::win32ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+using tirn::test::progressOf;
 
 TEST(Frame, HeldAtItsSizeFromBothSides) {
     Window w;
@@ -237,17 +239,16 @@ TEST(Scale, TheWindowLaysItselfOutAgainForANewDpi) {
 TEST(Taskbar, ProgressAndFlashingFailNothing) {
     Window w;
     TransferPresenter presenter(w.mainWindow, w.catalogue);
-    const Instant t0{};
-    presenter.started(1000, t0);
+    presenter.started(progressOf(0, 1000));
     EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
-    presenter.progressed(500, t0 + 5s);
+    presenter.progressed(progressOf(500, 1000, 5s));
     EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
     w.workElsewhere();
     EXPECT_FALSE(w.mainWindow.windowActive());
-    presenter.finished(TransferOutcome::UnexpectedReply, t0 + 20s);
+    presenter.finished(TransferOutcome::UnexpectedReply, progressOf(500, 1000, 20s));
     EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
-    presenter.started(1000, t0 + 30s);
-    presenter.finished(TransferOutcome::Sent, t0 + 35s);
+    presenter.started(progressOf(0, 1000));
+    presenter.finished(TransferOutcome::Sent, progressOf(1000, 1000, 5s));
     EXPECT_EQ(w.mainWindow.taskbarAnswer(), S_OK);
     pump();
     EXPECT_TRUE(w.errorBoxes.empty());

@@ -4,73 +4,45 @@
 #include <string>
 
 #include "app/command_line_texts.h"
-#include "app/progress_estimate.h"
 #include "tools/send/console.h"
 
 namespace tirn::send {
 
-using Clock = std::chrono::steady_clock;
-
-void ConsoleProgress::started(int total) {
-    running_ = true;
-    total_ = total;
-    position_ = 0;
-    checksumErrors_ = 0;
-    end_.reset();
-    started_ = Clock::now();
+void ConsoleProgress::progressed(const TransferProgress& progress) {
+    drawBar(progress, progress.position >= progress.total);
 }
 
-void ConsoleProgress::progressed(int position) {
-    position_ = position;
-    drawBar(position >= total_);
-}
+void ConsoleProgress::checksumErrorsCounted(const TransferProgress& progress) { drawBar(progress, false); }
 
-void ConsoleProgress::checksumErrorsCounted(int count) {
-    checksumErrors_ = count;
-    drawBar(false);
-}
+void ConsoleProgress::finished(const TransferEnd& end) { end_ = end; }
 
-void ConsoleProgress::finished(const TransferEnd& end) {
-    running_ = false;
-    silence_.stop();
-    end_ = end;
-}
-
-void ConsoleProgress::lineBusy() {
+void ConsoleProgress::lineBusy(const TransferProgress& progress) {
     if (!tellSilence_) return;
     clearBar();
     console::print(stderr, texts::lineBusyLine(catalogue_, TransferSession::kBusyLineNotice) + "\n");
-    drawBar(true);
+    drawBar(progress, true);
 }
 
-void ConsoleProgress::syncBurstSent() { silence_.burstSent(Clock::now()); }
-
-void ConsoleProgress::replied() { silence_.replied(Clock::now()); }
-
-std::optional<Clock::time_point> ConsoleProgress::nextTick() const { return silence_.nextNews(); }
-
-void ConsoleProgress::tick() {
-    const auto now = Clock::now();
-    const std::string line = texts::silenceLine(catalogue_, silence_, silence_.tick(now), now);
-    if (line.empty() || !tellSilence_) return;
+void ConsoleProgress::controllerSilence(const TransferProgress& progress) {
+    // A reply that ends the silence is not told.
+    if (!progress.silentFor || !tellSilence_) return;
     clearBar();
-    console::print(stderr, line + "\n");
+    console::print(stderr, texts::silenceLine(catalogue_, *progress.silentFor) + "\n");
     std::fflush(stderr);
-    drawBar(true);
+    drawBar(progress, true);
 }
 
-void ConsoleProgress::drawBar(bool force) {
-    if (!showBar_ || !running_ || total_ <= 0) return;
-    const auto now = Clock::now();
-    if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
-    lastDraw_ = now;
+void ConsoleProgress::drawBar(const TransferProgress& progress, bool force) {
+    if (!showBar_ || end_ || progress.total <= 0) return;
+    if (!force && drawnAt_ && progress.at - *drawnAt_ < std::chrono::milliseconds(100)) return;
+    drawnAt_ = progress.at;
 
-    const ProgressEstimate e = estimateProgress(position_, total_, now - started_);
+    const ProgressEstimate e = progress.estimate();
     texts::ProgressShown shown;
-    shown.position = position_;
-    shown.total = total_;
+    shown.position = progress.position;
+    shown.total = progress.total;
     shown.share = e.fraction;
-    shown.checksumErrors = checksumErrors_;
+    shown.checksumErrors = progress.checksumErrors;
     if (e.secondsLeft) {
         shown.bytesPerSecond = e.bytesPerSecond;
         shown.secondsLeft = *e.secondsLeft;

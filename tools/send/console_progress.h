@@ -1,11 +1,10 @@
 #pragma once
 // What tirn-send shows of a transfer: a one-line progress bar on stderr when
-// that is a terminal, and how the transfer ended.
-#include <chrono>
+// that is a terminal, and how the transfer ended. It draws the session's
+// progress as handed over, and reads no clock of its own.
 #include <optional>
 
 #include "app/i18n.h"
-#include "app/silence_watch.h"
 #include "app/transfer_session.h"
 
 namespace tirn::send {
@@ -18,14 +17,10 @@ public:
     ConsoleProgress(const i18n::Catalogue& catalogue, bool showBar, bool tellSilence)
         : catalogue_(catalogue), showBar_(showBar), tellSilence_(tellSilence) {}
 
-    void started(int total);
-    void progressed(int position) override;
-    void checksumErrorsCounted(int count) override;
-    void lineBusy() override;
-    void syncBurstSent() override;
-    void replied() override;
-    std::optional<std::chrono::steady_clock::time_point> nextTick() const override;
-    void tick() override;
+    void progressed(const TransferProgress& progress) override;
+    void checksumErrorsCounted(const TransferProgress& progress) override;
+    void lineBusy(const TransferProgress& progress) override;
+    void controllerSilence(const TransferProgress& progress) override;
     void finished(const TransferEnd& end) override;
 
     // Erases the bar so that the next line starts clean.
@@ -34,20 +29,14 @@ public:
     const std::optional<TransferEnd>& end() const { return end_; }
 
 private:
-    void drawBar(bool force);
+    void drawBar(const TransferProgress& progress, bool force);
 
     const i18n::Catalogue& catalogue_;
     bool showBar_;
     bool tellSilence_;
-    SilenceWatch silence_;
-    bool running_ = false;
     bool barShown_ = false;
-    int total_ = 0;
-    int position_ = 0;
-    int checksumErrors_ = 0;
     std::optional<TransferEnd> end_;
-    std::chrono::steady_clock::time_point started_{};
-    std::chrono::steady_clock::time_point lastDraw_{};
+    std::optional<std::chrono::steady_clock::time_point> drawnAt_;  // on the session's clock
 };
 
 }  // namespace tirn::send

@@ -100,7 +100,6 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         session.traceTo(link.trace());
         const std::optional<TransferSession::Seconds> patience =
             o.timeout > 0 ? std::optional(TransferSession::Seconds(o.timeout)) : std::nullopt;
-        progress.started(loaded.image.dataSize());
         const auto began = clock.now();
         session.start(loaded.image, shortNameOf(o.file), page, kSpeeds[std::size_t(o.speedItem)], patience);
         std::array<std::uint8_t, 256> received{};
