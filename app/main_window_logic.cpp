@@ -52,9 +52,10 @@ void MainWindowLogic::reportingFailures(Action&& action) {
 }
 
 std::string MainWindowLogic::slowAdapterText() const {
-    if (!port_ || !texts::holdsReplies(latency_)) return {};
+    const std::optional<AdapterLatency> latency = port_ ? port_->latency() : std::nullopt;
+    if (!texts::holdsReplies(latency)) return {};
     std::string text;
-    for (const std::string& line : texts::slowAdapterNote(catalogue_, "COM" + std::to_string(comNumber_), *latency_))
+    for (const std::string& line : texts::slowAdapterNote(catalogue_, "COM" + std::to_string(comNumber_), *latency))
         text += (text.empty() ? "" : "\n") + line;
     return text;
 }
@@ -167,7 +168,6 @@ void MainWindowLogic::openPort() {
     port_ = openPort_(comNumber, baud);
     baud_ = baud;
     comNumber_ = comNumber;
-    latency_ = port_->latency();
     if (trace_) {
         const std::string device = describePort_ ? describePort_(comNumber).device : std::string();
         trace_->setPort("COM" + std::to_string(comNumber) + (device.empty() ? "" : " (" + device + ")"));
@@ -191,7 +191,6 @@ void MainWindowLogic::traceTo(TraceWriter* trace) {
 
 void MainWindowLogic::closePort() {
     port_.reset();
-    latency_.reset();
     view_.comNumberHintChanged();
     view_.setStatusText(StatusPanel::Port, tr(texts::kPortClosed));
     view_.setCaption(Button::Port, tr(texts::kOpen));

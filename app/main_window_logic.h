@@ -139,7 +139,6 @@ private:
     std::unique_ptr<Port> port_;
     int baud_ = 0;  // the open port's
     int comNumber_ = 0;  // the open port's
-    std::optional<AdapterLatency> latency_;  // what opening the port found of its adapter
     LoadedImage image_;
     std::string shortName_;  // Windows-1251, as the frame carries it
     bool fileLoaded_ = false;
