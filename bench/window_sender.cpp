@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/i18n.h"
-#include "app/texts.h"
+#include "app/texts/i18n.h"
+#include "app/texts/texts.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"

@@ -3,7 +3,7 @@
 # every build, the Windows cross build included, makes them the same way.
 #   cmake -DOUTPUT=file.cpp -DFUNCTION=name "-DPO_FILES=a.po|b.po" -P po-to-cpp.cmake
 # Each file's name (ru.po) is its language. The file defines
-# std::span<const tirn::i18n::CatalogueTable> FUNCTION(), declared in app/i18n.h.
+# std::span<const tirn::i18n::CatalogueTable> FUNCTION(), declared in app/texts/i18n.h.
 #
 # PO strings are C string literals, so their text goes into C++ literals as it
 # stands, escapes and all. Fuzzy and untranslated messages are left out, as
@@ -183,7 +183,7 @@ endforeach()
 set(source "// Made by cmake/po-to-cpp.cmake from${names}; edit those, not this.
 #include <iterator>
 
-#include \"app/i18n.h\"
+#include \"app/texts/i18n.h\"
 
 // A translator's plural rule is C, and stays as written.
 #pragma GCC diagnostic ignored \"-Wparentheses\"

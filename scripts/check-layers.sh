@@ -5,23 +5,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# layer: the project folders its files may include from.
+# layer: the project folders its files may include from. app/ is three layers,
+# each named with its folder.
 declare -A allowed=(
   [runtime]="runtime"
   [serial]="serial runtime win32"
   [protocol]="protocol"
   [transfer]="transfer protocol"
   [image]="image protocol win32"
-  [app]="app transfer image protocol serial runtime win32"
-  # The command-line tools stand on the window's rules and below, never on a face.
-  [tools]="tools app transfer image protocol serial runtime win32"
+  [app/session]="app/session transfer image protocol serial"
+  [app/texts]="app/texts app/session transfer image protocol serial win32"
+  [app/window]="app/window app/texts app/session transfer image protocol serial runtime win32"
+  # The command-line tools stand on the session and its texts, never on the window's rules or a face.
+  [tools]="tools app/texts app/session transfer image protocol serial runtime win32"
 )
 
 status=0
 for layer in "${!allowed[@]}"; do
   while IFS= read -r hit; do
     file=${hit%%:*}
-    target=$(sed -E 's/.*#include "([^"/]+)\/.*/\1/' <<<"$hit")
+    target=$(sed -E 's/.*#include "(app\/[^"/]+|[^"/]+)\/.*/\1/' <<<"$hit")
     if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
       echo "$file: $layer/ may not include from $target/: ${hit#*:}"
       status=1

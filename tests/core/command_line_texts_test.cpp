@@ -3,7 +3,7 @@
 // terminal they do not give, and the silence line half a minute more.
 #include <gtest/gtest.h>
 
-#include "app/command_line_texts.h"
+#include "app/texts/command_line_texts.h"
 
 namespace tirn::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/error_text.h"
+#include "app/texts/error_text.h"
 
 namespace tirn::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <set>
 
-#include "app/i18n.h"
-#include "app/notice_texts.h"
-#include "app/texts.h"
-#include "app/window_design.h"
+#include "app/texts/i18n.h"
+#include "app/texts/notice_texts.h"
+#include "app/texts/texts.h"
+#include "app/window/window_design.h"
 
 namespace tirn::i18n {
 // Made from tests/core/po/xx.po.

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/language.h"
+#include "app/texts/i18n.h"
+#include "app/texts/language.h"
 
 namespace tirn::i18n {
 namespace {

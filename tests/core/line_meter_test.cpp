@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/line_meter.h"
-#include "app/transfer_session.h"
-#include "app/transfer_summary.h"
+#include "app/session/line_meter.h"
+#include "app/session/transfer_session.h"
+#include "app/texts/transfer_summary.h"
 #include "protocol/frames.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"

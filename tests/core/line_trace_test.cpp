@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/line_trace.h"
-#include "app/trace_file.h"
-#include "app/transfer_plan.h"
-#include "app/transfer_session.h"
+#include "app/session/transfer_plan.h"
+#include "app/session/transfer_session.h"
+#include "app/texts/line_trace.h"
+#include "app/texts/trace_file.h"
 #include "protocol/frames.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"

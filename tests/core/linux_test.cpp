@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "image/loader.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"

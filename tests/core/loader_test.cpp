@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "image/loader.h"
 #include "protocol/short_name.h"
 #include "testkit/fakes.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/start_address.h"
-#include "app/transfer_plan.h"
+#include "app/session/start_address.h"
+#include "app/session/transfer_plan.h"
 
 namespace tirn::test {
 namespace {

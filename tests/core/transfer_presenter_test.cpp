@@ -3,10 +3,10 @@
 // to a user who works elsewhere.
 #include <gtest/gtest.h>
 
-#include "app/notice_texts.h"
-#include "app/progress_estimate.h"
-#include "app/silence_watch.h"
-#include "app/transfer_presenter.h"
+#include "app/session/progress_estimate.h"
+#include "app/session/silence_watch.h"
+#include "app/texts/notice_texts.h"
+#include "app/window/transfer_presenter.h"
 #include "testkit/fakes.h"
 #include "testkit/progress.h"
 

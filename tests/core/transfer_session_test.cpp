@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/transfer_session.h"
+#include "app/session/transfer_session.h"
 #include "protocol/frames.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/window_arguments.h"
+#include "app/window/window_arguments.h"
 #include "testkit/tempfile.h"
 
 namespace tirn::test {

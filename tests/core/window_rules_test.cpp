@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/line_trace.h"
-#include "app/notice_texts.h"
-#include "app/texts.h"
-#include "app/window_design.h"
+#include "app/texts/line_trace.h"
+#include "app/texts/notice_texts.h"
+#include "app/texts/texts.h"
+#include "app/window/window_design.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/adapter_note.h"
-#include "app/error_text.h"
-#include "app/notice_texts.h"
-#include "app/texts.h"
+#include "app/texts/adapter_note.h"
+#include "app/texts/error_text.h"
+#include "app/texts/notice_texts.h"
+#include "app/texts/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"

@@ -2,8 +2,8 @@
 // could have shown it itself, the rest at the initial values and said once.
 #include <gtest/gtest.h>
 
-#include "app/notice_texts.h"
-#include "app/window_settings.h"
+#include "app/texts/notice_texts.h"
+#include "app/window/window_settings.h"
 #include "testkit/fakes.h"
 #include "testkit/tempfile.h"
 

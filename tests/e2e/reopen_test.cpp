@@ -1,10 +1,10 @@
 // The window's rules over the real serial link: closing and reopening the port
 // in the middle of a transfer, while the controller is busy, loses nothing.
+#include "app/texts/texts.h"
 #include "e2e.h"
-#include "app/texts.h"
-#include "testkit/queue_dispatcher.h"
 #include "serial/serial_port.h"
 #include "testkit/fakes.h"
+#include "testkit/queue_dispatcher.h"
 
 namespace tirn::test {
 namespace {

@@ -3,8 +3,8 @@
 // the taskbar and a word to a user who works elsewhere; fed the session's progress.
 #include <gtest/gtest.h>
 
-#include "app/notice_texts.h"
-#include "app/transfer_presenter.h"
+#include "app/texts/notice_texts.h"
+#include "app/window/transfer_presenter.h"
 #include "testkit/face_driver.h"
 #include "testkit/progress.h"
 

@@ -2,7 +2,7 @@
 // the About box, driven through either face's real controls.
 #include <gtest/gtest.h>
 
-#include "app/adapter_note.h"
+#include "app/texts/adapter_note.h"
 #include "serial/serial_error.h"
 #include "testkit/controller_port.h"
 #include "testkit/face_driver.h"

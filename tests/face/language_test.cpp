@@ -6,7 +6,7 @@
 #include <chrono>
 #include <regex>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
 

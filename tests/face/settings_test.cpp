@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/notice_texts.h"
+#include "app/texts/notice_texts.h"
 #include "testkit/face_driver.h"
 #include "testkit/tempfile.h"
 

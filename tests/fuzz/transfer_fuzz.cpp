@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_logic.h"
-#include "app/texts.h"
+#include "app/texts/texts.h"
+#include "app/window/main_window_logic.h"
 #include "testkit/fakes.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include <optional>
 #include <thread>
 
-#include "app/speeds.h"
-#include "app/error_text.h"
+#include "app/session/speeds.h"
+#include "app/texts/error_text.h"
 #include "pty.h"
-#include "testkit/queue_dispatcher.h"
 #include "serial/platform.h"
-#include "serial/termios2_linux.h"
 #include "serial/serial_port.h"
+#include "serial/termios2_linux.h"
+#include "testkit/queue_dispatcher.h"
 #include "testkit/tempfile.h"
 #include "testkit/terminal_settings.h"
 

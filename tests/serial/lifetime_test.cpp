@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/error_text.h"
+#include "app/texts/error_text.h"
 #include "pty.h"
 #include "serial/serial_port.h"
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <map>
 
-#include "app/adapter_note.h"
-#include "app/error_text.h"
-#include "app/port_listing.h"
+#include "app/texts/adapter_note.h"
+#include "app/texts/error_text.h"
+#include "app/texts/port_listing.h"
 #include "pty.h"
 #include "serial/port_directory.h"
 #include "serial/serial_line.h"

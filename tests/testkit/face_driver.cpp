@@ -1,6 +1,6 @@
 #include "testkit/face_driver.h"
 
-#include "app/notice_texts.h"
+#include "app/texts/notice_texts.h"
 
 namespace tirn::test {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/main_window_logic.h"
-#include "app/window_design.h"
+#include "app/texts/i18n.h"
+#include "app/window/main_window_logic.h"
+#include "app/window/window_design.h"
 #include "runtime/dispatcher.h"
 #include "testkit/controller_port.h"
 

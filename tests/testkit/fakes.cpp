@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "app/error_text.h"
-#include "app/texts.h"
+#include "app/texts/error_text.h"
+#include "app/texts/texts.h"
 #include "serial/serial_error.h"
 #include "testkit/tempfile.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_logic.h"
+#include "app/window/main_window_logic.h"
 #include "image/loader.h"
 
 namespace tirn::test {

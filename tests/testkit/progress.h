@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/transfer_session.h"
+#include "app/session/transfer_session.h"
 
 namespace tirn::test {
 

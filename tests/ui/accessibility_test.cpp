@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "ui/qt/UpDown.h"
 #include "window.h"
 

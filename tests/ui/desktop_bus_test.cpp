@@ -14,12 +14,12 @@
 #include <QObject>
 #include <QVariantMap>
 
-#include "app/notice_texts.h"
-#include "testkit/tempfile.h"
-#include "app/transfer_presenter.h"
-#include "ui/qt/DesktopBus.h"
+#include "app/texts/notice_texts.h"
+#include "app/window/transfer_presenter.h"
 #include "testkit/process.h"
 #include "testkit/progress.h"
+#include "testkit/tempfile.h"
+#include "ui/qt/DesktopBus.h"
 #include "window.h"
 
 namespace tirn::ui::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/error_text.h"
+#include "app/texts/error_text.h"
 
 namespace tirn {
 namespace {

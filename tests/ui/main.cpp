@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "app/window_settings.h"
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
+#include "app/window/window_settings.h"
 #include "ui/qt/ErrorBox.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "ui/qt/QtTranslations.h"
 #include "window.h"
 

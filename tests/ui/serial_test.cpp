@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "testkit/sim.h"
 #include "testkit/tempfile.h"
 #include "ui/qt/NotifiedPort.h"

@@ -6,7 +6,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "files.h"
 #include "win32/text.h"
 #include "window.h"

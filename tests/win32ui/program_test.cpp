@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/texts.h"
+#include "app/texts/i18n.h"
+#include "app/texts/texts.h"
 #include "files.h"
 #include "sim.h"
 #include "ui/win32/MainWindow.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "sim.h"

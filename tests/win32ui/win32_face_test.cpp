@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/texts.h"
-#include "app/transfer_presenter.h"
+#include "app/texts/texts.h"
+#include "app/window/transfer_presenter.h"
+#include "testkit/progress.h"
 #include "ui/win32/Layout.h"
 #include "win32/text.h"
 #include "window.h"
-#include "testkit/progress.h"
 
 namespace tirn::win32ui::test {
 namespace {

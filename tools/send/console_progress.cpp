@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/command_line_texts.h"
+#include "app/texts/command_line_texts.h"
 #include "tools/send/console.h"
 
 namespace tirn::send {

@@ -4,8 +4,8 @@
 // progress as handed over, and reads no clock of its own.
 #include <optional>
 
-#include "app/i18n.h"
-#include "app/transfer_session.h"
+#include "app/session/transfer_session.h"
+#include "app/texts/i18n.h"
 
 namespace tirn::send {
 

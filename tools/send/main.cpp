@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/language.h"
-#include "app/trace_file.h"
+#include "app/texts/i18n.h"
+#include "app/texts/language.h"
+#include "app/texts/trace_file.h"
 #include "tools/send/console.h"
 #include "tools/send/file_watch.h"
 #include "tools/send/sender.h"

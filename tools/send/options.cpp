@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_text.h"
-#include "app/port_listing.h"
-#include "app/start_address.h"
-#include "app/texts.h"
+#include "app/session/start_address.h"
+#include "app/texts/error_text.h"
+#include "app/texts/port_listing.h"
+#include "app/texts/texts.h"
 #include "tools/send/console.h"
 #include "tools/send/sender.h"
 

@@ -5,14 +5,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/adapter_note.h"
-#include "app/command_line_texts.h"
-#include "app/error_text.h"
-#include "app/start_address.h"
-#include "app/texts.h"
-#include "app/transfer_plan.h"
-#include "app/transfer_session.h"
-#include "app/transfer_summary.h"
+#include "app/session/start_address.h"
+#include "app/session/transfer_plan.h"
+#include "app/session/transfer_session.h"
+#include "app/texts/adapter_note.h"
+#include "app/texts/command_line_texts.h"
+#include "app/texts/error_text.h"
+#include "app/texts/texts.h"
+#include "app/texts/transfer_summary.h"
 #include "image/loader.h"
 #include "tools/send/console.h"
 #include "tools/send/console_progress.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/line_trace.h"
-#include "app/speeds.h"
+#include "app/session/speeds.h"
+#include "app/texts/i18n.h"
+#include "app/texts/line_trace.h"
 #include "serial/port_directory.h"
 #include "serial/serial_line.h"
 

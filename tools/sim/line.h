@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 
 namespace tirn::sim {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <optional>
 
-#include "app/i18n.h"
-#include "app/language.h"
+#include "app/texts/i18n.h"
+#include "app/texts/language.h"
 #include "tools/sim/adapter.h"
 #include "tools/sim/controller.h"
 #include "tools/sim/line.h"

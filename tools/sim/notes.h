@@ -2,7 +2,7 @@
 // The simulator's notes in the user's language.
 #include <string>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 #include "tools/sim/controller.h"
 
 namespace tirn::sim {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 #include "tools/sim/controller.h"
 
 namespace tirn::sim {

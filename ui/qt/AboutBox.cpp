@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 
 namespace tirn::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 
 class QPushButton;
 

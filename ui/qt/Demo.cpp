@@ -9,7 +9,7 @@
 #include <QTextStream>
 #include <csignal>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 
 namespace tirn::ui {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 
 namespace tirn::ui {
 

@@ -15,7 +15,7 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 
 namespace tirn::ui {
 

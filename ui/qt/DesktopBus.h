@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/view.h"
+#include "app/window/view.h"
 
 namespace tirn::ui {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 
 namespace tirn::ui {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 
 class QMessageBox;
 class QWidget;

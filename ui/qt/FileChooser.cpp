@@ -8,8 +8,8 @@
 #include <QTreeView>
 #include <QLineEdit>
 
-#include "app/view.h"
-#include "app/window_design.h"
+#include "app/window/view.h"
+#include "app/window/window_design.h"
 
 namespace tirn::ui {
 

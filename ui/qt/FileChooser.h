@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/view.h"
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
+#include "app/window/view.h"
 
 class QFileDialog;
 

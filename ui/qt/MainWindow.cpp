@@ -27,8 +27,8 @@
 #include <chrono>
 #include <limits>
 
-#include "app/notice_texts.h"
-#include "app/texts.h"
+#include "app/texts/notice_texts.h"
+#include "app/texts/texts.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/UpDown.h"
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <memory>
 
-#include "app/i18n.h"
-#include "app/main_window_logic.h"
-#include "app/view.h"
-#include "app/window_design.h"
+#include "app/texts/i18n.h"
+#include "app/window/main_window_logic.h"
+#include "app/window/view.h"
+#include "app/window/window_design.h"
 #include "ui/qt/DesktopBus.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/FileChooser.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/notice_texts.h"
+#include "app/texts/notice_texts.h"
 
 namespace tirn::ui {
 

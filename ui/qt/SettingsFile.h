@@ -5,7 +5,7 @@
 // ever written over; a file is replaced whole, through a new file beside it.
 #include <string>
 
-#include "app/window_settings.h"
+#include "app/window/window_settings.h"
 
 namespace tirn::ui {
 

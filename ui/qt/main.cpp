@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "app/error_text.h"
-#include "app/i18n.h"
-#include "app/language.h"
-#include "app/window_arguments.h"
-#include "app/window_settings.h"
+#include "app/texts/error_text.h"
+#include "app/texts/i18n.h"
+#include "app/texts/language.h"
+#include "app/window/window_arguments.h"
+#include "app/window/window_settings.h"
 #include "serial/serial_port.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/Demo.h"

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "app/i18n.h"
-#include "app/window_design.h"
+#include "app/texts/i18n.h"
+#include "app/window/window_design.h"
 
 namespace tirn::win32ui {
 

@@ -1,6 +1,6 @@
 #include "ui/win32/ErrorBox.h"
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 #include "win32/text.h"
 
 namespace tirn::win32ui {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/i18n.h"
+#include "app/texts/i18n.h"
 
 namespace tirn::win32ui {
 

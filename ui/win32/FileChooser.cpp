@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 #include "win32/text.h"
 
 namespace tirn::win32ui {

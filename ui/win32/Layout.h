@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/window_design.h"
+#include "app/window/window_design.h"
 
 namespace tirn::win32ui {
 

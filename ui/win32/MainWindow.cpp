@@ -7,12 +7,12 @@
 #include <chrono>
 #include <vector>
 
-#include "app/texts.h"
+#include "app/texts/texts.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/AccessibleName.h"
 #include "ui/win32/ContainerPainting.h"
-#include "ui/win32/MessageWindow.h"
 #include "ui/win32/Layout.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/Tooltip.h"
 #include "win32/text.h"
 

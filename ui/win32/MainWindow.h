@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/i18n.h"
-#include "app/main_window_logic.h"
-#include "app/view.h"
-#include "app/window_design.h"
+#include "app/texts/i18n.h"
+#include "app/window/main_window_logic.h"
+#include "app/window/view.h"
+#include "app/window/window_design.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/FileChooser.h"
 #include "ui/win32/SpeedCompletion.h"

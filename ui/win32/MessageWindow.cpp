@@ -1,9 +1,9 @@
 #include "ui/win32/MessageWindow.h"
 
-#include "app/view.h"
-#include "app/window_design.h"
-#include "win32/text.h"
+#include "app/window/view.h"
+#include "app/window/window_design.h"
 #include "ui/win32/WindowDispatcher.h"
+#include "win32/text.h"
 
 namespace tirn::win32ui {
 

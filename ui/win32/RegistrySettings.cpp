@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/notice_texts.h"
+#include "app/texts/notice_texts.h"
 #include "win32/text.h"
 
 namespace tirn::win32ui {

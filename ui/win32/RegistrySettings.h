@@ -5,7 +5,7 @@
 // is not the window's: it is read as nothing and never written to, wherever it is.
 #include <string>
 
-#include "app/window_settings.h"
+#include "app/window/window_settings.h"
 
 namespace tirn::win32ui {
 

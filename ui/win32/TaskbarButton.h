@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shobjidl.h>
 
-#include "app/view.h"
+#include "app/window/view.h"
 
 namespace tirn::win32ui {
 

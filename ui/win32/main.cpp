@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n.h"
-#include "app/language.h"
-#include "app/window_arguments.h"
-#include "app/window_settings.h"
+#include "app/texts/i18n.h"
+#include "app/texts/language.h"
+#include "app/window/window_arguments.h"
+#include "app/window/window_settings.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/ErrorBox.h"
-#include "ui/win32/MessageWindow.h"
 #include "ui/win32/MainWindow.h"
+#include "ui/win32/MessageWindow.h"
 #include "ui/win32/RegistrySettings.h"
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WindowDispatcher.h"
