@@ -8,16 +8,15 @@ cd "$(dirname "$0")/.."
 # layer: the project folders its files may include from. app/ is three layers,
 # each named with its folder.
 declare -A allowed=(
-  [runtime]="runtime"
-  [serial]="serial runtime win32"
+  [serial]="serial win32"
   [protocol]="protocol"
   [transfer]="transfer protocol"
   [image]="image protocol win32"
   [app/session]="app/session transfer image protocol serial"
   [app/texts]="app/texts app/session transfer image protocol serial win32"
-  [app/window]="app/window app/texts app/session transfer image protocol serial runtime win32"
+  [app/window]="app/window app/texts app/session transfer image protocol serial win32"
   # The command-line tools stand on the session and its texts, never on the window's rules or a face.
-  [tools]="tools app/texts app/session transfer image protocol serial runtime win32"
+  [tools]="tools app/texts app/session transfer image protocol serial win32"
 )
 
 status=0

@@ -1,6 +1,6 @@
 #pragma once
-// The operating system's side of a serial device, as SerialPort and its
-// Receiver use it. Each platform supplies these few functions in files named
+// The operating system's side of a serial device, as SerialLine uses it.
+// Each platform supplies these few functions in files named
 // for it (device_linux.cpp, device_win32.cpp); the build picks one, and
 // nothing above this header branches on the platform.
 #include <cstddef>

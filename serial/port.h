@@ -1,5 +1,7 @@
 #pragma once
-// An open serial port as the program uses it; SerialPort is the real one.
+// An open serial port as a window uses it: it hands each read to the main
+// thread. ThreadedPort reads on a thread of its own; the Qt face's NotifiedPort
+// is read by Qt's event loop.
 #include <cstdint>
 #include <functional>
 #include <optional>

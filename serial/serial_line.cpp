@@ -47,9 +47,9 @@ void SerialLine::discardInput() { check(platform::discardInput(*waiter_)); }
 
 void SerialLine::stop() noexcept {
     platform::interruptWrites(*device_);
-    platform::wake(*waiter_);
+    wake();
 }
 
-void SerialLine::interruptWrites() noexcept { platform::interruptWrites(*device_); }
+void SerialLine::wake() noexcept { platform::wake(*waiter_); }
 
 }  // namespace tirn

@@ -1,7 +1,7 @@
 #pragma once
 // One open COM device, used from one thread: opening and line set-up,
 // writing, and waiting for input together with a stop signal. It has no
-// thread of its own; SerialPort adds a receiver where a window needs one.
+// thread of its own; ThreadedPort adds one where a window needs it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,8 +30,8 @@ public:
     // Throws SerialError, also when the line takes nothing for a while (its
     // output stopped): a write never holds the program for long.
     void write(std::span<const std::uint8_t> bytes);
-    // Sleeps until bytes arrive, stop() is called or limitMs pass (no limit
-    // when negative), then reads what has arrived, at most buffer.size()
+    // Sleeps until bytes arrive, wake() or stop() is called or limitMs pass (no
+    // limit when negative), then reads what has arrived, at most buffer.size()
     // bytes. Returns how many; 0 when stopped, out of time, or woken for
     // nothing. Throws SerialError.
     std::size_t read(std::span<std::uint8_t> buffer, int limitMs = -1);
@@ -42,8 +42,8 @@ public:
     // wait, and a write waiting for room (the rest is dropped). For a program
     // that is stopping.
     void stop() noexcept;
-    // Async-signal-safe: only the writes, as stop() ends them.
-    void interruptWrites() noexcept;
+    // Thread-safe: ends the current and every later wait, and nothing else.
+    void wake() noexcept;
     // What a face's own event loop may watch for input instead of read()'s
     // wait: readable or hung up when a read would find something; -1 where
     // the platform has no such thing. read(buffer, 0) then takes what came.
@@ -53,8 +53,6 @@ public:
     const std::string& path() const { return path_; }
     // The adapter's latency timer as opening left it, when it has one.
     const std::optional<AdapterLatency>& latency() const { return latency_; }
-    platform::Device& device() { return *device_; }
-    platform::Waiter& waiter() { return *waiter_; }
 
     // Throws the error a failed platform call means for this line.
     void check(const platform::Status& status) const;

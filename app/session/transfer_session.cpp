@@ -23,8 +23,8 @@ std::chrono::microseconds quietTimeAt(int baud) {
     return std::max<std::chrono::microseconds>(frames, std::chrono::milliseconds(20));
 }
 
-TransferSession::TransferSession(TransferLine& line, TransferEvents& events, TransferClock& clock)
-    : line_(line), events_(events), clock_(clock) {}
+TransferSession::TransferSession(Write write, TransferEvents& events, TransferClock& clock)
+    : write_(std::move(write)), events_(events), clock_(clock) {}
 
 void TransferSession::start(const LoadedImage& image, std::string_view shortName, std::uint8_t startPage, int baud,
                             std::optional<Seconds> patience) {
@@ -98,7 +98,7 @@ void TransferSession::follow(Reaction r) {
     for (;;) {
         if (r.outSize > 0) {
             try {
-                line_.write(r.toWrite());
+                write_(r.toWrite());
                 const auto written = clock_.now();
                 if (r.outSize == protocol::kFrameSize) meter_.frameWritten(readAt_, written);
                 if (trace_) trace_->sent(written, r.toWrite(), engine_.position());

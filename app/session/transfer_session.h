@@ -3,11 +3,12 @@
 // to the line, the progress and the checksum-error count, the controller's
 // silence, the time-out, the quiet line before the sync burst, and the
 // outcome as a value. A face gives
-// it a line to write to, a place to show what happened and a clock; it reads
-// the line its own way and hands each read to received(). Every call runs on
-// the face's one thread.
+// it the write of its open line, a place to show what happened and a clock; it
+// reads the line its own way and hands each read to received(). Every call runs
+// on the face's one thread.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,14 +21,6 @@
 #include "transfer/transfer.h"
 
 namespace tirn {
-
-// Where a session's bytes go: the face's open line.
-class TransferLine {
-public:
-    virtual ~TransferLine() = default;
-    // Throws SerialError when the line refuses them.
-    virtual void write(std::span<const std::uint8_t> bytes) = 0;
-};
 
 // How a transfer ended.
 struct TransferEnd {
@@ -113,8 +106,10 @@ public:
     // A line that is still not quiet this long after the start is told of: a
     // wrong port, a wrong speed or another device on the line keeps it busy.
     static constexpr std::chrono::seconds kBusyLineNotice{3};
+    // Puts bytes on the face's open line; throws SerialError when the line refuses them.
+    using Write = std::function<void(std::span<const std::uint8_t> bytes)>;
 
-    TransferSession(TransferLine& line, TransferEvents& events, TransferClock& clock);
+    TransferSession(Write write, TransferEvents& events, TransferClock& clock);
     TransferSession(const TransferSession&) = delete;
     TransferSession& operator=(const TransferSession&) = delete;
 
@@ -156,7 +151,7 @@ private:
     void setWake();
     TransferProgress progressAt(TransferClock::TimePoint now) const;
 
-    TransferLine& line_;
+    const Write write_;
     TransferEvents& events_;
     TransferClock& clock_;
     Transfer engine_;

@@ -11,7 +11,6 @@
 #include "app/texts/texts.h"
 #include "image/input_file.h"
 #include "protocol/codepage.h"
-#include "serial/serial_port.h"
 
 namespace tirn {
 
@@ -23,7 +22,7 @@ MainWindowLogic::MainWindowLogic(const i18n::Catalogue& catalogue, View& view, S
       openPort_(std::move(openPort)),
       describePort_(std::move(describePort)),
       transferClock_(transferClock),
-      session_(sessionFace_, sessionFace_, transferClock) {}
+      session_([this](std::span<const std::uint8_t> bytes) { writeToPort(bytes); }, sessionListener_, transferClock) {}
 
 // The port goes first: its receiver may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
@@ -363,33 +362,33 @@ void MainWindowLogic::transferTimeReached() {
     reportingFailures([this] { session_.timeReached(); });
 }
 
-void MainWindowLogic::SessionFace::write(std::span<const std::uint8_t> bytes) {
-    if (!logic_.port_) return logic_.view_.setStatusText(StatusPanel::Port, logic_.tr(texts::kWriteNoPort));
-    logic_.port_->write(bytes);
+void MainWindowLogic::writeToPort(std::span<const std::uint8_t> bytes) {
+    if (!port_) return view_.setStatusText(StatusPanel::Port, tr(texts::kWriteNoPort));
+    port_->write(bytes);
 }
 
-void MainWindowLogic::SessionFace::progressed(const TransferProgress& progress) {
+void MainWindowLogic::SessionListener::progressed(const TransferProgress& progress) {
     logic_.view_.setProgressPos(progress.position);
     logic_.presenter_.progressed(progress);
 }
 
-void MainWindowLogic::SessionFace::lineBusy(const TransferProgress&) { logic_.presenter_.lineBusy(); }
+void MainWindowLogic::SessionListener::lineBusy(const TransferProgress&) { logic_.presenter_.lineBusy(); }
 
-void MainWindowLogic::SessionFace::syncBurstSent(const TransferProgress& progress) {
+void MainWindowLogic::SessionListener::syncBurstSent(const TransferProgress& progress) {
     logic_.presenter_.started(progress);
 }
 
-void MainWindowLogic::SessionFace::controllerSilence(const TransferProgress& progress) {
+void MainWindowLogic::SessionListener::controllerSilence(const TransferProgress& progress) {
     logic_.presenter_.controllerSilence(progress);
 }
 
-void MainWindowLogic::SessionFace::checksumErrorsCounted(const TransferProgress& progress) {
+void MainWindowLogic::SessionListener::checksumErrorsCounted(const TransferProgress& progress) {
     logic_.view_.setText(Field::ChecksumErrors, std::to_string(progress.checksumErrors));
 }
 
-void MainWindowLogic::SessionFace::letEventsRun() { logic_.view_.processEvents(); }
+void MainWindowLogic::SessionListener::letEventsRun() { logic_.view_.processEvents(); }
 
-void MainWindowLogic::SessionFace::finished(const TransferEnd& end) { logic_.finished(end); }
+void MainWindowLogic::SessionListener::finished(const TransferEnd& end) { logic_.finished(end); }
 
 // Beside the original's words in status panel 1, its hint (which a screen
 // reader reads with them) says what an unexpected reply was and where, and

@@ -94,12 +94,10 @@ public:
     const TransferSession& session() const { return session_; }
 
 private:
-    // The session's line and the place it shows what happened.
-    class SessionFace final : public TransferLine, public TransferEvents {
+    // Hears what the session does and shows it.
+    class SessionListener final : public TransferEvents {
     public:
-        explicit SessionFace(MainWindowLogic& logic) : logic_(logic) {}
-        // To the port, or nowhere with a note when it is closed.
-        void write(std::span<const std::uint8_t> bytes) override;
+        explicit SessionListener(MainWindowLogic& logic) : logic_(logic) {}
         void progressed(const TransferProgress& progress) override;
         void checksumErrorsCounted(const TransferProgress& progress) override;
         void letEventsRun() override;
@@ -112,6 +110,8 @@ private:
         MainWindowLogic& logic_;
     };
     void finished(const TransferEnd& end);
+    // The session's frames to the port, or nowhere with a note when it is closed.
+    void writeToPort(std::span<const std::uint8_t> bytes);
 
     void openPort();
     void closePort();
@@ -151,7 +151,7 @@ private:
     TransferClock& transferClock_;
     // The title, the taskbar and the controller's silence while a transfer runs.
     TransferPresenter presenter_{view_, catalogue_};
-    SessionFace sessionFace_{*this};
+    SessionListener sessionListener_{*this};
     TransferSession session_;
     TraceWriter* trace_ = nullptr;
 };

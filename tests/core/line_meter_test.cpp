@@ -85,14 +85,14 @@ TEST(LineMeter, AFramesOwnTimeIsItsBitsAndItsTwoRepliesAtTheSpeed) {
 
 // The session times each frame's write, and the read that let it go: the
 // read carrying the ENQ, however long the face takes before the write.
-struct MeteredSession : TransferLine, TransferEvents {
+struct MeteredSession : TransferEvents {
     MeteredSession() { clock.onWake = [this] { session.timeReached(); }; }
-    void write(std::span<const std::uint8_t> bytes) override { writes.emplace_back(bytes.begin(), bytes.end()); }
+    void write(std::span<const std::uint8_t> bytes) { writes.emplace_back(bytes.begin(), bytes.end()); }
     void letEventsRun() override { clock.advance(faceTakes); }
     void finished(const TransferEnd&) override {}
 
     FakeClock clock;
-    TransferSession session{*this, *this, clock};
+    TransferSession session{[this](std::span<const std::uint8_t> bytes) { write(bytes); }, *this, clock};
     std::vector<Bytes> writes;
     Us faceTakes = 0us;
 };

@@ -69,13 +69,13 @@ TEST(LineTrace, WhatEachReadIs) {
 }
 
 // A session traced into lines, on a clock the test moves.
-struct TracedSession : TransferLine, TransferEvents {
+struct TracedSession : TransferEvents {
     TracedSession() {
         clock.onWake = [this] { session.timeReached(); };
         trace.setPort("COM1 (/dev/ttyS0)");
         session.traceTo(&trace);
     }
-    void write(std::span<const std::uint8_t> bytes) override {
+    void write(std::span<const std::uint8_t> bytes) {
         if (refuse) throw SerialError(SerialStep::Writing, "COM1");
         writes.emplace_back(bytes.begin(), bytes.end());
     }
@@ -96,7 +96,7 @@ struct TracedSession : TransferLine, TransferEvents {
     FakeClock clock;
     std::vector<std::string> lines;
     TraceWriter trace{"test", [this](std::string_view line) { lines.emplace_back(line); }};
-    TransferSession session{*this, *this, clock};
+    TransferSession session{[this](std::span<const std::uint8_t> bytes) { write(bytes); }, *this, clock};
     std::vector<Bytes> writes;
     std::optional<TransferEnd> end;
     std::size_t linesAtEnd = 0;

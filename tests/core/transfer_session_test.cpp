@@ -19,10 +19,10 @@ using protocol::kAck;
 using protocol::kChecksumError;
 using protocol::kEnq;
 
-struct SessionRig : TransferLine, TransferEvents {
+struct SessionRig : TransferEvents {
     SessionRig() { clock.onWake = [this] { session.timeReached(); }; }
 
-    void write(std::span<const std::uint8_t> bytes) override {
+    void write(std::span<const std::uint8_t> bytes) {
         if (refuse) throw SerialError(SerialStep::Writing, "COM1");
         writes.emplace_back(bytes.begin(), bytes.end());
     }
@@ -52,7 +52,7 @@ struct SessionRig : TransferLine, TransferEvents {
     }
 
     FakeClock clock;
-    TransferSession session{*this, *this, clock};
+    TransferSession session{[this](std::span<const std::uint8_t> bytes) { write(bytes); }, *this, clock};
     std::vector<Bytes> writes;
     std::vector<std::string> events;
     std::vector<TransferProgress> shown;  // at the sync burst and as bytes are acknowledged

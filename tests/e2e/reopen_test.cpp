@@ -2,7 +2,7 @@
 // in the middle of a transfer, while the controller is busy, loses nothing.
 #include "app/texts/texts.h"
 #include "e2e.h"
-#include "serial/serial_port.h"
+#include "serial/threaded_port.h"
 #include "testkit/fakes.h"
 #include "testkit/queue_dispatcher.h"
 
@@ -29,7 +29,7 @@ TEST(Reopen, TransferGoesOnOverTheReopenedPort) {
         void cancelWake() override { wake.reset(); }
         std::optional<TimePoint> wake;
     } clock;
-    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int baud) { return std::make_unique<SerialPort>(sim.device, baud, dispatcher); });
+    MainWindowLogic logic(originalCatalogue(), view, timer, clock, [&](int, int baud) { return std::make_unique<ThreadedPort>(sim.device, baud, dispatcher); });
     view.onProcessEvents = [&] { dispatcher.runPending(); };
     auto runUntil = [&](auto done) {
         const auto deadline = Clock::now() + 20s;

@@ -1,4 +1,4 @@
-// SerialPort on pseudo-terminals: the line it sets up, what passes through it,
+// ThreadedPort on pseudo-terminals: the line it sets up, what passes through it,
 // how devices are named and refused, and how received bytes are delivered.
 #include <fcntl.h>
 #include <grp.h>
@@ -21,8 +21,9 @@
 #include "app/texts/error_text.h"
 #include "pty.h"
 #include "serial/platform.h"
-#include "serial/serial_port.h"
+#include "serial/serial_line.h"
 #include "serial/termios2_linux.h"
+#include "serial/threaded_port.h"
 #include "testkit/queue_dispatcher.h"
 #include "testkit/tempfile.h"
 #include "testkit/terminal_settings.h"
@@ -82,7 +83,7 @@ protected:
     Watchdog watchdog;
     PtyPair pty;
     CountingDispatcher dispatcher;
-    std::optional<SerialPort> port;
+    std::optional<ThreadedPort> port;
     std::vector<Delivery> deliveries;
     std::vector<std::string> errors;
 };
@@ -182,15 +183,16 @@ TEST_F(OpenPort, AWriteTheLineNeverTakesFailsInsteadOfHanging) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
-TEST_F(OpenPort, InterruptedWritesReturnAtOnceForAStoppingProgram) {
-    open();
+// As tirn-send's signal handler stops its line.
+TEST_F(OpenPort, AStoppedLinesWritesReturnAtOnceForAStoppingProgram) {
+    SerialLine line(pty.terminalPath(), 9600);
     std::thread stopper([&] {
         std::this_thread::sleep_for(100ms);
-        port->interruptWrites();
+        line.stop();
     });
-    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));
+    EXPECT_NO_THROW(line.write(patternBytes(1024 * 1024, 8)));
     stopper.join();
-    EXPECT_NO_THROW(port->write(patternBytes(1024 * 1024, 8)));  // and every later one
+    EXPECT_NO_THROW(line.write(patternBytes(1024 * 1024, 8)));  // and every later one
 }
 
 // --- names and refusals ---
@@ -200,12 +202,12 @@ TEST(ComPortName, IsComAndTheNumberInEveryMessage) {
     PtyPair pty;
     QueueDispatcher dispatcher;
     ComVariable com10(10, pty.terminalPath());
-    SerialPort port(PortDirectory(), 10, 9600, dispatcher);
+    ThreadedPort port(PortDirectory(), 10, 9600, dispatcher);
     EXPECT_EQ(port.name(), "COM10");
 
     ComVariable com7(7, "/nonexistent/tty");
     try {
-        SerialPort missing(PortDirectory(), 7, 9600, dispatcher);
+        ThreadedPort missing(PortDirectory(), 7, 9600, dispatcher);
         FAIL() << "opened a missing device";
     } catch (const SerialError& e) {
         EXPECT_EQ(serialErrorMessage(e), "Error opening port COM7");
@@ -251,7 +253,7 @@ TEST_P(NonTerminal, IsRefusedAndLeftUntouched) {
     const auto content = regular ? readFile(path) : std::vector<std::uint8_t>{};
     QueueDispatcher dispatcher;
     try {
-        SerialPort port(path, 9600, dispatcher);
+        ThreadedPort port(path, 9600, dispatcher);
         FAIL() << "opened " << path;
     } catch (const SerialError& e) {
         EXPECT_EQ(serialErrorMessage(e), "Error opening port " + path);
@@ -303,10 +305,10 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
         EXPECT_EQ(::ioctl(terminal, TIOCGEXCL, &flag), 0);
         return flag;
     };
-    auto first = std::make_unique<SerialPort>(PortDirectory(), 3, 9600, dispatcher);
+    auto first = std::make_unique<ThreadedPort>(PortDirectory(), 3, 9600, dispatcher);
     EXPECT_EQ(exclusive(), 1);
     try {
-        SerialPort second(PortDirectory(), 3, 9600, dispatcher);
+        ThreadedPort second(PortDirectory(), 3, 9600, dispatcher);
         FAIL() << "opened a busy device";
     } catch (const SerialError& e) {
         EXPECT_EQ(serialErrorMessage(e), "Error opening port COM3");
@@ -318,7 +320,7 @@ TEST(Exclusive, ASecondOpeningIsRefusedUntilTheFirstCloses) {
     // The exclusive flag outlives the descriptor on a pty unless it is cleared.
     EXPECT_EQ(exclusive(), 0);
     ::close(terminal);
-    EXPECT_NO_THROW(SerialPort again(PortDirectory(), 3, 9600, dispatcher));
+    EXPECT_NO_THROW(ThreadedPort again(PortDirectory(), 3, 9600, dispatcher));
 }
 
 TEST(Settings, TheLineIsGivenBackAsItWasWhenThePortLetsItGo) {
@@ -336,7 +338,7 @@ TEST(Settings, TheLineIsGivenBackAsItWasWhenThePortLetsItGo) {
     // Let go after a whole life, and after a refusal half-way through the set-up.
     for (const int baud : {115200, 0}) {
         try {
-            SerialPort port(pty.terminalPath(), baud, dispatcher);
+            ThreadedPort port(pty.terminalPath(), baud, dispatcher);
             EXPECT_NE(settingsOf(pty.master()), before);
         } catch (const SerialError& e) {
             EXPECT_EQ(serialErrorMessage(e), "Error setting port " + pty.terminalPath() + " state");
@@ -352,14 +354,14 @@ TEST(Settings, ARefusedRateFailsWithTheStateMessageAndLeavesNothingOpen) {
     ComVariable com2(2, pty.terminalPath());
     for (const int baud : {0, -9600}) {
         try {
-            SerialPort port(PortDirectory(), 2, baud, dispatcher);
+            ThreadedPort port(PortDirectory(), 2, baud, dispatcher);
             FAIL() << "opened at " << baud;
         } catch (const SerialError& e) {
             EXPECT_EQ(serialErrorMessage(e), "Error setting port COM2 state");
             EXPECT_EQ(e.kind(), SerialError::Kind::UnsupportedSetting);
         }
     }
-    EXPECT_NO_THROW(SerialPort port(PortDirectory(), 2, 9600, dispatcher));
+    EXPECT_NO_THROW(ThreadedPort port(PortDirectory(), 2, 9600, dispatcher));
 }
 
 // The error a system's code becomes on the way up, as the port makes it.

@@ -8,7 +8,7 @@
 
 #include "app/texts/error_text.h"
 #include "pty.h"
-#include "serial/serial_port.h"
+#include "serial/threaded_port.h"
 
 namespace tirn::test {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 class PortLife : public ::testing::Test {
 protected:
     void SetUp() override {
-        port = std::make_unique<SerialPort>(pty.terminalPath(), 115200, dispatcher);
+        port = std::make_unique<ThreadedPort>(pty.terminalPath(), 115200, dispatcher);
         port->onReceive([this](std::span<const std::uint8_t> data) {
             received.insert(received.end(), data.begin(), data.end());
             if (onDelivery) onDelivery();
@@ -31,7 +31,7 @@ protected:
     Watchdog watchdog;
     PtyPair pty;
     CountingDispatcher dispatcher;
-    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<ThreadedPort> port;
     std::vector<std::uint8_t> received;
     std::vector<std::string> errors;
     std::function<void()> onDelivery;

@@ -18,7 +18,7 @@
 #include "pty.h"
 #include "serial/port_directory.h"
 #include "serial/serial_line.h"
-#include "serial/serial_port.h"
+#include "serial/threaded_port.h"
 #include "testkit/queue_dispatcher.h"
 #include "testkit/tempfile.h"
 
@@ -441,7 +441,7 @@ TEST(PortDirectory, AMissingDeviceIsToldWhereItWasNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.com);
         try {
-            SerialPort port(d, c.com, 9600, dispatcher);
+            ThreadedPort port(d, c.com, 9600, dispatcher);
             ADD_FAILURE() << "opened COM" << c.com;
         } catch (const SerialError& e) {
             EXPECT_EQ(serialErrorExplanation(m.english, e), c.opening);
@@ -474,7 +474,7 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
     } cases[] = {{3, "no serial hardware behind " + m.dev() + "/ttyS2"}, {5, m.dev() + "/ttyS4: No such file"}};
     for (const auto& c : cases) {
         try {
-            SerialPort port(d, c.com, 9600, dispatcher);
+            ThreadedPort port(d, c.com, 9600, dispatcher);
             FAIL() << "opened COM" << c.com;
         } catch (const SerialError& e) {
             EXPECT_EQ(serialErrorMessage(e), "Error opening port COM" + std::to_string(c.com));
@@ -483,7 +483,7 @@ TEST(PortDirectory, APhantomUartIsRefusedUnopened) {
         }
     }
     // By path, too.
-    EXPECT_THROW(SerialPort(m.dev() + "/ttyS1", 9600, dispatcher, &d), SerialError);
+    EXPECT_THROW(ThreadedPort(m.dev() + "/ttyS1", 9600, dispatcher, &d), SerialError);
 }
 
 // The adapter's latency timer, as opening a port finds it after asking for

@@ -1,5 +1,5 @@
 #pragma once
-// Pseudo-terminal pairs standing in for a serial line: SerialPort opens the
+// Pseudo-terminal pairs standing in for a serial line: the port opens the
 // terminal side by path, the test holds the controller side (the master).
 #include <atomic>
 #include <chrono>

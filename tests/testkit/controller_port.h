@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dispatcher.h"
 #include "serial/port.h"
+#include "serial/threaded_port.h"
 
 namespace tirn::test {
 

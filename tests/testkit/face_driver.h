@@ -12,7 +12,7 @@
 #include "app/texts/i18n.h"
 #include "app/window/main_window_logic.h"
 #include "app/window/window_design.h"
-#include "runtime/dispatcher.h"
+#include "serial/threaded_port.h"
 #include "testkit/controller_port.h"
 
 namespace tirn::test {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "runtime/dispatcher.h"
+#include "serial/threaded_port.h"
 
 namespace tirn::test {
 

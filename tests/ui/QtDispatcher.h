@@ -10,7 +10,7 @@
 #include <deque>
 #include <mutex>
 
-#include "runtime/dispatcher.h"
+#include "serial/threaded_port.h"
 
 namespace tirn::ui {
 

@@ -8,7 +8,7 @@
 
 #include "app/texts/texts.h"
 #include "serial/port_directory.h"
-#include "serial/serial_port.h"
+#include "serial/threaded_port.h"
 #include "sim.h"
 #include "window.h"
 
@@ -18,7 +18,7 @@ namespace {
 struct RealPort : Window {
     RealPort() {
         openPort = [this](int comNumber, int baud) {
-            return std::make_unique<SerialPort>(PortDirectory(), comNumber, baud, windowDispatcher);
+            return std::make_unique<ThreadedPort>(PortDirectory(), comNumber, baud, windowDispatcher);
         };
     }
 };

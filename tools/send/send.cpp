@@ -21,16 +21,6 @@
 namespace tirn::send {
 namespace {
 
-// The session's frames, onto the line.
-class LineWriter final : public TransferLine {
-public:
-    explicit LineWriter(SerialLine& line) : line_(line) {}
-    void write(std::span<const std::uint8_t> bytes) override { line_.write(bytes); }
-
-private:
-    SerialLine& line_;
-};
-
 // The session's time, kept for the wait on the line.
 class WakeTime final : public TransferClock {
 public:
@@ -94,9 +84,8 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
         if (link.takeFresh() && !o.quiet && texts::holdsReplies(adapter))
             for (const std::string& l : texts::slowAdapterNote(catalogue, line.name(), *adapter))
                 console::print(stderr, l + "\n");
-        LineWriter writer(line);
         WakeTime clock;
-        TransferSession session(writer, progress, clock);
+        TransferSession session([&line](std::span<const std::uint8_t> bytes) { line.write(bytes); }, progress, clock);
         session.traceTo(link.trace());
         const std::optional<TransferSession::Seconds> patience =
             o.timeout > 0 ? std::optional(TransferSession::Seconds(o.timeout)) : std::nullopt;

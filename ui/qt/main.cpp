@@ -16,7 +16,6 @@
 #include "app/texts/language.h"
 #include "app/window/window_arguments.h"
 #include "app/window/window_settings.h"
-#include "serial/serial_port.h"
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/Demo.h"
 #include "ui/qt/DesktopBus.h"

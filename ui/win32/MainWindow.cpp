@@ -505,10 +505,10 @@ void MainWindow::setProgressMax(int max) { SendMessageW(control(C::ProgressBar),
 void MainWindow::setProgressPos(int pos) { SendMessageW(control(C::ProgressBar), PBM_SETPOS, WPARAM(pos), 0); }
 
 void MainWindow::setStatusColour(StatusColour c) {
-    statusBarColour_ = c == StatusColour::Normal  ? CLR_DEFAULT
-                       : c == StatusColour::Green ? colour(design::kSignalGreen)
-                                                  : colour(design::kSignalRed);
-    SendMessageW(control(C::StatusBar), SB_SETBKCOLOR, 0, LPARAM(statusBarColour_));
+    const COLORREF background = c == StatusColour::Normal  ? CLR_DEFAULT
+                                : c == StatusColour::Green ? colour(design::kSignalGreen)
+                                                           : colour(design::kSignalRed);
+    SendMessageW(control(C::StatusBar), SB_SETBKCOLOR, 0, LPARAM(background));
     InvalidateRect(control(C::StatusBar), nullptr, TRUE);
 }
 

@@ -51,8 +51,6 @@ public:
     static int controlId(Control c) { return 100 + int(c); }
     HWND tooltip() const { return tooltip_; }
     UINT dpi() const { return dpi_; }
-    // The last colour given to the status bar (CLR_DEFAULT: its own face).
-    COLORREF statusBarColour() const { return statusBarColour_; }
     // The hint of a status panel is a tool of the window's tooltip, with this id on the status bar.
     static UINT_PTR statusHintId(StatusPanel p) { return 900 + UINT_PTR(p); }
     // What the taskbar button answered last; S_OK before any call.
@@ -128,7 +126,6 @@ private:
     HFONT statusFont_ = nullptr;
     UINT dpi_ = 96;
     POINT frame_{};  // the window's size, frame and all
-    COLORREF statusBarColour_ = CLR_DEFAULT;
     std::array<std::wstring, std::size_t(Control::Count)> hints_;  // the tooltip holds pointers to them
     std::wstring comNumberHint_;  // what the COM number's hint shows now
     std::array<std::wstring, 3> statusHints_;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-#include "runtime/dispatcher.h"
+#include "serial/threaded_port.h"
 
 namespace tirn::win32ui {
 

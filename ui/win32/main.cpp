@@ -16,7 +16,7 @@
 #include "app/window/window_arguments.h"
 #include "app/window/window_settings.h"
 #include "serial/port_directory.h"
-#include "serial/serial_port.h"
+#include "serial/threaded_port.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MainWindow.h"
@@ -110,7 +110,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     tirn::win32ui::RegistrySettings settings(settingsKey());
     tirn::win32ui::MainWindow mainWindow(
         catalogue,
-        [&](int comNumber, int baud) { return std::make_unique<tirn::SerialPort>(ports, comNumber, baud, dispatcher); },
+        [&](int comNumber, int baud) { return std::make_unique<tirn::ThreadedPort>(ports, comNumber, baud, dispatcher); },
         [&](int comNumber) { return ports.describe(comNumber); });
     tirn::win32ui::AboutBox aboutBox(catalogue, mainWindow.hwnd());
     tirn::win32ui::MessageWindow messages;
