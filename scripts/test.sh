@@ -3,7 +3,7 @@
 # then builds and runs the whole suite three times:
 # a plain build (whose Debian package is then built and checked), AddressSanitizer
 # with UBSan, and ThreadSanitizer over the threaded parts (the serial link with
-# its receiver thread, and end to end); then the fuzz smoke runs, the Windows build with its tests under
+# its reading thread, and end to end); then the fuzz smoke runs, the Windows build with its tests under
 # Wine (scripts/test-windows.sh, the window's on a virtual display), and its installer.
 # Any failure or sanitizer finding fails the run.
 set -euo pipefail
@@ -33,7 +33,7 @@ scripts/check-package.sh build
 stage "AddressSanitizer + UBSan"
 variant asan
 
-stage "ThreadSanitizer (the serial link and its receiver thread, end to end)"
+stage "ThreadSanitizer (the serial link and its reading thread, end to end)"
 # By the labels the tests carry; a selection that finds none is a failure.
 variant tsan
 

@@ -26,7 +26,7 @@ struct [[nodiscard]] Status {
 inline Status success() { return {}; }
 inline Status failure(SerialStep step, int reason) { return {true, step, reason}; }
 
-// An open device, and what a receiver waits on; both the platform's own.
+// An open device, and what a read waits on; both the platform's own.
 struct Device;
 struct Waiter;
 struct DeviceCloser {
@@ -56,7 +56,7 @@ Status write(Device& device, std::span<const std::uint8_t> bytes);
 void interruptWrites(Device& device) noexcept;
 inline constexpr int kWriteRoomLimitMs = 2000;
 
-// What a receiver sleeps on: the device's input and a stop signal.
+// What a read sleeps on: the device's input and a stop signal.
 Status makeWaiter(Device& device, WaiterHandle& waiter);
 // Thread-safe: ends the current or the next waitInput.
 void wake(Waiter& waiter) noexcept;

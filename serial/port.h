@@ -19,7 +19,7 @@ public:
     // window's events run inside it). Reading goes on meanwhile: whatever the
     // handler writes, and how that fails, is the handler's own business.
     using ReceiveHandler = std::function<void(std::span<const std::uint8_t> bytes)>;
-    // Runs on the main thread once, when the receiver has ended because reading failed.
+    // Runs on the main thread once, when reading has failed and ended.
     using ErrorHandler = std::function<void(const SerialError& error)>;
 
     virtual ~Port() = default;

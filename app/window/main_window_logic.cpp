@@ -24,7 +24,7 @@ MainWindowLogic::MainWindowLogic(const i18n::Catalogue& catalogue, View& view, S
       transferClock_(transferClock),
       session_([this](std::span<const std::uint8_t> bytes) { writeToPort(bytes); }, sessionListener_, transferClock) {}
 
-// The port goes first: its receiver may still be handing bytes to the transfer.
+// The port goes first: its reading may still be handing bytes to the transfer.
 MainWindowLogic::~MainWindowLogic() { port_.reset(); }
 
 void MainWindowLogic::showError(const std::string& message) { view_.showError(errorBoxText(message)); }
@@ -197,7 +197,7 @@ void MainWindowLogic::closePort() {
     signalStatus(true);
 }
 
-// The receiver has ended: nothing more can arrive, so a transfer in progress
+// Reading the port has failed: nothing more can arrive, so a transfer in progress
 // has failed and the port is of no more use.
 void MainWindowLogic::portFailed(const SerialError& error) {
     session_.stop(TransferOutcome::LinkFailed);

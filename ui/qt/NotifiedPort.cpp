@@ -32,7 +32,7 @@ void NotifiedPort::readable() {
     try {
         got = line_.read(buffer, 0);
     } catch (const SerialError& e) {
-        // Nothing more can come: said once, as the end of a receiver would be.
+        // Nothing more can come: said once, as a ThreadedPort says its end.
         notifier_->setEnabled(false);
         if (const ErrorHandler handler = onError_) handler(e);
         return;

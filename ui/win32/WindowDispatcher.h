@@ -1,7 +1,7 @@
 #pragma once
 // Hands calls from any thread to the GUI thread: each post queues the call and
 // posts one private message to the hidden message window, whose handler runs the
-// oldest queued call. A delivery from the serial receiver thus runs between
+// oldest queued call. A delivery from the port's reading thread thus runs between
 // window messages, as a click does.
 #include <windows.h>
 
