@@ -212,7 +212,7 @@ constexpr const AboutPartDesign& aboutPart(AboutPart p) { return kAboutParts[std
 
 // Every text of the design that a user reads or hears, each once, as the
 // catalogues hold it: what each face looks up in its language. Numbers,
-// addresses, speeds and the hidden holder's name are not texts.
+// addresses, speeds and the hidden message window's name are not texts.
 inline std::vector<const char*> allTexts() {
     std::vector<const char*> all = {kWindowTitle, kAppTitle, kComUpName, kComDownName, kAboutTitle, texts::kPortClosed};
     for (const auto& d : kControls)

@@ -34,7 +34,7 @@ TEST(WindowDispatcher, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[std::size_t(i)], i);
 }
 
-TEST(WindowDispatcher, CallsPostedBeforeTheHolderWaitForIt) {
+TEST(WindowDispatcher, CallsPostedBeforeTheMessageWindowWaitForIt) {
     WindowDispatcher dispatcher;
     int ran = 0;
     dispatcher.post([&] { ++ran; });
@@ -45,7 +45,7 @@ TEST(WindowDispatcher, CallsPostedBeforeTheHolderWaitForIt) {
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
 }
 
-TEST(WindowDispatcher, CallsLeftWhenTheHolderGoesAreDropped) {
+TEST(WindowDispatcher, CallsLeftWhenTheMessageWindowGoesAreDropped) {
     WindowDispatcher dispatcher;
     int dropped = 0, ran = 0;
     {
