@@ -14,7 +14,7 @@ declare -A allowed=(
   [image]="image protocol win32"
   [app/session]="app/session transfer image protocol serial"
   [app/texts]="app/texts app/session transfer image protocol serial win32"
-  [app/window]="app/window app/texts app/session transfer image protocol serial win32"
+  [app/window]="app/window app/texts app/session transfer image protocol serial"
   # The command-line tools stand on the session and its texts, never on the window's rules or a face.
   [tools]="tools app/texts app/session transfer image protocol serial win32"
 )
