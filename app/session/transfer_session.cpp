@@ -66,6 +66,11 @@ void TransferSession::stop(TransferOutcome outcome) {
     follow(engine_.stop(outcome));
 }
 
+void TransferSession::lineFailed(const SerialError& error) {
+    if (waitingForQuiet_) return finish(TransferOutcome::LinkFailed, error);
+    if (engine_.active()) follow(engine_.stop(TransferOutcome::LinkFailed), error);
+}
+
 void TransferSession::timeReached() {
     const auto now = clock_.now();
     wake_.reset();  // spent
@@ -93,8 +98,8 @@ void TransferSession::sendSyncBurst() {
 
 // Does what the engine asks: writes, shows, and after an acknowledged data
 // frame lets the face's events run before it goes on.
-void TransferSession::follow(Reaction r) {
-    std::optional<SerialError> refused;
+void TransferSession::follow(Reaction r, std::optional<SerialError> failure) {
+    std::optional<SerialError> refused = std::move(failure);
     for (;;) {
         if (r.outSize > 0) {
             try {
@@ -111,6 +116,8 @@ void TransferSession::follow(Reaction r) {
         if (r.frameAcknowledged) lastProgress_ = clock_.now();
         if (r.checksumErrors) events_.checksumErrorsCounted(progress());
         if (r.position) events_.progressed(progress());
+        // A failure after the file arrived whole ends nothing that was sent.
+        if (r.outcome && *r.outcome != TransferOutcome::LinkFailed) refused.reset();
         if (r.outcome) return finish(*r.outcome, std::move(refused), r.unexpected);
         if (!r.paused) break;
         events_.letEventsRun();

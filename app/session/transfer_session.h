@@ -27,7 +27,7 @@ struct TransferEnd {
     TransferOutcome outcome = TransferOutcome::Stopped;
     int position = 0;        // image bytes acknowledged
     int checksumErrors = 0;  // counted since the start
-    std::optional<SerialError> lineError;  // a write the line refused (LinkFailed)
+    std::optional<SerialError> lineError;  // LinkFailed: the write or read the line refused
     std::optional<UnexpectedReply> unexpected;  // what came, and where (UnexpectedReply)
     // It ended still waiting for a quiet line: no sync burst, nothing sent.
     bool beforeSyncBurst = false;
@@ -125,6 +125,10 @@ public:
     // as sent in the pause after the last data frame was acknowledged;
     // nothing when none runs.
     void stop(TransferOutcome outcome = TransferOutcome::Stopped);
+    // Reading the line has failed: nothing more can arrive. Ends the transfer
+    // as LinkFailed with error, so that its end says why (or as sent in the
+    // pause after the last data frame was acknowledged); nothing when none runs.
+    void lineFailed(const SerialError& error);
     // The time asked for with TransferClock::wakeAt has come.
     void timeReached();
 
@@ -144,7 +148,8 @@ public:
     void traceTo(TransferTrace* trace) { trace_ = trace; }
 
 private:
-    void follow(Reaction r);
+    // failure: why the line failed, when that is what r reacts to.
+    void follow(Reaction r, std::optional<SerialError> failure = std::nullopt);
     void finish(TransferOutcome outcome, std::optional<SerialError> lineError = std::nullopt,
                 std::optional<UnexpectedReply> unexpected = std::nullopt);
     void sendSyncBurst();

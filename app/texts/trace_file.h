@@ -1,12 +1,18 @@
 #pragma once
 // The file a trace of the line goes to: named by the user as any tool's
-// output is, emptied when opened, and each line handed to the system as it
-// comes, so that a run killed half way leaves what it did.
+// output is, and each line handed to the system as it comes, so that a run
+// killed half way leaves what it did. A trace only ever replaces a trace:
+// whatever else stands at its name is the user's, and is refused. A trace
+// never holds the transfer up: a reader that does not keep up loses the
+// trace, not the line.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/texts/i18n.h"
 #include "app/texts/line_trace.h"
@@ -15,36 +21,74 @@ namespace tirn {
 
 class TraceFile {
 public:
-    // Why path cannot be opened for writing, in the system's words, thrown
-    // as std::runtime_error.
+    // What a reader may hold back before the trace gives up on it.
+    static constexpr std::size_t kBacklog = 1 << 20;
+
+    // A pipe that no program reads: writing to it would wait for one.
+    struct NoReader : std::runtime_error {
+        NoReader() : std::runtime_error("no reader") {}
+    };
+
+    // Opens path for writing, emptied. Throws NoReader, or std::runtime_error
+    // with why it cannot be opened, in the system's words.
     explicit TraceFile(const std::string& path);
+    // Gives a slow reader a moment for what it has not yet taken.
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
     const std::string& path() const { return path_; }
-    // Why it could not be written, in the system's words; nothing when it was.
+    // Why text could not be written, in the system's words; nothing when it
+    // was, or waits for a reader that is taking its time. After the first
+    // failure nothing more is written: a trace with holes would mislead.
     std::optional<std::string> write(std::string_view text);
+    // The reader fell kBacklog behind: that was the failure.
+    bool fellBehind() const { return fellBehind_; }
 
-    // Whether a and b name one file that exists.
+    // What stands at a path before a trace is opened there.
+    struct Place {
+        enum class Kind { Missing, File, Pipe, Device, Folder, Other };  // Other: a disk, a socket
+        Kind kind = Kind::Missing;
+        std::string start;  // a file's first bytes, as many as a trace's mark takes
+    };
+    static Place look(const std::string& path);
+    // Whether a and b name one file, through links too, and also when
+    // neither exists yet: a name that will be created is the same file too.
     static bool sameFile(const std::string& a, const std::string& b);
+    // The device a name opens whatever its folder ("COM2" of "com2.txt");
+    // empty where names are only files (not on Windows).
+    static std::string reservedDevice(const std::string& path);
 
 private:
     struct Handle;
+    // Hands the system as much of pending_ as it takes now; false on a failure.
+    bool flush();
+
     std::string path_;
     std::unique_ptr<Handle> handle_;
+    std::string pending_;
+    std::optional<std::string> failed_;
+    bool fellBehind_ = false;
+};
+
+// What a trace must not be written over, besides any file that is no trace.
+struct TraceGuard {
+    std::optional<std::string> input;  // the file to send, which may not exist yet
+    std::vector<std::string> ports;    // the serial devices the run may open
 };
 
 // The trace a face's --trace names: the file, open, and the writer that
-// feeds it; or, when it cannot be, why not in the catalogue's language (a file
-// that cannot be written, or the file to send, input, which it would empty).
-// The first failure to write it later is told to say, once.
+// feeds it; or, when it cannot be, why not in the catalogue's language. The
+// first failure to write it later is told to say, once.
 struct OpenTrace {
     std::unique_ptr<TraceFile> file;
     std::unique_ptr<TraceWriter> writer;
     std::string refusal;
 };
-OpenTrace openTrace(const std::string& path, const std::optional<std::string>& input, std::string program,
+OpenTrace openTrace(const std::string& path, const TraceGuard& guard, std::string program,
                     const i18n::Catalogue& catalogue, std::function<void(const std::string& line)> say);
+
+// Whether text begins as a trace does: its first line says whose it is.
+bool isTraceStart(std::string_view text);
 
 }  // namespace tirn

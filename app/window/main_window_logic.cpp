@@ -200,7 +200,9 @@ void MainWindowLogic::closePort() {
 // Reading the port has failed: nothing more can arrive, so a transfer in progress
 // has failed and the port is of no more use.
 void MainWindowLogic::portFailed(const SerialError& error) {
-    session_.stop(TransferOutcome::LinkFailed);
+    session_.lineFailed(error);
+    // A transfer it ended has closed the port and told why.
+    if (!port_) return;
     closePort();
     showError(error);
 }

@@ -56,9 +56,12 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
 }
 
 OpenTrace openWindowTrace(WindowArguments& args, std::string program, const i18n::Catalogue& c,
-                          std::function<void(const std::string& line)> say) {
+                          const PortDirectory& ports, std::function<void(const std::string& line)> say) {
     if (args.action != WindowArguments::Action::ShowWindow || !args.trace) return {};
-    OpenTrace trace = openTrace(*args.trace, args.file, std::move(program), c, std::move(say));
+    TraceGuard guard{args.file, {}};
+    for (int n = 1; n <= kMaxComNumber; ++n)
+        if (std::string device = ports.devicePath(n); !device.empty()) guard.ports.push_back(std::move(device));
+    OpenTrace trace = openTrace(*args.trace, guard, std::move(program), c, std::move(say));
     if (!trace.file) args = answer(WindowArguments::Action::Refuse, trace.refusal);
     return trace;
 }

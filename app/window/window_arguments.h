@@ -8,6 +8,7 @@
 
 #include "app/texts/i18n.h"
 #include "app/texts/trace_file.h"
+#include "serial/port_directory.h"
 
 namespace tirn {
 
@@ -33,10 +34,11 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
                                      const i18n::Catalogue& catalogue);
 
 // Opens the trace args name before the window shows, for program ("tirn
-// 1.0"); one that cannot be opened turns args into a refusal, told as the
-// command line's. say tells a failure to write it later.
+// 1.0"); one that cannot be opened, or that is the file to send or a device
+// of ports (any COM number may be opened later), turns args into a refusal,
+// told as the command line's. say tells a failure to write it later.
 OpenTrace openWindowTrace(WindowArguments& args, std::string program, const i18n::Catalogue& catalogue,
-                          std::function<void(const std::string& line)> say);
+                          const PortDirectory& ports, std::function<void(const std::string& line)> say);
 
 // The first line of the help, which a refusal repeats under its complaint.
 std::string windowUsageLine(const i18n::Catalogue& catalogue, WindowOptions offered);

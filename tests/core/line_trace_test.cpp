@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -201,48 +203,87 @@ TEST(LineTrace, TheOutcomeEndsEachTransfersLines) {
 }
 
 // The trace file is the user's named output: emptied when opened, each line
-// there as soon as it is written; a name that cannot be written, or the file
-// to send, is refused before anything else is done.
-TEST(TraceFile, OpensEmptyAndRefusesWhatItMayNotWrite) {
+// there as soon as it is written. It only ever replaces a trace: the user's
+// files, the file to send (there yet or not) and the port are refused before
+// anything is opened or created.
+TEST(TraceFile, ReplacesOnlyATrace) {
     TempDir dir;
     const std::string input = dir.write("game.rom", patternBytes(100));
-    const std::string old = dir.write("old.trace", Bytes(1000, 'x'));
+    const std::string notes = dir.write("notes.txt", Bytes{'h', 'i', '\n'});
+    const std::string port = dir.write("ttyUSB0", {});
+    const std::string oldTrace = [&] {
+        const std::string t = "== tirn-send 1.0, transfer 1: 256 bytes to page 0x01 at 115200 baud\n";
+        return dir.write("old.trace", Bytes(t.begin(), t.end()));
+    }();
+    const std::string empty = dir.write("empty.txt", {});
     const i18n::Catalogue english(i18n::kOtherLanguage);
     std::vector<std::string> said;
     const auto say = [&](const std::string& line) { said.push_back(line); };
 
-    OpenTrace t = openTrace(old, input, "test", english, say);
-    ASSERT_TRUE(t.file && t.writer) << t.refusal;
-    EXPECT_TRUE(readFile(old).empty()) << "emptied as it is opened";
-    t.writer->started(TraceWriter::TimePoint{}, "GAME.ROM", 256, 1, 115200);
-    const Bytes expected = [] {
-        const std::string s = "== test, transfer 1: GAME.ROM, 256 bytes to page 0x01 at 115200 baud\n";
-        return Bytes(s.begin(), s.end());
-    }();
-    EXPECT_EQ(readFile(old), expected) << "on disk before the file is closed";
-    EXPECT_TRUE(said.empty());
-
     const struct {
         std::string path;
-        std::string refusal;  // then the system's reason, where it has one
-        bool reason;
-    } refused[] = {
-        {input, "--trace " + input + " names the file to send; give the trace a name of its own", false},
-        {dir.path(), "cannot write the trace to " + dir.path() + ": ", true},
-        {dir.path() + "/no/such/folder/t.txt", "cannot write the trace to " + dir.path() + "/no/such/folder/t.txt: ", true},
+        std::optional<std::string> input;
+        std::string refusal;  // empty: opened; a prefix where the system's reason follows
+    } cases[] = {
+        {oldTrace, input, ""},
+        {empty, input, ""},
+        {dir.path() + "/new.trace", std::nullopt, ""},
+        {notes, input, "--trace " + notes + " is no trace and would be overwritten; name a new file or an old trace"},
+        {input, std::nullopt, "--trace " + input + " is no trace and would be overwritten; name a new file or an old trace"},
+        {input, input, "--trace " + input + " names the file to send; give the trace a name of its own"},
+        // The build writes it later: the trace would be sent as the program.
+        {dir.path() + "/later.rom", dir.path() + "/later.rom",
+         "--trace " + dir.path() + "/later.rom names the file to send; give the trace a name of its own"},
+        {dir.path() + "/./x/../later.rom", dir.path() + "/later.rom",
+         "--trace " + dir.path() + "/./x/../later.rom names the file to send; give the trace a name of its own"},
+        {port, std::nullopt,
+         "--trace " + port + " names the serial port the transfer goes over; give the trace a file of its own"},
+        {dir.path(), input, "cannot write the trace to " + dir.path() + ": "},
+        {dir.path() + "/no/such/folder/t.txt", input, "cannot write the trace to " + dir.path() + "/no/such/folder/t.txt: "},
     };
-    for (const auto& r : refused) {
-        const OpenTrace no = openTrace(r.path, input, "test", english, say);
-        EXPECT_FALSE(no.file);
-        EXPECT_FALSE(no.writer);
-        if (r.reason)
-            EXPECT_TRUE(no.refusal.size() > r.refusal.size() && no.refusal.rfind(r.refusal, 0) == 0) << no.refusal;
-        else
-            EXPECT_EQ(no.refusal, r.refusal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto before = std::filesystem::is_regular_file(c.path) ? readFile(c.path) : Bytes{};
+        const bool existed = std::filesystem::exists(c.path);
+        OpenTrace t = openTrace(c.path, TraceGuard{c.input, {port}}, "test", english, say);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(t.file && t.writer) << t.refusal;
+            EXPECT_TRUE(readFile(c.path).empty()) << "emptied as it is opened";
+            t.writer->started(TraceWriter::TimePoint{}, "GAME.ROM", 256, 1, 115200);
+            const std::string header = "== test, transfer 1: GAME.ROM, 256 bytes to page 0x01 at 115200 baud\n";
+            EXPECT_EQ(readFile(c.path), Bytes(header.begin(), header.end())) << "on disk before the file is closed";
+            continue;
+        }
+        EXPECT_FALSE(t.file);
+        EXPECT_FALSE(t.writer);
+        EXPECT_EQ(t.refusal.substr(0, c.refusal.size()), c.refusal);
+        if (c.refusal.back() == ' ') {
+            EXPECT_GT(t.refusal.size(), c.refusal.size()) << "and the system's reason";
+        }
+        EXPECT_EQ(std::filesystem::exists(c.path), existed) << "a refused trace creates nothing";
+        if (existed && !std::filesystem::is_directory(c.path)) {
+            EXPECT_EQ(readFile(c.path), before);
+        }
     }
-    EXPECT_EQ(readFile(input), patternBytes(100));
-    // Without a file to send, any writable name goes.
-    EXPECT_TRUE(openTrace(dir.path() + "/new.trace", std::nullopt, "test", english, say).file);
+    EXPECT_TRUE(said.empty());
+    // What it wrote is a trace, which the next run may replace.
+    EXPECT_TRUE(openTrace(dir.path() + "/new.trace", TraceGuard{}, "test", english, say).file);
+}
+
+// The first line of a trace says whose it is; anything else is the user's.
+TEST(TraceFile, WhatStartsATrace) {
+    const struct {
+        std::string_view text;
+        bool trace;
+    } cases[] = {
+        {"== tirn-send 1.0, transfer 1: GAME.ROM, 262144 bytes to page 0x00 at 115200 baud\n", true},
+        {"== tirn 1.0, transfer 12: 256 bytes", true},
+        {"== a heading of someone's notes\nsee, transfer 1 later\n", false},
+        {"#!/bin/sh\n", false},
+        {"\xEF\xBB\xBF== tirn 1.0, transfer 1", false},
+        {" == tirn 1.0, transfer 1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isTraceStart(c.text), c.trace) << c.text;
 }
 
 }  // namespace

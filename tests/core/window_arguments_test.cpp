@@ -79,6 +79,15 @@ TEST(WindowArguments, TheTraceOpensBeforeTheWindowShows) {
     TempDir dir;
     const std::string game = dir.write("game.rom", std::vector<std::uint8_t>(10, 1));
     const std::string trace = dir.path() + "/t.txt";
+    // COM3 of the ports the window may open later (Windows names its ports by number alone).
+    const std::string port = dir.write("ttyUSB0", {});
+    SystemRoots roots;
+    roots.dev = roots.sys = dir.path() + "/none";
+    roots.portsFile = dir.path() + "/ports.conf";
+    roots.environment = [&](const std::string& name) {
+        return name == "TIRN_COM3" ? std::optional(port) : std::nullopt;
+    };
+    const PortDirectory ports(roots);
     const struct {
         std::vector<std::string> args;
         Action action;
@@ -91,18 +100,26 @@ TEST(WindowArguments, TheTraceOpensBeforeTheWindowShows) {
         {{"--trace", game, game}, Action::Refuse,
          "--trace " + game + " names the file to send; give the trace a name of its own", false},
         {{"--trace", dir.path(), game}, Action::Refuse, "cannot write the trace to " + dir.path() + ": ", false},
+        // The window's FILE is optional: a trace must not take the file meant to be sent.
+        {{"--trace", game}, Action::Refuse, "--trace " + game + " is no trace and would be overwritten", false},
+        {{"--trace", dir.path() + "/new.rom", dir.path() + "/new.rom"}, Action::Refuse,
+         "--trace " + dir.path() + "/new.rom names the file to send", false},
+#ifndef _WIN32
+        {{"--trace", port, game}, Action::Refuse, "--trace " + port + " names the serial port", false},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         std::remove(trace.c_str());
         WindowArguments args = parseWindowArguments(c.args, {}, english());
-        const OpenTrace opened = openWindowTrace(args, "tirn", english(), [](const std::string&) {});
+        const OpenTrace opened = openWindowTrace(args, "tirn", english(), ports, [](const std::string&) {});
         EXPECT_EQ(args.action, c.action);
         EXPECT_EQ(args.complaint.substr(0, c.complaint.size()), c.complaint);
         EXPECT_EQ(bool(opened.writer), c.opened);
         EXPECT_EQ(std::filesystem::exists(trace), c.opened);
     }
     EXPECT_EQ(readFile(game), std::vector<std::uint8_t>(10, 1));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/new.rom")) << "a refused trace creates nothing";
 }
 
 // The Windows build has no simulator to start.

@@ -1,15 +1,19 @@
 // tirn-send --trace against the simulator: what the trace holds of a whole
 // transfer, of checksum errors, of an unexpected byte and of a run killed half
 // way, and the names it refuses before anything is sent.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "e2e.h"
+#include "testkit/hand_made_controller.h"
 
 namespace tirn::test {
 namespace {
@@ -175,33 +179,100 @@ TEST(Trace, ASenderKilledHalfWayLeavesWhatItDid) {
     sim.proc.signal(SIGKILL);
 }
 
-// A trace that cannot be written stops the run before the port is opened
-// (this one does not exist: opening it would fail with 3).
+// A trace that cannot be written, or that would replace what is no trace,
+// stops the run before the port is opened (this one does not exist: opening
+// it would fail with 3) and creates nothing.
 TEST(Trace, ANameThatCannotBeWrittenIsAMistakeOfTheCommandLine) {
     TempDir dir;
     const auto content = patternBytes(300);
     const std::string file = dir.write("game.rom", content);
+    const std::string notes = dir.write("notes.txt", Bytes{'h', 'i', '\n'});
     const std::string missingPort = dir.path() + "/no-such-port";
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::string> english = {"LANG=en_US.UTF-8"};
     const struct {
         std::string trace;
+        std::string file;
         std::string err;
     } cases[] = {
-        {dir.path(), "tirn-send: cannot write the trace to " + dir.path() + ": Is a directory\n"},
-        {dir.path() + "/./game.rom",
+        {dir.path(), file, "tirn-send: cannot write the trace to " + dir.path() + ": Is a directory\n"},
+        {dir.path() + "/./game.rom", file,
          "tirn-send: --trace " + dir.path() + "/./game.rom names the file to send; give the trace a name of its own\n"},
-        {"", "tirn-send: --trace needs the name of a file to write the trace to\n"},
+        // Written later by the build, which --watch waits for.
+        {dir.path() + "/new.rom", dir.path() + "/new.rom",
+         "tirn-send: --trace " + dir.path() + "/new.rom names the file to send; give the trace a name of its own\n"},
+        {notes, file, "tirn-send: --trace " + notes + " is no trace and would be overwritten; name a new file or an old trace\n"},
+        {missingPort, file,
+         "tirn-send: --trace " + missingPort +
+             " names the serial port the transfer goes over; give the trace a file of its own\n"},
+        {fifo, file, "tirn-send: --trace " + fifo + " is a pipe that no program reads; start its reader first\n"},
+        {"", file, "tirn-send: --trace needs the name of a file to write the trace to\n"},
     };
     for (const auto& c : cases) {
-        const auto r = runSend({"--device", missingPort, "--trace", c.trace, file}, english);
-        EXPECT_EQ(r.status, 2) << c.trace;
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
+        SCOPED_TRACE(c.trace);
+        for (const bool watch : {false, true}) {
+            std::vector<std::string> args = {"--device", missingPort, "--trace", c.trace, c.file};
+            if (watch) args.insert(args.begin(), "--watch");
+            const auto r = runSend(args, english, 10s);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out, "");
+        }
     }
     EXPECT_EQ(readFile(file), content);
+    EXPECT_EQ(readText(notes), "hi\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/new.rom")) << "a refused run creates nothing";
+    EXPECT_FALSE(std::filesystem::exists(missingPort));
     // In the user's language.
     const auto r = runSend({"--device", missingPort, "--trace", dir.path(), file});
     EXPECT_EQ(r.err, "tirn-send: не удалось записать журнал обмена в " + dir.path() + ": Это каталог\n");
+}
+
+// A reader that stops taking the trace never holds the transfer: the trace
+// stops, told once, the file goes whole, and Ctrl-C still ends the run at once.
+TEST(Trace, AReaderThatStopsHoldsNothing) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(256 * 1024)), fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+    ASSERT_GE(reader, 0);
+    {
+        // 20 % checksum errors: some 2.5 MB of trace, more than the pipe and the backlog hold.
+        Sim sim({"--once", "--checksum-errors", "0.2", "--seed", "3"});
+        const auto r = runSend({"--device", sim.device, "--trace", fifo, file}, {"LANG=en_US.UTF-8"}, 60s);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.starts_with("tirn-send: the trace to " + fifo +
+                                      " stops here: its reader does not keep up; the transfer goes on\nSent in "))
+            << r.err;
+    }
+    // Stopped mid-transfer with the pipe full.
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "-q", "--device", controller.path, "--trace", fifo, file});
+    controller.answer(3);
+    std::this_thread::sleep_for(200ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    send.signal(SIGINT);
+    EXPECT_EQ(send.wait(5s), 130) << send.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+    ::close(reader);
+}
+
+// The cable pulled: the trace ends with why, as the run does.
+TEST(Trace, ALineThatFailsEndsTheTrace) {
+    TempDir dir;
+    const std::string file = dir.write("f.rom", patternBytes(4096)), trace = dir.path() + "/trace.txt";
+    HandMadeController controller;
+    Process send({binPath("tirn-send"), "-q", "--device", controller.path, "--trace", trace, file});
+    controller.answer(3);
+    controller.vanish();
+    EXPECT_EQ(send.wait(5s), 3) << send.err();
+    const Trace t = parse(readText(trace));
+    ASSERT_FALSE(t.events.empty());
+    EXPECT_EQ(t.events.back().direction, "end");
+    // The hang-up is seen while reading or while waiting to read, as the moment falls.
+    static const std::regex end(R"(line failed \(Error (reading|waiting) port .+\): \d+ of 4096 bytes acknowledged, 0 checksum errors)");
+    EXPECT_TRUE(std::regex_match(t.events.back().what, end)) << t.events.back().what;
 }
 
 }  // namespace

@@ -30,19 +30,21 @@ int run(std::vector<std::string> args) {
     const i18n::Catalogue catalogue(language);
     Options options;
     if (const auto done = readArguments(std::move(args), options, catalogue)) return *done;
-    // Before anything is sent: a trace that cannot be written is a mistake of the command line.
+    Link link(options, catalogue);
+    // Before anything is opened or sent: a trace that cannot be written is a mistake of the command line.
     OpenTrace trace;
     if (options.trace) {
-        trace = openTrace(*options.trace, options.file, "tirn-send " TIRN_VERSION, catalogue, [](const std::string& line) {
+        const TraceGuard guard{options.file, {link.devicePath()}};
+        trace = openTrace(*options.trace, guard, "tirn-send " TIRN_VERSION, catalogue, [](const std::string& line) {
             console::print(stderr, "tirn-send: " + line + "\n");  // i18n: keep
         });
         if (!trace.file) {
             console::print(stderr, "tirn-send: " + trace.refusal + "\n");  // i18n: keep
             return kUsage;
         }
+        link.traceTo(trace.writer.get());
     }
     console::catchInterrupts(onInterrupt);
-    Link link(options, catalogue, trace.writer.get());
     return options.watch ? watchFile(options, link, catalogue) : sendFile(options, link, catalogue);
 }
 

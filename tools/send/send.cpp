@@ -101,13 +101,20 @@ int sendFile(const Options& o, Link& link, const i18n::Catalogue& catalogue) {
                 session.timeReached();
                 continue;
             }
-            if (const std::size_t got = line.read(received, clock.limitMs()); got > 0)
-                session.received(std::span(received).first(got));
+            std::size_t got = 0;
+            try {
+                got = line.read(received, clock.limitMs());
+            } catch (const SerialError& e) {
+                // The cable pulled, the controller gone: the session's end, and the trace's, say why.
+                session.lineFailed(e);
+                break;
+            }
+            if (got > 0) session.received(std::span(received).first(got));
         }
         took = clock.now() - began;
         meter = session.lineMeter();
     } catch (const SerialError& e) {
-        // Opening failed, or the line did while waiting or reading.
+        // Opening failed.
         return reportLinkError(e);
     }
     const TransferEnd end = progress.end().value_or(TransferEnd{});

@@ -52,8 +52,7 @@ SystemRoots portRoots(const i18n::Catalogue& catalogue);
 // its exclusive use, for every later one; and the trace of what goes over it.
 class Link {
 public:
-    Link(const Options& o, const i18n::Catalogue& catalogue, TraceWriter* trace = nullptr)
-        : options_(o), ports_(portRoots(catalogue)), trace_(trace) {}
+    Link(const Options& o, const i18n::Catalogue& catalogue) : options_(o), ports_(portRoots(catalogue)) {}
     ~Link() { gLine = nullptr; }  // before the line goes
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -81,6 +80,12 @@ public:
     // Whether the line was opened since this was last asked: what opening
     // found is told once per opening.
     bool takeFresh() { return std::exchange(fresh_, false); }
+    // The device the line opens: what a trace must not be.
+    std::string devicePath() const {
+        return options_.device.empty() ? ports_.devicePath(options_.port) : options_.device;
+    }
+    // Every transfer from the next on is traced there; trace outlives the link.
+    void traceTo(TraceWriter* trace) { trace_ = trace; }
     // Nothing when no trace was asked for.
     TraceWriter* trace() const { return trace_; }
 
@@ -88,7 +93,7 @@ private:
     const Options& options_;
     const PortDirectory ports_;
     std::optional<SerialLine> line_;
-    TraceWriter* trace_;
+    TraceWriter* trace_ = nullptr;
     bool fresh_ = false;
 };
 

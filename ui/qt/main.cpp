@@ -74,8 +74,13 @@ void leaveASilentBus(const tirn::i18n::Catalogue& catalogue) {
 int main(int argc, char* argv[]) {
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     tirn::WindowArguments args = tirn::parseWindowArguments({argv + 1, argv + argc}, kOffered, catalogue);
+    // The trace's refusal carries the system's reason.
+    tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
+    tirn::SystemRoots roots;
+    roots.warn = [&](const tirn::PortsFileNote& note) { say(tirn::portsFileNoteText(catalogue, note)); };
+    const tirn::PortDirectory ports(roots);
     // Before the window shows: nothing is sent until it does.
-    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, say);
+    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, ports, say);
     if (const auto status = answerWithoutWindow(args, catalogue)) return *status;
     leaveASilentBus(catalogue);
     // Qt would take its own options (-reverse, -style...) from anywhere on the
@@ -84,7 +89,7 @@ int main(int argc, char* argv[]) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     const auto qtTranslations = tirn::ui::installQtTranslations(catalogue.language());
-    // After Qt has set the locale from the environment, which would undo it.
+    // Again: Qt has set the locale from the environment, which undoes it.
     tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
     tirn::ui::initApplication(catalogue);
 
@@ -95,9 +100,6 @@ int main(int argc, char* argv[]) {
         if (!(demo = tirn::ui::Demo::start(file, args.keep, catalogue, say))) return 1;
     }
 
-    tirn::SystemRoots roots;
-    roots.warn = [&](const tirn::PortsFileNote& note) { say(tirn::portsFileNoteText(catalogue, note)); };
-    const tirn::PortDirectory ports(roots);
     // The demo remembers in a folder of its own: it starts on COM1, and leaves the user's settings alone.
     const tirn::SettingsFileName settingsName = demo ? tirn::SettingsFileName{demo->settingsPath()} : tirn::settingsFile([](const std::string& name) {
         const char* value = std::getenv(name.c_str());

@@ -94,8 +94,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     const tirn::i18n::Catalogue catalogue(tirn::i18n::userLanguage());
     tirn::i18n::systemMessagesIn(std::string(catalogue.language()));
     tirn::WindowArguments args = tirn::parseWindowArguments(commandLine(), {}, catalogue);
+    const tirn::PortDirectory ports;
     // Before the window shows: nothing is sent until it does.
-    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, note);
+    const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, ports, note);
     switch (args.action) {
     case tirn::WindowArguments::Action::Help: tell(STD_OUTPUT_HANDLE, tirn::windowHelp(catalogue, {})); return 0;
     case tirn::WindowArguments::Action::Version: tell(STD_OUTPUT_HANDLE, "tirn " TIRN_VERSION "\n"); return 0;
@@ -106,7 +107,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     }
 
     tirn::win32ui::WindowDispatcher dispatcher;
-    const tirn::PortDirectory ports;
     tirn::win32ui::RegistrySettings settings(settingsKey());
     tirn::win32ui::MainWindow mainWindow(
         catalogue,

@@ -1,0 +1,93 @@
+// The trace's file where Linux has more than files: links, pipes whose reader
+// is absent or stops, a full device.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/texts/trace_file.h"
+#include "testkit/tempfile.h"
+
+namespace tirn::test {
+namespace {
+
+const i18n::Catalogue& english() {
+    static const i18n::Catalogue c(i18n::kOtherLanguage);
+    return c;
+}
+
+// The file to send through a link, there or still to be written by the build.
+TEST(TraceFileOnLinux, TheFileToSendThroughALink) {
+    TempDir dir;
+    const std::string game = dir.write("game.rom", patternBytes(10));
+    const std::string later = dir.path() + "/later.rom";
+    const struct {
+        std::string link, to, input;
+    } cases[] = {
+        {dir.path() + "/t1", game, game},
+        {dir.path() + "/t2", later, later},
+        {dir.path() + "/t3", "later.rom", dir.path() + "/./later.rom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(::symlink(c.to.c_str(), c.link.c_str()), 0);
+        const OpenTrace t = openTrace(c.link, TraceGuard{c.input, {}}, "test", english(), [](const std::string&) {});
+        EXPECT_EQ(t.refusal, "--trace " + c.link + " names the file to send; give the trace a name of its own");
+        EXPECT_FALSE(std::filesystem::exists(later)) << "a refused trace creates nothing";
+    }
+    EXPECT_EQ(readFile(game), patternBytes(10));
+}
+
+// A pipe nobody reads would hold the program before its window shows or its
+// first frame goes: refused at once.
+TEST(TraceFileOnLinux, APipeWithNoReaderIsRefused) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const OpenTrace t = openTrace(fifo, TraceGuard{}, "test", english(), [](const std::string&) {});
+    EXPECT_FALSE(t.writer);
+    EXPECT_EQ(t.refusal, "--trace " + fifo + " is a pipe that no program reads; start its reader first");
+}
+
+// A reader that stops taking the trace loses it, told once; the writes go on
+// returning at once, so that the transfer does.
+TEST(TraceFileOnLinux, AReaderThatStopsLosesTheTrace) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> said;
+    OpenTrace t = openTrace(fifo, TraceGuard{}, "test", english(), [&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(t.writer) << t.refusal;
+    t.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
+    const std::vector<std::uint8_t> frame(36, 0x55);
+    // Some 2.5 MB of lines, more than the pipe and the backlog hold.
+    for (int i = 0; i < 40'000; ++i) t.writer->sent(TraceWriter::TimePoint{}, frame, 0);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "the trace to " + fifo + " stops here: its reader does not keep up; the transfer goes on");
+    const auto before = std::chrono::steady_clock::now();
+    t = {};  // closing waits only a moment for the reader
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    ::close(reader);
+}
+
+// A full disk is told once, not on every line of the transfer.
+TEST(TraceFileOnLinux, AFailureIsToldOnce) {
+    std::vector<std::string> said;
+    const OpenTrace t =
+        openTrace("/dev/full", TraceGuard{}, "test", english(), [&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(t.writer) << t.refusal;
+    t.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
+    for (int i = 0; i < 100; ++i) t.writer->received(TraceWriter::TimePoint{}, std::vector<std::uint8_t>{0x06});
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "cannot write the trace to /dev/full: No space left on device");
+}
+
+}  // namespace
+}  // namespace tirn::test
