@@ -136,7 +136,11 @@ void MainWindowLogic::keepSettings() {
     if (settings_) settings_->keep();
 }
 
-void MainWindowLogic::windowClosing() { keepSettings(); }
+// A transfer ends with the window, and says so in its trace.
+void MainWindowLogic::windowClosing() {
+    session_.stop();
+    keepSettings();
+}
 
 void MainWindowLogic::signalStatus(bool isError) {
     statusTimer_.stop();

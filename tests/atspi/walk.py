@@ -31,10 +31,13 @@ def find_app(name, pid=None, limit_s=60):
     while time.monotonic() < end:
         if pid is not None and not running(pid):
             return None, f"the window's process {pid} ended before it showed"
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == name and app.childCount > 0:
-                return app, None
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                # A window of an earlier run may linger on the bus under the same name.
+                if app is not None and app.name == name and app.childCount > 0 and (pid is None or app.get_process_id() == pid):
+                    return app, None
+            except Exception:  # one that left while the list was read
+                continue
         time.sleep(0.1)
     return None, f"no application {name!r} on the accessibility bus"
 

@@ -22,23 +22,10 @@ xvfb=""
 start_display "$work" || { [ -n "$xvfb" ] && pids+=("$xvfb"); exit 1; }
 pids+=("$xvfb")
 
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-eval "$(dbus-launch --sh-syntax)"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-# Qt asks for the accessibility bus once, as it starts: it must be there by then.
-for _ in $(seq 100); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+. "$here/buses.sh"
+start_buses "$work"
 # The window's settings in this run's folder, never the user's.
 export TIRN_SETTINGS=$work/tirn.conf
-unset QT_ACCESSIBILITY_OFF
-# Under AddressSanitizer: libxkbcommon-x11 hands strndup key names that end
-# without a NUL, which strict string checks take for an overflow.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 # The names it checks are the original's: the window speaks Russian whatever this machine's locale.
 LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 "$tirn" >"$work/tirn.log" 2>&1 &
 window=$!

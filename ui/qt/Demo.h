@@ -1,9 +1,7 @@
 #pragma once
-// The window's --demo: the controller simulator, its folder, and the signals
-// that end them from the terminal.
+// The window's --demo: the controller simulator and its folder.
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -45,13 +43,5 @@ private:
     const i18n::Catalogue& catalogue_;
     const Say say_;
 };
-
-// Ctrl-C, a closed terminal or a plain kill end the demo as closing its
-// window does, so that the simulator and the folder go with it. Caught from
-// here on; the window's loop acts on them once it runs.
-void catchEndingSignals();
-// Closes the windows and ends the loop on a caught signal, noted in signalled;
-// nothing when no signal is caught.
-std::unique_ptr<QSocketNotifier> closeOnEndingSignal(int& signalled);
 
 }  // namespace tirn::ui

@@ -19,6 +19,7 @@
 #include "ui/qt/AboutBox.h"
 #include "ui/qt/Demo.h"
 #include "ui/qt/DesktopBus.h"
+#include "ui/qt/EndingSignals.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/NotifiedPort.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[]) {
     // Before the window shows: nothing is sent until it does.
     const tirn::OpenTrace trace = tirn::openWindowTrace(args, "tirn " TIRN_VERSION, catalogue, ports, say);
     if (const auto status = answerWithoutWindow(args, catalogue)) return *status;
+    tirn::ui::catchEndingSignals();
     leaveASilentBus(catalogue);
     // Qt would take its own options (-reverse, -style...) from anywhere on the
     // line, a file's name after "--" included; the window offers none of them.
@@ -96,7 +98,6 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> file = args.file;
     std::unique_ptr<tirn::ui::Demo> demo;  // outlives the windows, which may write its settings as they close
     if (args.demo) {
-        tirn::ui::catchEndingSignals();
         if (!(demo = tirn::ui::Demo::start(file, args.keep, catalogue, say))) return 1;
     }
 
