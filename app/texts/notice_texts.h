@@ -55,6 +55,8 @@ inline constexpr const char* kSettingsFileTooLarge = "it is larger than 64 KB";
 inline constexpr const char* kSettingsFileNotText = "it is not a text file";
 inline constexpr const char* kSettingsFileNotSettings = "it has lines that are no settings";
 inline constexpr const char* kSettingsKeyNotOurs = "it holds values or subkeys the window does not write";
+// A file made read-only, to pin the settings: kept as the user left it.
+inline constexpr const char* kSettingsFileReadOnly = "it is read-only, and the window leaves it so";
 
 // Status panel 1 when the window starts with its initial values for all or
 // some settings, or when a change cannot be kept; the panel's hint says why.

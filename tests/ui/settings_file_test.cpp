@@ -284,6 +284,64 @@ TEST(SettingsFile, AWriteThatFailsLeavesTheFileAsItWas) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"tirn", "tirn.conf"}));
 }
 
+// A file made read-only pins the settings: a change is refused, once told
+// (window_settings_test shows the telling), and the file stays to the byte.
+// Root may write any file: the mode is what says it.
+TEST(SettingsFile, AReadOnlyFileIsLeftAsItIs) {
+    TempDir dir;
+    const std::string path = dir.path() + "/tirn.conf", before = "[General]\ncomNumber=3\n";
+    writeText(path, before);
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(own(path).write(storedValues(someSettings())), "it is read-only, and the window leaves it so");
+    EXPECT_EQ(readText(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tirn.conf"});
+}
+
+// A file kept private stays so when a change replaces it. (That the new file
+// is on the disk before it is renamed over the old, fsync, shows only when
+// the power fails: no test here.)
+TEST(SettingsFile, TheReplacementKeepsTheMode) {
+    for (const mode_t mode : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string path = dir.path() + "/tirn.conf";
+        writeText(path, "[General]\ncomNumber=3\n");
+        ::chmod(path.c_str(), mode);
+        ASSERT_EQ(own(path).write(storedValues(someSettings())), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// Files a user edited by hand, in an editor that saves them its own way, are
+// still the window's settings: read, and not moved aside.
+TEST(SettingsFile, HandEditedFilesAreStillTheWindows) {
+    const struct {
+        const char* how;
+        std::string text;
+    } cases[] = {
+        {"no newline after a last Cyrillic letter", "[General]\ncomNumber=4\nopenFolder=/home/u/игры"},
+        {"a byte-order mark", "\xEF\xBB\xBF[General]\ncomNumber=4\nopenFolder=/home/u/игры\n"},
+        {"CRLF lines", "[General]\r\ncomNumber=4\r\nopenFolder=/home/u/игры\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        const std::string path = dir.path() + "/tirn.conf";
+        writeText(path, c.text);
+        const Contents back = own(path).read({key::kComNumber, key::kOpenFolder});
+        EXPECT_EQ(back.trouble, Contents::Trouble::None) << back.problem;
+        ASSERT_EQ(back.values.size(), 2u);
+        EXPECT_EQ(back.values.at(key::kComNumber), StoredValue::of(std::string("4")));
+        EXPECT_EQ(back.values.at(key::kOpenFolder), StoredValue::of(std::string("/home/u/игры")));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tirn.conf"});
+    }
+}
+
 // A folder that refuses new files: by its permissions, or for root by the
 // file system's immutable flag. Whether it refuses; undone when it goes.
 class ReadOnlyFolder {

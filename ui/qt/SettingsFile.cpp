@@ -352,6 +352,10 @@ std::string SettingsFile::write(const StoredValues& values) {
     for (const auto& [key, value] : values) keys.push_back(key);
     const Found found = look(target, keys);
     if (found.trouble != Trouble::None) return found.why;
+    // A file nobody may write was made so to pin the settings; a rename would
+    // replace it all the same. (Root may write any file: the mode tells.)
+    if (found.mode && ((*found.mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return texts::kSettingsFileReadOnly;
     return replace(target, fileText(values), found.mode);
 }
 
