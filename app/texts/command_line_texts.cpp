@@ -15,14 +15,14 @@ std::string outcomeLine(const i18n::Catalogue& c, TransferOutcome outcome, int c
 std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds) {
     char number[32];
     std::snprintf(number, sizeof number, "%g", seconds);
-    return c.format("The controller acknowledged no frame for {seconds} s", {{"seconds", number}});
+    return c.format("The controller acknowledged no frame for {seconds} s.", {{"seconds", number}});
 }
 
 std::string lineNeverQuiet(const i18n::Catalogue& c, double seconds) {
     char number[32];
     std::snprintf(number, sizeof number, "%g", seconds);
     return c.format("The line never fell quiet in {seconds} s, so nothing was sent. Check the COM port's number, the "
-                    "speed, and that no other device is on the line",
+                    "speed, and that no other device is on the line.",
                     {{"seconds", number}});
 }
 

@@ -20,9 +20,9 @@ std::string serialErrorExplanation(const i18n::Catalogue& c, const SerialError& 
     if (readingTheLine(e.step())) {
         if (e.reason().empty())
             return c.text("The line hung up: the cable or the adapter was unplugged, or the controller was reset. Plug "
-                          "it back in or check the controller, then send again");
+                          "it back in or check the controller, then send again.");
         return c.format("{device}: {reason}. The cable or the adapter was unplugged, or the controller was reset: plug "
-                        "it back in or check the controller, then send again",
+                        "it back in or check the controller, then send again.",
                         {device, {"reason", e.reason()}});
     }
     if (e.kind() == Kind::NoHardware) {

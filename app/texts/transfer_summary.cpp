@@ -39,6 +39,14 @@ std::vector<std::string> transferSummary(const i18n::Catalogue& c, int bytes, st
         lines.push_back(detail::latencyMend(c, *adapter));
         return lines;
     }
+    // An adapter read at a short timer is not what held them: setting it again mends nothing.
+    if (adapter) {
+        lines.push_back(c.format("Each frame waited {wait} ms for the controller's replies where the line needs {line} "
+                                 "ms: the controller was slow to answer, since the FTDI adapter's latency timer is "
+                                 "already {ms} ms. The line alone would have taken {alone} s.",
+                                 {wait, line, {"ms", adapter->timerMs}, aloneTook}));
+        return lines;
+    }
     lines.push_back(c.format("Each frame waited {wait} ms for the controller's replies where the line needs {line} ms: "
                              "the adapter or the controller held them. The line alone would have taken {alone} s.",
                              {wait, line, aloneTook}));

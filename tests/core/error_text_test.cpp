@@ -58,26 +58,26 @@ TEST(SerialErrorExplanation, SaysTheReasonAndTheFixForEachKind) {
         // The line going away under a transfer: the fix needs no reason.
         {"the line hung up", SerialError(SerialStep::Reading, "COM3", Kind::Unknown, dev), failure,
          {"The line hung up: the cable or the adapter was unplugged, or the controller was reset. Plug it back in or "
-          "check the controller, then send again",
+          "check the controller, then send again.",
           "Линия оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. Подключите его снова или "
-          "проверьте контроллер и отправьте файл ещё раз"}},
+          "проверьте контроллер и отправьте файл ещё раз."}},
         {"hung up while waiting", SerialError(SerialStep::WaitingForInput, "COM3", Kind::Unknown, dev), failure,
          {"The line hung up: the cable or the adapter was unplugged, or the controller was reset. Plug it back in or "
-          "check the controller, then send again",
+          "check the controller, then send again.",
           "Линия оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. Подключите его снова или "
-          "проверьте контроллер и отправьте файл ещё раз"}},
+          "проверьте контроллер и отправьте файл ещё раз."}},
         {"a read refused", SerialError(SerialStep::Reading, "COM3", Kind::Gone, dev, "Input/output error"), failure,
          {dev + ": Input/output error. The cable or the adapter was unplugged, or the controller was reset: plug it "
-                "back in or check the controller, then send again",
+                "back in or check the controller, then send again.",
           dev + ": Input/output error. Отсоединён кабель или адаптер либо контроллер был сброшен: подключите его снова "
-                "или проверьте контроллер и отправьте файл ещё раз"}},
+                "или проверьте контроллер и отправьте файл ещё раз."}},
         // Windows' refusal of a vanished adapter reads as a busy port's; a read says what it means.
         {"the input not checked",
          SerialError(SerialStep::CheckingInput, "COM3", Kind::Busy, "\\\\.\\COM3", "Access is denied"), failure,
          {"COM3: Access is denied. The cable or the adapter was unplugged, or the controller was reset: plug it back "
-          "in or check the controller, then send again",
+          "in or check the controller, then send again.",
           "COM3: Access is denied. Отсоединён кабель или адаптер либо контроллер был сброшен: подключите его снова или "
-          "проверьте контроллер и отправьте файл ещё раз"}},
+          "проверьте контроллер и отправьте файл ещё раз."}},
         {"busy", openingFailed(Kind::Busy, dev, "Device or resource busy"), failure,
          {dev + ": Device or resource busy. Another program has the port open; close it and try again",
           dev + ": Device or resource busy. Порт занят другой программой: закройте её и попробуйте снова"}},

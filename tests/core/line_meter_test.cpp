@@ -161,7 +161,8 @@ TEST(TransferSummary, TellsTheWaitOnlyAboveTwoMilliseconds) {
 }
 
 // Where opening found an FTDI adapter with a high timer, the summary names it
-// and gives its mend; a low timer leaves the cause open, as no adapter does.
+// and gives its mend; one already at a short timer did not hold the replies,
+// so the controller is named; no adapter leaves the cause open.
 TEST(TransferSummary, NamesTheAdapterOpeningFoundSlow) {
     LineMeter meter(kRoundBaud);
     LineMeter::TimePoint t{};
@@ -170,29 +171,42 @@ TEST(TransferSummary, NamesTheAdapterOpeningFoundSlow) {
     const AdapterLatency slow{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
     AdapterLatency fast = slow;
     fast.timerMs = 1;
-    const std::string generic = "Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: "
-                                "the adapter or the controller held them. The line alone would have taken 1.0 s.";
     const struct {
         std::optional<AdapterLatency> adapter;
-        std::string english, russian;
+        std::vector<std::string> english;
+        std::string russian;
     } cases[] = {
         {slow,
-         "Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the FTDI adapter's "
-         "latency timer of 16 ms held them. The line alone would have taken 1.0 s.",
+         {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the FTDI adapter's "
+          "latency timer of 16 ms held them. The line alone would have taken 1.0 s.",
+          "<the mend>"},
          "Каждый кадр ждал ответов контроллера 26.0 мс, а линии нужно 10.0 мс: их держал адаптер FTDI по своему "
          "таймеру задержки, 16 мс. Одной линии хватило бы 1.0 с."},
-        {fast, generic, ""},
-        {std::nullopt, generic, ""},
+        {fast,
+         {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the controller was "
+          "slow to answer, since the FTDI adapter's latency timer is already 1 ms. The line alone would have taken "
+          "1.0 s."},
+         "Каждый кадр ждал ответов контроллера 26.0 мс, а линии нужно 10.0 мс: контроллер отвечал медленно, ведь "
+         "таймер задержки адаптера FTDI уже 1 мс. Одной линии хватило бы 1.0 с."},
+        {std::nullopt,
+         {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the adapter or the "
+          "controller held them. The line alone would have taken 1.0 s.",
+          "A USB adapter with an FTDI chip holds what it receives for its latency timer, 16 ms unless set: set it to "
+          "1 ms as \"A slow USB adapter\" in README.md says."},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.adapter ? c.adapter->timerMs : 0);
-        const auto english = texts::transferSummary(en, 32768, 2s, meter, c.adapter);
-        ASSERT_EQ(english.size(), 3u);
-        EXPECT_EQ(english[1], c.english);
-        const bool named = !c.russian.empty();
+        auto english = texts::transferSummary(en, 32768, 2s, meter, c.adapter);
+        ASSERT_EQ(english.size(), c.english.size() + 1);
+        english.erase(english.begin());
         // The mend for this system, not the pointer to the README's section.
-        EXPECT_EQ(english[2].find("README") == std::string::npos, named) << english[2];
-        if (named) {
+        if (c.english.back() == "<the mend>") {
+            EXPECT_EQ(english.back().find("README"), std::string::npos) << english.back();
+            english.back() = "<the mend>";
+        }
+        EXPECT_EQ(english, c.english);
+        if (!c.russian.empty()) {
             EXPECT_EQ(texts::transferSummary(ru, 32768, 2s, meter, c.adapter)[1], c.russian);
         }
     }

@@ -192,10 +192,10 @@ TEST(Sender, Failures) {
     const Case cases[] = {
         {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n", ""},
         {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
-         "Контроллер не подтвердил ни одного кадра за 1 с"},
+         "Контроллер не подтвердил ни одного кадра за 1 с."},
         // Answers, but never lets a frame through: no progress is no answer.
         {"checksum errors for ever", {"--fail-first", "1000000"}, {"--timeout", "1", "--quiet"}, 4, "",
-         "Контроллер не подтвердил ни одного кадра за 1 с"},
+         "Контроллер не подтвердил ни одного кадра за 1 с."},
         {"speed not listed", {}, {"--speed", "300"}, 2, "", "Скорость не из списка!"},
         {"malformed start address", {}, {"--start", "0a00h"}, 2, "", "Ошибка Адреса!"},
     };
@@ -283,9 +283,9 @@ TEST(Sender, ALineThatNeverFallsQuietIsToldOf) {
         std::string err;
     } cases[] = {
         {"1", "Линия не затихла за 1 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет ли на "
-              "линии другого устройства\n"},
+              "линии другого устройства.\n"},
         {"4.5", busy + "Линия не затихла за 4.5 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет "
-                       "ли на линии другого устройства\n"},
+                       "ли на линии другого устройства.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeout);
@@ -423,8 +423,8 @@ TEST(Sender, TellsOfTheTransferInTheUsersLanguage) {
     const std::string silenceEn =
         "No answer from the controller for 3 s. Check the cable, the COM port's number, the speed and the "
         "controller's power.\n";
-    const std::string timeOutRu = "Контроллер не подтвердил ни одного кадра за 4 с\n";
-    const std::string timeOutEn = "The controller acknowledged no frame for 4 s\n";
+    const std::string timeOutRu = "Контроллер не подтвердил ни одного кадра за 4 с.\n";
+    const std::string timeOutEn = "The controller acknowledged no frame for 4 s.\n";
     struct Case {
         const char* what;
         std::vector<std::string> locale, simArgs, sendArgs;
@@ -809,7 +809,7 @@ TEST(Sender, ControllerVanishingEndsWithTheReadError) {
                 err.starts_with("Error waiting port " + t.controller.path + " event\n"))
         << err;
     EXPECT_TRUE(err.ends_with("\nЛиния оборвалась: отсоединён кабель или адаптер либо контроллер был сброшен. "
-                              "Подключите его снова или проверьте контроллер и отправьте файл ещё раз\n"))
+                              "Подключите его снова или проверьте контроллер и отправьте файл ещё раз.\n"))
         << err;
 }
 

@@ -296,7 +296,7 @@ TEST_F(WineSend, ControllerFailures) {
         {"unexpected reply", {"--bad-reply", "0x15", "--bad-reply-at", "data"}, {}, 1, "Ошибка при отправке! КС: 0\n",
          "Получен байт 0x15 вместо ENQ перед кадром данных 1 из 128.\nЧаще всего скорость порта"},
         {"silent controller", {"--silent-after-frames", "3"}, {"--timeout", "1"}, 4, "Нет ответа от контроллера! КС: 0\n",
-         "Контроллер не подтвердил ни одного кадра за 1 с"},
+         "Контроллер не подтвердил ни одного кадра за 1 с."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
