@@ -2,7 +2,6 @@
 // low latency.
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/serial.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "serial/low_latency_linux.h"
 #include "serial/platform.h"
 #include "serial/standard_speed_linux.h"
 #include "serial/terminals_linux.h"
@@ -35,6 +35,7 @@ struct Device {
     bool settingsSaved = false;
     termios settings{};  // the line as the device had it when opened, given back on close
     LowLatency lowLatency = LowLatency::NotAsked;
+    bool lowLatencySet = false;  // this handle set the driver's flag, and clears it
 };
 
 struct Waiter {
@@ -100,26 +101,12 @@ int setLine(int fd, int baud) {
     return 0;
 }
 
-// Asks the driver to pass each received byte on at once. The transfer works
-// either way, only slower: what came of it is looked at again, since a driver
-// may take the call and keep its old flags. A line with no such settings (a
-// pseudo-terminal) was not asked.
-LowLatency askLowLatency(int fd) {
-    serial_struct ss{};
-    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return LowLatency::NotAsked;
-    if (ss.flags & ASYNC_LOW_LATENCY) return LowLatency::Granted;
-    ss.flags |= ASYNC_LOW_LATENCY;
-    (void)::ioctl(fd, TIOCSSERIAL, &ss);
-    serial_struct now{};
-    if (::ioctl(fd, TIOCGSERIAL, &now) != 0 || !(now.flags & ASYNC_LOW_LATENCY)) return LowLatency::Refused;
-    return LowLatency::Granted;
-}
-
 }  // namespace
 
 void DeviceCloser::operator()(Device* device) const noexcept {
     // Another program finds the line as it was: a terminal left raw would not echo.
     if (device->settingsSaved) (void)::tcsetattr(device->fd, TCSANOW, &device->settings);
+    if (device->lowLatencySet) posix::giveBackLowLatency(device->fd, posix::kernelFlags());
     // A pseudo-terminal keeps TIOCEXCL after the last close and would refuse the
     // next opening. Only the handle that set it clears it: a refused second
     // opener must not take the first one's hold away.
@@ -169,7 +156,12 @@ Status openDevice(const std::string& path, DeviceHandle& device) {
 
 Status configure(Device& device, int baud) {
     if (const int e = setLine(device.fd, baud); e != 0) return failure(SerialStep::Configuring, e);
-    device.lowLatency = askLowLatency(device.fd);
+    // A second configuring (another speed) finds the flag set by the first.
+    if (!device.lowLatencySet) {
+        const posix::LowLatencyAsked asked = posix::askLowLatency(device.fd, posix::kernelFlags());
+        device.lowLatency = asked.result;
+        device.lowLatencySet = asked.set;
+    }
     if (::tcflush(device.fd, TCIOFLUSH) != 0) return failure(SerialStep::EmptyingQueues, errno);
     // poll wakes on every byte by itself: no event mask, no write event.
     return success();

@@ -35,13 +35,36 @@ std::optional<DWORD> timerIfNamed(HKEY parameters, const std::wstring& port) {
             ERROR_SUCCESS ||
         type != REG_DWORD)
         return kDefaultTimerMs;
+    if (timer < 1 || timer > 255) return std::nullopt;
     return timer;
+}
+
+bool hasSubkey(HKEY key, const std::wstring& name) {
+    HKEY sub = nullptr;
+    if (::RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(sub);
+    return true;
+}
+
+// Whether serialComm lists port for FTDI's driver, whose devices are \Device\VCPn.
+bool listedForFtdi(HKEY serialComm, const std::wstring& port) {
+    if (!serialComm) return false;
+    for (DWORD i = 0;; ++i) {
+        wchar_t device[256], name[64] = {};
+        DWORD deviceLength = ARRAYSIZE(device), bytes = sizeof name - sizeof(wchar_t), type = 0;
+        const LSTATUS status = ::RegEnumValueW(serialComm, i, device, &deviceLength, nullptr, &type,
+                                               reinterpret_cast<BYTE*>(name), &bytes);
+        if (status == ERROR_NO_MORE_ITEMS) return false;
+        if (status != ERROR_SUCCESS || type != REG_SZ || _wcsicmp(name, port.c_str()) != 0) continue;
+        if (_wcsnicmp(device, L"\\Device\\VCP", 11) == 0) return true;
+    }
 }
 
 }  // namespace
 
-std::optional<int> ftdiLatencyTimer(HKEY ftdiBus, int comNumber) {
+std::optional<int> ftdiLatencyTimer(HKEY ftdiBus, HKEY serialComm, int comNumber) {
     const std::wstring port = L"COM" + std::to_wstring(comNumber);
+    const bool listed = listedForFtdi(serialComm, port);
     std::optional<DWORD> largest;
     eachSubkey(ftdiBus, [&](const std::wstring& adapter) {
         HKEY adapterKey = nullptr;
@@ -50,7 +73,8 @@ std::optional<int> ftdiLatencyTimer(HKEY ftdiBus, int comNumber) {
             HKEY parameters = nullptr;
             const std::wstring path = instance + L"\\Device Parameters";  // i18n: keep
             if (::RegOpenKeyExW(adapterKey, path.c_str(), 0, KEY_READ, &parameters) != ERROR_SUCCESS) return;
-            if (const auto timer = timerIfNamed(parameters, port); timer && (!largest || *timer > *largest))
+            const bool present = listed || hasSubkey(adapterKey, instance + L"\\Control");  // i18n: keep
+            if (const auto timer = timerIfNamed(parameters, port); present && timer && (!largest || *timer > *largest))
                 largest = timer;
             ::RegCloseKey(parameters);
         });

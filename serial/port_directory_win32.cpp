@@ -79,7 +79,11 @@ std::map<int, Adapter> adapters() {
 std::optional<AdapterLatency> latencyOf(int comNumber) {
     HKEY bus = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::kFtdiBusKey, 0, KEY_READ, &bus) != ERROR_SUCCESS) return std::nullopt;
-    const auto timer = win32::ftdiLatencyTimer(bus, comNumber);
+    HKEY serialComm = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::kSerialCommKey, 0, KEY_READ, &serialComm) != ERROR_SUCCESS)
+        serialComm = nullptr;
+    const auto timer = win32::ftdiLatencyTimer(bus, serialComm, comNumber);
+    if (serialComm) ::RegCloseKey(serialComm);
     ::RegCloseKey(bus);
     if (!timer) return std::nullopt;
     return AdapterLatency{"FTDIBUS", *timer, false, {}};

@@ -7,7 +7,7 @@ namespace tirn {
 // "== tirn-send 1.0, transfer 1: ...", as TraceWriter begins each transfer.
 bool isTraceStart(std::string_view text) {
     const std::string_view line = text.substr(0, text.find('\n'));
-    const std::size_t transfer = line.find(", transfer ");
+    const std::size_t transfer = line.find(", transfer ");  // i18n: keep
     return line.starts_with("== ") && transfer != std::string_view::npos;
 }
 

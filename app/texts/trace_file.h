@@ -26,7 +26,7 @@ public:
 
     // A pipe that no program reads: writing to it would wait for one.
     struct NoReader : std::runtime_error {
-        NoReader() : std::runtime_error("no reader") {}
+        NoReader() : std::runtime_error("no reader") {}  // i18n: keep
     };
 
     // Opens path for writing, emptied. Throws NoReader, or std::runtime_error

@@ -154,10 +154,12 @@ TEST(Loading, PaddingNeverCarriesAnEarlierFile) {
     Rig rig;
     ASSERT_TRUE(rig.load(Bytes(600, 0xFF)));
     ASSERT_TRUE(rig.load(Bytes(300, 0x11)));
+    ASSERT_EQ(rig.logic->loadedImage().bytes.size(), 512u);
     for (int i = 300; i < 512; ++i) ASSERT_EQ(rig.logic->loadedImage().bytes[i], 0) << i;
     // A file too long leaves nothing of itself to pad a later one either.
     rig.load(Bytes(kMaxFileSize + 1, 0xEE));
     ASSERT_TRUE(rig.load(Bytes(1, 0x22)));
+    ASSERT_EQ(rig.logic->loadedImage().bytes.size(), 256u);
     for (int i = 1; i < 256; ++i) ASSERT_EQ(rig.logic->loadedImage().bytes[i], 0) << i;
 }
 
@@ -172,6 +174,7 @@ TEST(Loading, RefusedWhileATransferRuns) {
     rig.logic->openFileClicked();
     rig.logic->openFile(*rig.view.chosen);
     EXPECT_EQ(rig.logic->dataSize(), 512);
+    ASSERT_FALSE(rig.logic->loadedImage().bytes.empty());
     EXPECT_EQ(rig.logic->loadedImage().bytes[0], patternBytes(512)[0]);
     rig.logic->sendButtonClicked();  // stop
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);

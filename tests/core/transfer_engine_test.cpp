@@ -67,6 +67,7 @@ TEST(TransferEngine, ReportsEveryStepOfAOneBlockTransfer) {
     EXPECT_EQ(c.events, want);
     ASSERT_EQ(c.sent.size(), 1u + 1 + 9);  // sync, service, the refused frame again, eight data frames
     EXPECT_EQ(c.sent[0], Bytes(3, protocol::kSync));
+    ASSERT_EQ(c.sent[1].size(), protocol::kFrameSize);
     EXPECT_EQ(c.sent[1][protocol::kStartPageAt], 0x01);
     EXPECT_EQ(c.sent[2], c.sent[3]);
     EXPECT_EQ(c.t.checksumErrors(), 1);
@@ -78,6 +79,7 @@ TEST(TransferEngine, AStopEndsItAndLaterRepliesSendNothing) {
     c.feed({kEnq});
     c.follow(c.t.stop());
     EXPECT_EQ(c.t.state(), Transfer::State::Idle);
+    ASSERT_FALSE(c.events.empty());
     EXPECT_EQ(c.events.back(), "stopped");
     const auto sent = c.sent.size();
     for (std::uint8_t reply : {kAck, kEnq, kAck}) c.feed({reply});
@@ -123,6 +125,7 @@ TEST(TransferEngine, ALateAnswerBeforeTheFirstFrameIsAnEarlierTransfers) {
         if (!k.dropped) continue;
         c.feed({kEnq});
         ASSERT_EQ(c.sent.size(), sent + 1);
+        ASSERT_EQ(c.sent.back().size(), protocol::kFrameSize);
         EXPECT_EQ(c.sent.back()[protocol::kNumberAt], 0) << "the first service frame";
         EXPECT_EQ(c.t.checksumErrors(), 0);
     }
@@ -186,7 +189,10 @@ TEST(TransferEngine, AnAcknowledgedDataFrameHoldsTheNextReplyUntilProceed) {
         }
         c.follow(next);
         std::vector<int> numbers;
-        for (auto i = before; i < c.sent.size(); ++i) numbers.push_back(c.sent[i][protocol::kNumberAt]);
+        for (auto i = before; i < c.sent.size(); ++i) {
+            ASSERT_EQ(c.sent[i].size(), protocol::kFrameSize) << i;
+            numbers.push_back(c.sent[i][protocol::kNumberAt]);
+        }
         EXPECT_EQ(numbers, k.frameNumbers);
         EXPECT_EQ(c.t.active(), *k.end == 0 || std::string(k.end) == "errors 1");
         if (*k.end) {
@@ -277,6 +283,7 @@ TEST(TransferEngine, AnUnexpectedReplyTellsWhatWasDueAndAtWhichFrame) {
         EXPECT_FALSE(c.unexpected);
         c.feed(k.last);
         EXPECT_FALSE(c.t.active());
+        ASSERT_FALSE(c.events.empty());
         ASSERT_EQ(c.events.back(), "other end");
         EXPECT_EQ(c.unexpected, k.expected);
     }

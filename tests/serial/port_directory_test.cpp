@@ -549,6 +549,27 @@ TEST(AdapterLatency, FoundBesideTheFtdiDriverAndTold) {
     }
 }
 
+// Most users name an adapter by its stable link, in the ports file, in
+// TIRN_COMn or with --device: the timer is the one of the device it leads to.
+TEST(AdapterLatency, FoundThroughTheLinksUsersName) {
+    Machine m;
+    m.adapter("ttyUSB0", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART");
+    m.driver("ttyUSB0", "ftdi_sio", "16");
+    const std::string byId = m.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+    const std::string own = m.root() + "/my-adapter";
+    fs::create_symlink(byId, own);
+    m.portsFile("COM3=" + byId + "\n");
+    m.env["TIRN_COM4"] = own;
+    const PortDirectory d = m.directory();
+    for (const std::string& path : {byId, own, d.devicePath(3), d.devicePath(4)}) {
+        SCOPED_TRACE(path);
+        const auto latency = d.adapterLatency(path, LowLatency::Granted);
+        ASSERT_TRUE(latency.has_value());
+        EXPECT_EQ(latency->timerMs, 16);
+        EXPECT_EQ(latency->timerFile, m.timerFile("ttyUSB0"));
+    }
+}
+
 // Opening a real line that is no adapter finds no timer, and asks nothing of it.
 TEST(AdapterLatency, APseudoTerminalHasNone) {
     PtyPair pty;

@@ -63,17 +63,20 @@ public:
     }
 
     // COM<n> is an FTDI adapter as its driver keeps it in the registry, with
-    // the latency timer ms; none at all without ms.
-    void ftdiAdapter(int com, std::optional<int> ms) const {
+    // the latency timer ms; none at all without ms. One not plugged in has
+    // only its entry, which Windows keeps.
+    void ftdiAdapter(int com, std::optional<int> ms, bool present = true) const {
         const std::string bus = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\FTDIBUS";
         shell("\"$0\" reg delete \"$1\" /f", {wine_, bus}, 60s);
         if (!ms) return;
-        const std::string parameters = bus + "\\VID_0403+PID_6001+TIRN0001A\\0000\\Device Parameters";
+        const std::string instance = bus + "\\VID_0403+PID_6001+TIRN0001A\\0000";
+        const std::string parameters = instance + "\\Device Parameters";
         const bool added =
             shell("\"$0\" reg add \"$1\" /v PortName /t REG_SZ /d \"$2\" /f", {wine_, parameters, "COM" + std::to_string(com)},
                   60s) &&
             shell("\"$0\" reg add \"$1\" /v LatencyTimer /t REG_DWORD /d \"$2\" /f", {wine_, parameters, std::to_string(*ms)},
-                  60s);
+                  60s) &&
+            (!present || shell("\"$0\" reg add \"$1\" /f", {wine_, instance + "\\Control"}, 60s));
         EXPECT_TRUE(added) << "wine reg add failed";
     }
 
@@ -439,6 +442,8 @@ TEST_F(WineSend, AnFtdiAdapterWithAHighTimerIsToldAtOpening) {
         const auto listed = send({"--list-ports"});
         EXPECT_TRUE(contains(listed.out, "таймер задержки " + std::to_string(c.timer) + " мс")) << listed.out;
     }
+    Wine::get().ftdiAdapter(1, 16, false);
+    EXPECT_FALSE(contains(send({"--list-ports"}).out, "таймер задержки")) << "an adapter not plugged in is no adapter";
     Wine::get().ftdiAdapter(1, std::nullopt);
     EXPECT_FALSE(contains(send({"--list-ports"}).out, "таймер задержки")) << "no adapter, no timer";
 }
