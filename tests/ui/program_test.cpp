@@ -204,6 +204,31 @@ TEST(WindowProgram, AnswersWithoutAWindowInTheUsersLanguage) {
     }
 }
 
+// A trace the window refuses: the system's reason in the user's language, and
+// a file that is no trace (FILE is optional: "trace sending game.rom") left
+// whole.
+TEST(WindowProgram, RefusesATraceBeforeAnything) {
+    TempDir dir;
+    const std::string game = dir.write("game.rom", patternBytes(300));
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } runs[] = {
+        {{"--trace", dir.path()}, "tirn: не удалось записать журнал обмена в " + dir.path() + ": Это каталог\n"},
+        {{"--trace", game},
+         "tirn: --trace " + game + " — не журнал обмена, и он был бы перезаписан; укажите новый файл или прежний журнал\n"},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> argv = {binPath("tirn")}, env = kNoDisplay;
+        argv.insert(argv.end(), run.args.begin(), run.args.end());
+        env.push_back("LANG=ru_RU.UTF-8");
+        Process p(argv, env);
+        EXPECT_EQ(p.wait(20s), 2) << p.err();
+        EXPECT_TRUE(p.err().starts_with(run.said)) << p.err();
+    }
+    EXPECT_EQ(readFile(game), patternBytes(300));
+}
+
 // The processes pid has started, as the kernel lists them, from the fork on.
 std::vector<int> childrenOf(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
