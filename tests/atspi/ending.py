@@ -56,7 +56,8 @@ class Window:
             self.proc = subprocess.Popen([tirn, *args], env={**os.environ, **env}, stdout=log, stderr=log)
         self.app, missing = find_app("TIRN", self.proc.pid)
         if self.app is None:
-            raise RuntimeError(f"{tag}: {missing}")
+            self.__exit__()
+            raise RuntimeError(f"{tag}: {missing} (status {self.proc.returncode}): {self.said()}")
 
     def __enter__(self):
         return self
