@@ -2,6 +2,7 @@
 #include "app/texts/line_trace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "app/texts/error_text.h"
@@ -95,8 +96,8 @@ std::string describeReceived(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-TraceWriter::TraceWriter(std::string program, Output output)
-    : program_(std::move(program)), output_(std::move(output)) {}
+TraceWriter::TraceWriter(std::string program, Output output, std::function<void()> transferEnded)
+    : program_(std::move(program)), output_(std::move(output)), transferEnded_(std::move(transferEnded)) {}
 
 void TraceWriter::started(TimePoint at, std::string_view shortName, int dataSize, std::uint8_t startPage, int baud) {
     running_ = true;
@@ -131,12 +132,17 @@ void TraceWriter::ended(TimePoint at, const TransferEnd& end) {
     text += std::to_string(end.checksumErrors) + " checksum errors";  // i18n: keep
     event(at, "end  ", text);
     running_ = false;
+    if (transferEnded_) transferEnded_();
 }
 
 void TraceWriter::event(TimePoint at, std::string_view direction, const std::string& rest) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%10.3f", std::chrono::duration<double, std::milli>(at - start_).count());
-    std::string line = time;
+    // A trace is one format everywhere: a point, whatever the user's locale (snprintf would follow it).
+    char digits[32];
+    const double ms = std::chrono::duration<double, std::milli>(at - start_).count();
+    const auto [end, failed] = std::to_chars(digits, digits + sizeof digits, ms, std::chars_format::fixed, 3);
+    const std::string_view time(digits, failed == std::errc() ? std::size_t(end - digits) : 0);
+    std::string line(time.size() < 10 ? 10 - time.size() : 0, ' ');
+    line += time;
     line += "  ";
     line += direction;
     line += "  ";

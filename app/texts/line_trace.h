@@ -27,8 +27,9 @@ public:
     // Takes each line, its newline included, as soon as it is made.
     using Output = std::function<void(std::string_view line)>;
 
-    // program names the run in each header ("tirn-send 1.0").
-    TraceWriter(std::string program, Output output);
+    // program names the run in each header ("tirn-send 1.0"); transferEnded
+    // is called once each transfer's end line is out.
+    TraceWriter(std::string program, Output output, std::function<void()> transferEnded = {});
 
     // The line the next transfers go over, as the user named it.
     void setPort(std::string port) { port_ = std::move(port); }
@@ -46,6 +47,7 @@ private:
     std::string program_;
     std::string port_;
     Output output_;
+    std::function<void()> transferEnded_;
     int transfers_ = 0;
     bool running_ = false;
     TimePoint start_{};

@@ -4,24 +4,41 @@
 
 namespace tirn {
 
-// "== tirn-send 1.0, transfer 1: ...", as TraceWriter begins each transfer.
+// "== tirn-send 1.0, transfer 1: ...", as TraceWriter begins each transfer
+// of this program's faces.
 bool isTraceStart(std::string_view text) {
     const std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.starts_with("== tirn-send ") && !line.starts_with("== tirn ")) return false;  // i18n: keep
     const std::size_t transfer = line.find(", transfer ");  // i18n: keep
-    return line.starts_with("== ") && transfer != std::string_view::npos;
+    return transfer != std::string_view::npos && transfer + 11 < line.size() && line[transfer + 11] >= '1' &&
+           line[transfer + 11] <= '9';
 }
 
 std::optional<std::string> TraceFile::write(std::string_view text) {
     if (failed_) return std::nullopt;  // told already
+    if (!std::exchange(begun_, true))
+        if ((failed_ = begin())) return failed_;
     pending_.append(text);
     if (!flush()) return failed_;
-    if (pending_.size() > kBacklog) {
-        fellBehind_ = true;
-        failed_ = "";
-        pending_.clear();
-        return failed_;
+    if (pending_.size() > kBacklog) return fallBehind();
+    return std::nullopt;
+}
+
+std::optional<std::string> TraceFile::settle(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!failed_ && !pending_.empty()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitForReader(left)) return fallBehind();
+        if (!flush()) return failed_;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> TraceFile::fallBehind() {
+    fellBehind_ = true;
+    failed_ = "";
+    pending_.clear();
+    return failed_;
 }
 
 namespace {
@@ -62,20 +79,27 @@ OpenTrace openTrace(const std::string& path, const TraceGuard& guard, std::strin
     } catch (const TraceFile::NoReader&) {
         t.refusal = c.format("--trace {file} is a pipe that no program reads; start its reader first", {{"file", path}});
         return t;
+    } catch (const TraceFile::InUse&) {
+        t.refusal = c.format("--trace {file} is being written by another run of the program; give this one a trace "
+                             "of its own",
+                             {{"file", path}});
+        return t;
     } catch (const std::runtime_error& e) {
         t.refusal = c.format("cannot write the trace to {file}: {reason}", {{"file", path}, {"reason", e.what()}});
         return t;
     }
+    const auto tell = [file = t.file.get(), &c, say = std::move(say)](const std::optional<std::string>& failed) {
+        if (!failed) return;
+        if (file->fellBehind())
+            say(c.format("the trace to {file} stops here: its reader does not keep up; the transfer goes on",
+                         {{"file", file->path()}}));
+        else
+            say(c.format("cannot write the trace to {file}: {reason}", {{"file", file->path()}, {"reason", *failed}}));
+    };
     t.writer = std::make_unique<TraceWriter>(
-        std::move(program), [file = t.file.get(), &c, say = std::move(say)](std::string_view line) {
-            const auto failed = file->write(line);
-            if (!failed) return;
-            if (file->fellBehind())
-                say(c.format("the trace to {file} stops here: its reader does not keep up; the transfer goes on",
-                             {{"file", file->path()}}));
-            else
-                say(c.format("cannot write the trace to {file}: {reason}", {{"file", file->path()}, {"reason", *failed}}));
-        });
+        std::move(program), [file = t.file.get(), tell](std::string_view line) { tell(file->write(line)); },
+        // A reader taking its time gets the end of each transfer, or is told it lost it.
+        [file = t.file.get(), tell] { tell(file->settle(TraceFile::kSettle)); });
     return t;
 }
 

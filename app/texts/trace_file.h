@@ -5,6 +5,7 @@
 // whatever else stands at its name is the user's, and is refused. A trace
 // never holds the transfer up: a reader that does not keep up loses the
 // trace, not the line.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,15 +25,24 @@ public:
     // What a reader may hold back before the trace gives up on it.
     static constexpr std::size_t kBacklog = 1 << 20;
 
+    // How long the end of a transfer waits for a reader to take what it has
+    // not yet taken: short, since a Ctrl-C that ended the transfer waits too.
+    static constexpr std::chrono::milliseconds kSettle{300};
+
     // A pipe that no program reads: writing to it would wait for one.
     struct NoReader : std::runtime_error {
         NoReader() : std::runtime_error("no reader") {}  // i18n: keep
     };
+    // Another run writes the file: the two traces would interleave.
+    struct InUse : std::runtime_error {
+        InUse() : std::runtime_error("in use") {}  // i18n: keep
+    };
 
-    // Opens path for writing, emptied. Throws NoReader, or std::runtime_error
-    // with why it cannot be opened, in the system's words.
+    // Opens path for writing, or creates it. Throws NoReader, InUse, or
+    // std::runtime_error with why it cannot be opened, in the system's words.
+    // What was there is emptied only when the first line comes: a run that
+    // sends nothing leaves an old trace as it was, and a file it created goes.
     explicit TraceFile(const std::string& path);
-    // Gives a slow reader a moment for what it has not yet taken.
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
@@ -42,7 +52,10 @@ public:
     // was, or waits for a reader that is taking its time. After the first
     // failure nothing more is written: a trace with holes would mislead.
     std::optional<std::string> write(std::string_view text);
-    // The reader fell kBacklog behind: that was the failure.
+    // Waits up to limit for the reader to take what it has not yet taken, as
+    // write() tells: a reader still behind then has lost the trace.
+    std::optional<std::string> settle(std::chrono::milliseconds limit);
+    // The reader fell behind for good: that was the failure.
     bool fellBehind() const { return fellBehind_; }
 
     // What stands at a path before a trace is opened there.
@@ -61,13 +74,20 @@ public:
 
 private:
     struct Handle;
+    // Empties what was there, before the first line; why it could not be.
+    std::optional<std::string> begin();
     // Hands the system as much of pending_ as it takes now; false on a failure.
     bool flush();
+    // Waits up to limit for the reader to take some; false when it took nothing.
+    bool waitForReader(std::chrono::milliseconds limit);
+    std::optional<std::string> fallBehind();
 
     std::string path_;
     std::unique_ptr<Handle> handle_;
     std::string pending_;
     std::optional<std::string> failed_;
+    bool begun_ = false;
+    bool created_ = false;
     bool fellBehind_ = false;
 };
 

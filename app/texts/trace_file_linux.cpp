@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,22 +23,42 @@ struct TraceFile::Handle {
 // instead of waiting for one. O_NOCTTY: a terminal named here stays the
 // user's, not this program's controlling one.
 TraceFile::TraceFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>()) {
-    handle_->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (handle_->fd < 0 && errno == ENXIO) throw NoReader();
-    if (handle_->fd < 0) throw std::runtime_error(std::strerror(errno));
+    struct stat before {};
+    created_ = ::stat(path.c_str(), &before) != 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENXIO && S_ISFIFO(before.st_mode)) throw NoReader();
+        throw std::runtime_error(std::strerror(error));
+    }
+    handle_->fd = fd;
+    // Held while this run writes it: two runs' lines would interleave, and
+    // the second's emptying would leave holes in the first's.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);  // a constructor that throws runs no destructor
+        handle_->fd = -1;
+        throw InUse();
+    }
 }
 
 TraceFile::~TraceFile() {
-    // The end line may still wait in pending_ for a reader taking its time.
-    using namespace std::chrono;
-    const auto until = steady_clock::now() + milliseconds(250);
-    while (!failed_ && !pending_.empty() && flush() && !pending_.empty()) {
-        const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
-        if (left <= 0) break;
-        pollfd p{handle_->fd, POLLOUT, 0};
-        if (::poll(&p, 1, int(left)) <= 0) break;
-    }
-    if (handle_->fd >= 0) ::close(handle_->fd);
+    if (handle_->fd < 0) return;
+    // The end line may still wait for a reader taking its time.
+    settle(std::chrono::milliseconds(250));
+    struct stat ours {}, there {};
+    const bool unwritten = created_ && !begun_ && ::fstat(handle_->fd, &ours) == 0 &&
+                           ::stat(path_.c_str(), &there) == 0 && ours.st_dev == there.st_dev &&
+                           ours.st_ino == there.st_ino;
+    if (unwritten) ::unlink(path_.c_str());
+    ::close(handle_->fd);
+}
+
+std::optional<std::string> TraceFile::begin() {
+    struct stat st {};
+    if (::fstat(handle_->fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(handle_->fd, 0) != 0)
+        return std::strerror(errno);
+    return std::nullopt;
 }
 
 bool TraceFile::flush() {
@@ -55,6 +76,12 @@ bool TraceFile::flush() {
     }
     pending_.erase(0, done);
     return true;
+}
+
+// A signal ends the wait: Ctrl-C is not held up by a reader.
+bool TraceFile::waitForReader(std::chrono::milliseconds limit) {
+    pollfd p{handle_->fd, POLLOUT, 0};
+    return ::poll(&p, 1, int(limit.count())) > 0;
 }
 
 TraceFile::Place TraceFile::look(const std::string& path) {

@@ -14,17 +14,31 @@ struct TraceFile::Handle {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
 
-// Others may read it while it grows. Names that open a device are refused
+// Others may read it while it grows; another run may not write it too, or
+// the two traces would interleave. Names that open a device are refused
 // before this (reservedDevice), so a file is all it opens.
 TraceFile::TraceFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>()) {
-    handle_->file = ::CreateFileW(win32::widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_->file == INVALID_HANDLE_VALUE) throw std::runtime_error(win32::systemMessage(::GetLastError()));
+    handle_->file = ::CreateFileW(win32::widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = ::GetLastError();
+    if (handle_->file == INVALID_HANDLE_VALUE && error == ERROR_SHARING_VIOLATION) throw InUse();
+    if (handle_->file == INVALID_HANDLE_VALUE) throw std::runtime_error(win32::systemMessage(error));
+    created_ = error != ERROR_ALREADY_EXISTS;
 }
 
 TraceFile::~TraceFile() {
-    if (handle_->file != INVALID_HANDLE_VALUE) ::CloseHandle(handle_->file);
+    if (handle_->file == INVALID_HANDLE_VALUE) return;
+    ::CloseHandle(handle_->file);
+    if (created_ && !begun_) ::DeleteFileW(win32::widen(path_).c_str());
 }
+
+std::optional<std::string> TraceFile::begin() {
+    if (!::SetEndOfFile(handle_->file)) return win32::systemMessage(::GetLastError());
+    return std::nullopt;
+}
+
+// A file takes what it is given at once: nothing waits.
+bool TraceFile::waitForReader(std::chrono::milliseconds) { return false; }
 
 // A file takes what it is given at once.
 bool TraceFile::flush() {

@@ -52,12 +52,19 @@ class Window:
 
     def __init__(self, tirn, work, tag, args, env):
         self.log = os.path.join(work, f"{tag}.log")
-        with open(self.log, "wb") as log:
-            self.proc = subprocess.Popen([tirn, *args], env={**os.environ, **env}, stdout=log, stderr=log)
-        self.app, missing = find_app("TIRN", self.proc.pid)
-        if self.app is None:
+        # A window that ends before it shows is said, and tried once more: the
+        # first of a busy machine's desktops has been seen to lose its window.
+        for attempt in (1, 2):
+            with open(self.log, "wb") as log:
+                self.proc = subprocess.Popen([tirn, *args], env={**os.environ, **env}, stdout=log, stderr=log)
+            self.app, missing = find_app("TIRN", self.proc.pid)
+            if self.app is not None:
+                return
             self.__exit__()
-            raise RuntimeError(f"{tag}: {missing} (status {self.proc.returncode}): {self.said()}")
+            why = f"{tag}: {missing} (status {self.proc.returncode}): {self.said()}"
+            if attempt == 2:
+                raise RuntimeError(why)
+            print(f"NOTE {why}", file=sys.stderr)
 
     def __enter__(self):
         return self

@@ -2,6 +2,7 @@
 // session's transfers leave, on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -202,19 +203,32 @@ TEST(LineTrace, TheOutcomeEndsEachTransfersLines) {
     }
 }
 
-// The trace file is the user's named output: emptied when opened, each line
-// there as soon as it is written. It only ever replaces a trace: the user's
-// files, the file to send (there yet or not) and the port are refused before
-// anything is opened or created.
+// A trace is one format wherever it was made: a Russian locale's decimal
+// comma (which the window's toolkit sets for numbers) stays out of it.
+TEST(LineTrace, TimesHaveAPointInEveryLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") || std::localeconv()->decimal_point != std::string(","))
+        GTEST_SKIP() << "no Russian locale here";
+    TracedSession t;
+    t.start(patternBytes(256));
+    t.reply({kEnq}, 1'754us);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_GE(t.lines.size(), 2u);
+    EXPECT_EQ(t.lines[t.lines.size() - 2], "    21.754  <TIRN  05  ENQ\n") << "the sync burst went at 20 ms";
+}
+
+// The trace file is the user's named output: each line there as soon as it
+// is written. It only ever replaces a trace, and only once there is a line to
+// write: the user's files, the file to send (there yet or not) and the port
+// are refused before anything is opened or created, and a run that sends
+// nothing leaves an old trace as it was and no new file.
 TEST(TraceFile, ReplacesOnlyATrace) {
     TempDir dir;
     const std::string input = dir.write("game.rom", patternBytes(100));
     const std::string notes = dir.write("notes.txt", Bytes{'h', 'i', '\n'});
     const std::string port = dir.write("ttyUSB0", {});
-    const std::string oldTrace = [&] {
-        const std::string t = "== tirn-send 1.0, transfer 1: 256 bytes to page 0x01 at 115200 baud\n";
-        return dir.write("old.trace", Bytes(t.begin(), t.end()));
-    }();
+    const std::string oldHeader = "== tirn-send 1.0, transfer 1: 256 bytes to page 0x01 at 115200 baud\n";
+    const std::string oldTrace = dir.write("old.trace", Bytes(oldHeader.begin(), oldHeader.end()));
     const std::string empty = dir.write("empty.txt", {});
     const i18n::Catalogue english(i18n::kOtherLanguage);
     std::vector<std::string> said;
@@ -245,12 +259,12 @@ TEST(TraceFile, ReplacesOnlyATrace) {
         SCOPED_TRACE(c.path);
         const auto before = std::filesystem::is_regular_file(c.path) ? readFile(c.path) : Bytes{};
         const bool existed = std::filesystem::exists(c.path);
-        OpenTrace t = openTrace(c.path, TraceGuard{c.input, {port}}, "test", english, say);
+        OpenTrace t = openTrace(c.path, TraceGuard{c.input, {port}}, "tirn 1.0", english, say);
         if (c.refusal.empty()) {
             ASSERT_TRUE(t.file && t.writer) << t.refusal;
-            EXPECT_TRUE(readFile(c.path).empty()) << "emptied as it is opened";
+            EXPECT_EQ(readFile(c.path), before) << "as it was until the first line";
             t.writer->started(TraceWriter::TimePoint{}, "GAME.ROM", 256, 1, 115200);
-            const std::string header = "== test, transfer 1: GAME.ROM, 256 bytes to page 0x01 at 115200 baud\n";
+            const std::string header = "== tirn 1.0, transfer 1: GAME.ROM, 256 bytes to page 0x01 at 115200 baud\n";
             EXPECT_EQ(readFile(c.path), Bytes(header.begin(), header.end())) << "on disk before the file is closed";
             continue;
         }
@@ -267,7 +281,41 @@ TEST(TraceFile, ReplacesOnlyATrace) {
     }
     EXPECT_TRUE(said.empty());
     // What it wrote is a trace, which the next run may replace.
-    EXPECT_TRUE(openTrace(dir.path() + "/new.trace", TraceGuard{}, "test", english, say).file);
+    EXPECT_TRUE(openTrace(dir.path() + "/new.trace", TraceGuard{}, "tirn 1.0", english, say).file);
+}
+
+// A run that ends before its first transfer (a file that cannot be loaded,
+// a port that does not open, no display) leaves an old trace as it was and
+// no new file behind.
+TEST(TraceFile, ARunThatSendsNothingChangesNothing) {
+    TempDir dir;
+    const std::string header = "== tirn 1.0, transfer 1: 256 bytes to page 0x01 at 115200 baud\n";
+    const std::string old = dir.write("old.trace", Bytes(header.begin(), header.end()));
+    const std::string fresh = dir.path() + "/new.trace";
+    const i18n::Catalogue english(i18n::kOtherLanguage);
+    for (const std::string& path : {old, fresh}) {
+        OpenTrace t = openTrace(path, TraceGuard{}, "tirn 1.0", english, [](const std::string&) {});
+        ASSERT_TRUE(t.writer) << t.refusal;
+    }
+    EXPECT_EQ(readFile(old), Bytes(header.begin(), header.end()));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// Two runs on one trace would interleave their lines: the second is refused
+// while the first writes it, and may have it once the first is done.
+TEST(TraceFile, OneRunAtATime) {
+    TempDir dir;
+    const std::string path = dir.path() + "/t.trace";
+    const i18n::Catalogue english(i18n::kOtherLanguage);
+    const auto quiet = [](const std::string&) {};
+    OpenTrace first = openTrace(path, TraceGuard{}, "tirn 1.0", english, quiet);
+    ASSERT_TRUE(first.writer) << first.refusal;
+    first.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
+    const OpenTrace second = openTrace(path, TraceGuard{}, "tirn-send 1.0", english, quiet);
+    EXPECT_FALSE(second.writer);
+    EXPECT_EQ(second.refusal.rfind("--trace " + path + " is being written by another run", 0), 0u) << second.refusal;
+    first = {};
+    EXPECT_TRUE(openTrace(path, TraceGuard{}, "tirn-send 1.0", english, quiet).writer);
 }
 
 // The first line of a trace says whose it is; anything else is the user's.
@@ -279,6 +327,9 @@ TEST(TraceFile, WhatStartsATrace) {
         {"== tirn-send 1.0, transfer 1: GAME.ROM, 262144 bytes to page 0x00 at 115200 baud\n", true},
         {"== tirn 1.0, transfer 12: 256 bytes", true},
         {"== a heading of someone's notes\nsee, transfer 1 later\n", false},
+        {"== evil, transfer 1: 256 bytes", false},
+        {"== tirn-send 1.0, transfer abc: 256 bytes", false},
+        {"== tirn-send 1.0, transfer ", false},
         {"#!/bin/sh\n", false},
         {"\xEF\xBB\xBF== tirn 1.0, transfer 1", false},
         {" == tirn 1.0, transfer 1", false},

@@ -77,6 +77,30 @@ TEST(TraceFileOnLinux, AReaderThatStopsLosesTheTrace) {
     ::close(reader);
 }
 
+// A transfer whose trace fits the backlog but not the pipe: its end waits a
+// moment for the reader, then tells that the reader lost the rest, instead of
+// dropping it unsaid when the program ends.
+TEST(TraceFileOnLinux, TheEndOfATransferWaitsAMomentForTheReader) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> said;
+    OpenTrace t = openTrace(fifo, TraceGuard{}, "test", english(), [&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(t.writer) << t.refusal;
+    t.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
+    const std::vector<std::uint8_t> frame(36, 0x55);
+    for (int i = 0; i < 2'000; ++i) t.writer->sent(TraceWriter::TimePoint{}, frame, 0);  // some 300 KB
+    EXPECT_TRUE(said.empty()) << "within the backlog";
+    const auto before = std::chrono::steady_clock::now();
+    t.writer->ended(TraceWriter::TimePoint{}, TransferEnd{});
+    EXPECT_LT(std::chrono::steady_clock::now() - before, TraceFile::kSettle + std::chrono::seconds(1));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "the trace to " + fifo + " stops here: its reader does not keep up; the transfer goes on");
+    ::close(reader);
+}
+
 // A full disk is told once, not on every line of the transfer.
 TEST(TraceFileOnLinux, AFailureIsToldOnce) {
     std::vector<std::string> said;
