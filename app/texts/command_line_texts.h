@@ -3,7 +3,9 @@
 // language: as the window's texts, chosen here and nowhere else.
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/texts/i18n.h"
 #include "transfer/transfer.h"
@@ -35,5 +37,13 @@ struct ProgressShown {
 };
 // The bar's line, without the carriage return that redraws it.
 std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p);
+
+// An option the command line does not know, with the known one it is a slip
+// of ("--sped": "--speed"), when one is that near.
+std::string unknownOption(const i18n::Catalogue& c, const std::string& typed, std::span<const std::string_view> known);
+
+// The COM number a name of Windows' means ("COM3", "com12"); nothing for
+// any other text, or a number out of range.
+std::optional<int> comNameNumber(std::string_view name);
 
 }  // namespace tirn::texts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/texts/command_line_texts.h"
 #include "app/texts/texts.h"
 
 namespace tirn {
@@ -47,7 +48,9 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& args, Windo
             if (++it == optionsEnd) return refuse(c.text("--trace needs the name of a file to write the trace to"));
             result.trace = *it;
         } else {
-            return refuse(c.format("unknown option {option}", {{"option", arg}}));
+            std::vector<std::string_view> known = {"--help", "--version", "--screenshot", "--trace"};
+            if (offered.demo) known.insert(known.end(), {"--demo", "--keep"});
+            return refuse(texts::unknownOption(c, arg, known));
         }
     }
     if (result.keep && !result.demo)

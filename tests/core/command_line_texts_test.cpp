@@ -3,6 +3,10 @@
 // terminal they do not give, and the silence line half a minute more.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/texts/command_line_texts.h"
 
 namespace tirn::test {
@@ -52,6 +56,41 @@ TEST(CommandLineTexts, TheSilenceLineSaysHowLongInEachLanguage) {
         EXPECT_EQ(texts::silenceLine(catalogue, 3s), c.first);
         EXPECT_EQ(texts::silenceLine(catalogue, 33s).rfind(c.again, 0), 0u);
     }
+}
+
+// A slip of an option's name gets the name meant; what is no slip of any
+// gets none, rather than a guess.
+TEST(CommandLineTexts, AMistypedOptionGetsTheNameMeant) {
+    const std::vector<std::string_view> known = {"--port", "--device", "--speed", "--start", "--timeout", "--quiet",
+                                                 "--watch", "--help", "--version", "--list-ports", "--trace"};
+    const struct {
+        std::string typed;
+        std::optional<std::string> meant;
+    } cases[] = {
+        {"--sped", "--speed"},        {"--trce", "--trace"},     {"--list-port", "--list-ports"},
+        {"--wacth", "--watch"},       {"--verison", "--version"}, {"--devise", "--device"},
+        {"--bogus", std::nullopt},    {"--x", std::nullopt},     {"--spedd", "--speed"},
+        {"--porty", "--port"},        {"--tracer", "--trace"},   {"--timeouts", "--timeout"},
+    };
+    const i18n::Catalogue en("en"), ru("ru");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(texts::unknownOption(en, c.typed, known),
+                  c.meant ? "unknown option " + c.typed + ": did you mean " + *c.meant + "?" : "unknown option " + c.typed);
+        if (c.meant) {
+            EXPECT_EQ(texts::unknownOption(ru, c.typed, known), "неизвестный ключ " + c.typed + ": может быть, " + *c.meant + "?");
+        }
+    }
+}
+
+TEST(CommandLineTexts, WindowsNamesOfPorts) {
+    const struct {
+        std::string_view name;
+        std::optional<int> number;
+    } cases[] = {{"COM3", 3}, {"com12", 12}, {"Com20", 20}, {"COM21", std::nullopt}, {"COM0", std::nullopt},
+                 {"COM03", std::nullopt}, {"COM", std::nullopt}, {"/dev/COM3", std::nullopt}, {"COM3:", std::nullopt},
+                 {"LPT1", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(texts::comNameNumber(c.name), c.number) << c.name;
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ TEST(WindowArguments, TheTraceOpensBeforeTheWindowShows) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/new.rom")) << "a refused trace creates nothing";
 }
 
+// A slip of an option's name gets the name meant, among the options this build offers.
+TEST(WindowArguments, AMistypedOptionGetsTheNameMeant) {
+    EXPECT_EQ(parseWindowArguments({"--tarce", "t.txt"}, {}, english()).complaint,
+              "unknown option --tarce: did you mean --trace?");
+    EXPECT_EQ(parseWindowArguments({"--dmeo"}, {.demo = true}, english()).complaint,
+              "unknown option --dmeo: did you mean --demo?");
+    EXPECT_EQ(parseWindowArguments({"--dmeo"}, {.demo = false}, english()).complaint, "unknown option --dmeo");
+}
+
 // The Windows build has no simulator to start.
 TEST(WindowArguments, TheDemoOnlyWhereItIsOffered) {
     const std::vector<std::string> demoLines[] = {{"--demo"}, {"--demo", "--keep"}};

@@ -390,6 +390,13 @@ TEST(Sender, RefusalsSayHowToMendThem) {
         {{"-q", "a.rom", "-p", "2", "b.rom"}, "tirn-send: только один ФАЙЛ за раз, а даны два: a.rom и b.rom\n" + usage},
         // What the C library would say in its own words.
         {{"--bogus", "a.rom"}, "tirn-send: неизвестный ключ --bogus\n" + usage},
+        {{"--sped", "9600", "a.rom"}, "tirn-send: неизвестный ключ --sped: может быть, --speed?\n" + usage},
+        // Windows' names of ports, as Device Manager shows them.
+        {{"-p", "COM3", "a.rom"},
+         "tirn-send: номер порта — число от 1 до 20: для COM3 напишите -p 3; tirn-send --list-ports покажет порты\n"},
+        {{"--device", "com3", "a.rom"},
+         "tirn-send: com3 здесь не устройство: для номера СОМ-порта напишите -p 3; tirn-send --list-ports покажет "
+         "порты и их устройства\n"},
         {{"-qx", "a.rom"}, "tirn-send: неизвестный ключ -x\n" + usage},
         {{"--quiet", "-xq", "a.rom"}, "tirn-send: неизвестный ключ -x\n" + usage},
         {{"--quiet=yes", "a.rom"}, "tirn-send: --quiet не принимает значения\n" + usage},

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/session/start_address.h"
+#include "app/texts/command_line_texts.h"
 #include "app/texts/error_text.h"
 #include "app/texts/port_listing.h"
 #include "app/texts/texts.h"
@@ -102,7 +104,10 @@ std::string getoptRefusal(const i18n::Catalogue& c, int result, int refused, con
         if (candidates.find(',') != std::string::npos)
             return c.format("ambiguous option {option}: it could be {options}",
                             {{"option", longName}, {"options", candidates}});
-        return c.format("unknown option {option}", {{"option", longName}});
+        std::vector<std::string> names;
+        for (const option* o = kLongOptions; o->name; ++o) names.push_back("--" + std::string(o->name));
+        const std::vector<std::string_view> known(names.begin(), names.end());
+        return texts::unknownOption(c, longName, known);
     }
     // A long option without a value given one ("--quiet=yes").
     const bool valueGiven = std::any_of(std::begin(kLongOptions), std::end(kLongOptions), [&](const option& o) {
@@ -138,7 +143,13 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
             errno = 0;
             const long n = std::strtol(optarg, &end, 10);
             if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
-                complain(c.text("the port is a number from 1 to 20"));
+                // Windows' name for it, as a user reads it in Device Manager.
+                if (const auto number = texts::comNameNumber(optarg))
+                    complain(c.format("the port is a number from 1 to 20: for {name} write -p {number}; tirn-send "
+                                      "--list-ports shows the ports",
+                                      {{"name", optarg}, {"number", *number}}));
+                else
+                    complain(c.text("the port is a number from 1 to 20"));
                 return kUsage;
             }
             o.port = int(n);
@@ -228,6 +239,13 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
     if (const auto number = console::comNumber(o.device)) {
         o.port = *number;
         o.device.clear();
+    }
+    // Where COM names are no devices, one is a COM number meant.
+    if (const auto number = texts::comNameNumber(o.device); number && !std::filesystem::exists(o.device)) {
+        complain(c.format("{device} is no device here: for the COM number write -p {number}; tirn-send --list-ports "
+                          "shows the ports and their devices",
+                          {{"device", o.device}, {"number", *number}}));
+        return kUsage;
     }
     o.file = argv[optind];
     return std::nullopt;
