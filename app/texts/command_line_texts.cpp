@@ -17,17 +17,13 @@ std::string outcomeLine(const i18n::Catalogue& c, TransferOutcome outcome, int c
 }
 
 std::string noFrameAcknowledged(const i18n::Catalogue& c, double seconds) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", seconds);
-    return c.format("The controller acknowledged no frame for {seconds} s.", {{"seconds", number}});
+    return c.format("The controller acknowledged no frame for {seconds} s.", {{"seconds", c.decimal(seconds)}});
 }
 
 std::string lineNeverQuiet(const i18n::Catalogue& c, double seconds) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", seconds);
     return c.format("The line never fell quiet in {seconds} s, so nothing was sent. Check the COM port's number, the "
                     "speed, and that no other device is on the line.",
-                    {{"seconds", number}});
+                    {{"seconds", c.decimal(seconds)}});
 }
 
 std::string lineBusyLine(const i18n::Catalogue& c, std::chrono::seconds waited) {
@@ -51,9 +47,7 @@ std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p) {
     std::snprintf(percent, sizeof percent, "%3d", int(p.share * 100));
     std::string speed = c.text("--.- KB/s");
     if (p.bytesPerSecond) {
-        char rate[32];
-        std::snprintf(rate, sizeof rate, "%.1f", *p.bytesPerSecond / 1024);
-        speed = c.format("{rate} KB/s", {{"rate", rate}});
+        speed = c.format("{rate} KB/s", {{"rate", c.decimal(*p.bytesPerSecond / 1024, 1)}});
     }
     const std::string left = p.secondsLeft ? clockText(*p.secondsLeft) : "--:--";  // i18n: keep
     return c.format("[{bar}] {percent}%  {done}/{total} B  {speed}  {left} left  CS: {errors}",

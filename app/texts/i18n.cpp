@@ -1,6 +1,7 @@
 #include "app/texts/i18n.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tirn::i18n {
 
@@ -86,6 +87,17 @@ const char* Catalogue::text(const char* id) const { return text("", id); }
 const char* Catalogue::text(const char* context, const char* id) const {
     const Entry* e = find(context, id);
     return e && *e->forms[0] ? e->forms[0] : id;
+}
+
+std::string Catalogue::decimal(double value, std::optional<int> digits) const {
+    // to_chars keeps to the point whatever the process's locale, which a toolkit may have set.
+    char text[64];
+    const auto [end, failed] = digits ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, *digits)
+                                      : std::to_chars(text, text + sizeof text, value);
+    std::string number(text, failed == std::errc() ? end : text);
+    if (const std::size_t point = number.find('.'); point != std::string::npos)
+        number.replace(point, 1, this->text("decimal separator", "."));  // i18n: keep
+    return number;
 }
 
 const char* Catalogue::plural(const char* id, const char* idPlural, unsigned long n) const {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,10 @@ public:
     std::string format(const char* id, const char* idPlural, unsigned long n, std::initializer_list<Value> values) const {
         return fill(plural(id, idPlural, n), values);
     }
+
+    // value with digits after the separator (the shortest exact form when
+    // none are given), as the language writes numbers: "37.1", "37,1".
+    std::string decimal(double value, std::optional<int> digits = std::nullopt) const;
 
     // The entry for id, or nullptr: for the catalogues' own checks.
     const Entry* find(std::string_view context, std::string_view id) const;

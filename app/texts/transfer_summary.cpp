@@ -1,7 +1,5 @@
 #include "app/texts/transfer_summary.h"
 
-#include <cstdio>
-
 #include "app/texts/adapter_note.h"
 #include "app/texts/error_text.h"
 
@@ -9,11 +7,6 @@ namespace tirn::texts {
 
 namespace {
 
-std::string tenths(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
 
 double ms(LineMeter::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -24,12 +17,12 @@ std::vector<std::string> transferSummary(const i18n::Catalogue& c, int bytes, st
     const double seconds = took.count();
     std::vector<std::string> lines = {
         c.format("Sent in {seconds} s at {rate} KB/s.",
-                 {{"seconds", tenths(seconds)}, {"rate", tenths(seconds > 0 ? bytes / 1024.0 / seconds : 0)}})};
+                 {{"seconds", c.decimal(seconds, 1)}, {"rate", c.decimal(seconds > 0 ? bytes / 1024.0 / seconds : 0, 1)}})};
     const auto excess = meter.medianExcess();
     if (!excess || *excess <= kToldExcess) return lines;
     const double alone = std::chrono::duration<double>(meter.lineTime()).count() * double(meter.framesWritten());
-    const i18n::Value wait("wait", tenths(ms(meter.lineTime() + *excess))), line("line", tenths(ms(meter.lineTime()))),
-        aloneTook("alone", tenths(alone));
+    const i18n::Value wait("wait", c.decimal(ms(meter.lineTime() + *excess), 1)), line("line", c.decimal(ms(meter.lineTime()), 1)),
+        aloneTook("alone", c.decimal(alone, 1));
     // Found at the opening, the adapter is named, and its mend given for this system.
     if (texts::holdsReplies(adapter)) {
         lines.push_back(c.format("Each frame waited {wait} ms for the controller's replies where the line needs {line} "

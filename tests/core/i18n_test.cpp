@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <optional>
 #include <set>
 
 #include "app/texts/i18n.h"
@@ -190,6 +192,27 @@ TEST(ProgramCatalogues, NothingRussianInEnglish) {
         for (std::size_t f = 0; f < t.entries[i].formCount; ++f)
             EXPECT_FALSE(hasCyrillic(t.entries[i].forms[f])) << t.entries[i].forms[f];
     EXPECT_STREQ(english.text(design::kWindowTitle), "TIRN Vector-06C");
+}
+
+// Figures as each language writes them, whatever locale the process runs in
+// (the window's toolkit sets the user's for numbers).
+TEST(Catalogue, WritesFiguresAsItsLanguageDoes) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");  // where there is one
+    const struct {
+        double value;
+        std::optional<int> digits;
+        const char *english, *russian;
+    } cases[] = {
+        {37.14, 1, "37.1", "37,1"}, {4.5, std::nullopt, "4.5", "4,5"}, {1, std::nullopt, "1", "1"},
+        {16, 1, "16.0", "16,0"},    {0.05, 1, "0.1", "0,1"},
+    };
+    const Catalogue en("en"), ru("ru");
+    for (const auto& c : cases) {
+        EXPECT_EQ(en.decimal(c.value, c.digits), c.english);
+        EXPECT_EQ(ru.decimal(c.value, c.digits), c.russian);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

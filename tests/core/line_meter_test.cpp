@@ -145,7 +145,7 @@ TEST(TransferSummary, TellsTheWaitOnlyAboveTwoMilliseconds) {
           "controller held them. The line alone would have taken 1.0 s.",
           "A USB adapter with an FTDI chip holds what it receives for its latency timer, 16 ms unless set: set it to "
           "1 ms as \"A slow USB adapter\" in README.md says."},
-         "Каждый кадр ждал ответов контроллера 12.1 мс, а линии нужно 10.0 мс"},
+         "Каждый кадр ждал ответов контроллера 12,1 мс, а линии нужно 10,0 мс"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wait.count());
@@ -153,7 +153,7 @@ TEST(TransferSummary, TellsTheWaitOnlyAboveTwoMilliseconds) {
         EXPECT_EQ(texts::transferSummary(en, 32768, 2s, meter), c.english);
         const auto russian = texts::transferSummary(ru, 32768, 2s, meter);
         ASSERT_EQ(russian.size(), c.english.size());
-        EXPECT_EQ(russian[0], "Передано за 2.0 с, 16.0 КБ/с.");
+        EXPECT_EQ(russian[0], "Передано за 2,0 с, 16,0 КБ/с.");
         if (!c.russianWait.empty()) {
             EXPECT_EQ(russian[1].rfind(c.russianWait, 0), 0u) << russian[1];
         }
@@ -180,14 +180,14 @@ TEST(TransferSummary, NamesTheAdapterOpeningFoundSlow) {
          {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the FTDI adapter's "
           "latency timer of 16 ms held them. The line alone would have taken 1.0 s.",
           "<the mend>"},
-         "Каждый кадр ждал ответов контроллера 26.0 мс, а линии нужно 10.0 мс: их держал адаптер FTDI по своему "
-         "таймеру задержки, 16 мс. Одной линии хватило бы 1.0 с."},
+         "Каждый кадр ждал ответов контроллера 26,0 мс, а линии нужно 10,0 мс: их держал адаптер FTDI по своему "
+         "таймеру задержки, 16 мс. Одной линии хватило бы 1,0 с."},
         {fast,
          {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the controller was "
           "slow to answer, since the FTDI adapter's latency timer is already 1 ms. The line alone would have taken "
           "1.0 s."},
-         "Каждый кадр ждал ответов контроллера 26.0 мс, а линии нужно 10.0 мс: контроллер отвечал медленно, ведь "
-         "таймер задержки адаптера FTDI уже 1 мс. Одной линии хватило бы 1.0 с."},
+         "Каждый кадр ждал ответов контроллера 26,0 мс, а линии нужно 10,0 мс: контроллер отвечал медленно, ведь "
+         "таймер задержки адаптера FTDI уже 1 мс. Одной линии хватило бы 1,0 с."},
         {std::nullopt,
          {"Each frame waited 26.0 ms for the controller's replies where the line needs 10.0 ms: the adapter or the "
           "controller held them. The line alone would have taken 1.0 s.",

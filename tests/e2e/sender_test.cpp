@@ -284,7 +284,7 @@ TEST(Sender, ALineThatNeverFallsQuietIsToldOf) {
     } cases[] = {
         {"1", "Линия не затихла за 1 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет ли на "
               "линии другого устройства.\n"},
-        {"4.5", busy + "Линия не затихла за 4.5 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет "
+        {"4.5", busy + "Линия не затихла за 4,5 с, и ничего не отправлено. Проверьте номер СОМ-порта, скорость и нет "
                        "ли на линии другого устройства.\n"},
     };
     for (const auto& c : cases) {
@@ -467,7 +467,7 @@ TEST(Sender, TellsOfTheTransferInTheUsersLanguage) {
         EXPECT_EQ(send.wait(30s), c.status) << send.err();
         EXPECT_EQ(send.out(), c.out);
         // The summary's time and pace differ from run to run.
-        EXPECT_EQ(std::regex_replace(send.err(), std::regex("[0-9]+\\.[0-9]+"), "#.#"), c.err);
+        EXPECT_EQ(std::regex_replace(send.err(), std::regex("[0-9]+[.,][0-9]+"), "#.#"), c.err);
     }
 }
 
