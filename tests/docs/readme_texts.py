@@ -7,7 +7,9 @@ language: a translation in its catalogue (po/LANGUAGE.po), a placeholder
 standing for any value ("{file} changed" quotes as "FILE changed"), whole or
 a piece of one, or a name the package gives a kind of file. The rest are other
 programs' words (Windows', the desktop's), listed below. A Russian label left
-in the English README, or a text the catalogue has since changed, fails.
+in the English README, or a text the catalogue has since changed, fails; so
+does a README for Windows without the byte-order mark and the CRLF lines that
+every Notepad reads right.
 
   tests/docs/readme_texts.py [ROOT]
 """
@@ -102,8 +104,20 @@ def quotes(path, opening, closing):
             yield m.group(1)
 
 
+def notepad_form(name):
+    """What a README for Windows lacks of the form every Notepad reads right."""
+    data = (ROOT / name).read_bytes()
+    if not data.startswith(b"\xef\xbb\xbf"):
+        yield f"{name}: no byte-order mark: Notepad before Windows 10 1903 takes it for the ANSI code page"
+    if data.replace(b"\r\n", b"").count(b"\n") or not data.endswith(b"\r\n"):
+        yield f"{name}: a line that does not end in CRLF"
+
+
 def main():
     failures = []
+    for name in READMES:
+        if name.endswith(".txt") and (ROOT / name).exists():
+            failures.extend(notepad_form(name))
     for name, (language, opening, closing) in READMES.items():
         path = ROOT / name
         if not path.exists():
