@@ -6,6 +6,8 @@ namespace tirn::texts {
 
 inline constexpr const char* kSend = "РС -> TIRN";
 inline constexpr const char* kStop = "СТОП";
+// The send button's hint while it says kStop.
+inline constexpr const char* kStopHint = "Stop sending the file";
 inline constexpr const char* kOpen = "Открыть";
 inline constexpr const char* kClose = "Закрыть";
 inline constexpr const char* kOpenFile = "Открыть файл";

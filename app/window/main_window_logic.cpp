@@ -9,6 +9,7 @@
 #include "app/texts/line_trace.h"
 #include "app/texts/notice_texts.h"
 #include "app/texts/texts.h"
+#include "app/window/window_design.h"
 #include "image/input_file.h"
 #include "protocol/codepage.h"
 
@@ -72,6 +73,11 @@ std::string MainWindowLogic::comNumberHint(int comNumber) const {
     if (comNumber == comNumber_)
         if (const std::string slow = slowAdapterText(); !slow.empty()) hint += "\n" + slow;
     return hint;
+}
+
+void MainWindowLogic::showSendButton(bool stops) {
+    view_.setCaption(Button::Send, tr(stops ? texts::kStop : texts::kSend));
+    view_.setHint(Button::Send, tr(stops ? texts::kStopHint : design::control(Control::SendButton).hint));
 }
 
 void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
@@ -352,7 +358,7 @@ void MainWindowLogic::sendButtonClicked() {
             signalStatus(true);
             return;
         }
-        view_.setCaption(Button::Send, tr(texts::kStop));
+        showSendButton(true);
         view_.setEnabled(Button::OpenFile, false);
         view_.setProgressMax(image_.dataSize());
         showOutcome(tr(texts::kSending));
@@ -416,7 +422,7 @@ void MainWindowLogic::finished(const TransferEnd& end) {
     switch (outcome) {
     case TransferOutcome::Sent:
         showOutcome(tr(texts::outcomeText(outcome)));
-        view_.setCaption(Button::Send, tr(texts::kSend));
+        showSendButton(false);
         enableOpenFileButton();
         view_.setProgressPos(0);
         signalStatus(false);
@@ -427,11 +433,11 @@ void MainWindowLogic::finished(const TransferEnd& end) {
         // The progress bar keeps its place, to show where it went wrong.
         showOutcome(tr(texts::outcomeText(outcome)));
         signalStatus(true);
-        view_.setCaption(Button::Send, tr(texts::kSend));
+        showSendButton(false);
         enableOpenFileButton();
         break;
     case TransferOutcome::Stopped:
-        view_.setCaption(Button::Send, tr(texts::kSend));
+        showSendButton(false);
         enableOpenFileButton();
         showOutcome(tr(texts::outcomeText(outcome)));
         signalStatus(true);

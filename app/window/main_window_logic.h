@@ -122,6 +122,8 @@ private:
     template <class Action>
     void reportingFailures(Action&& action);
     void enableSendButton();
+    // The send button says what a click does now, and so does its hint.
+    void showSendButton(bool stops);
     void enableOpenFileButton();
     void keepSettings();
     void showSettingsNote(SettingsNews news, const std::string& line);

@@ -27,6 +27,8 @@ public:
 
     virtual void setStatusText(StatusPanel panel, const std::string& text) = 0;
     virtual void setCaption(Button button, const std::string& caption) = 0;
+    // The hint, which a screen reader reads as the description, follows the caption.
+    virtual void setHint(Button button, const std::string& hint) = 0;
     virtual void setEnabled(Button button, bool enabled) = 0;
     // The program's own writes; a face does not report them back as typed.
     virtual void setText(Field field, const std::string& text) = 0;

@@ -42,12 +42,17 @@ TEST_F(Transfer, TheLoadedFileIsShown) {
 TEST_F(Transfer, RunsToTheEndBetweenTheWindowsEvents) {
     face->click(Control::SendButton);
     EXPECT_EQ(face->text(Control::SendButton), texts::kStop);
+    // The hint, and what a screen reader hears, say what a click does now.
+    EXPECT_EQ(face->hint(Control::SendButton), "Остановить выгрузку файла");
+    EXPECT_EQ(face->description(Control::SendButton), "Остановить выгрузку файла");
     EXPECT_FALSE(face->enabled(Control::OpenFileButton));
     ASSERT_TRUE(face->waitUntil([&] { return face->panel(StatusPanel::Outcome) == texts::kSendDone; }));
     EXPECT_EQ(face->port->frames, 4 + 32);
     EXPECT_EQ(face->port->image, padded(file));
     EXPECT_EQ(face->progress(), 0);
     EXPECT_EQ(face->text(Control::SendButton), texts::kSend);
+    EXPECT_EQ(face->hint(Control::SendButton), "Выгрузить файл в TIRN");
+    EXPECT_EQ(face->description(Control::SendButton), "Выгрузить файл в TIRN");
     EXPECT_TRUE(face->enabled(Control::OpenFileButton));
     EXPECT_EQ(shownColour(*face), "green");
 }

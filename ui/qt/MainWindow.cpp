@@ -350,6 +350,9 @@ void MainWindow::setStatusText(StatusPanel panel, const std::string& text) {
 
 void MainWindow::setCaption(Button b, const std::string& caption) { button(b)->setText(q(caption)); }
 
+// A screen reader reads the tooltip as the description.
+void MainWindow::setHint(Button b, const std::string& hint) { button(b)->setToolTip(q(hint)); }
+
 void MainWindow::setEnabled(Button b, bool enabled) { button(b)->setEnabled(enabled); }
 
 void MainWindow::setText(Field f, const std::string& text) {

@@ -50,6 +50,7 @@ public:
     // View
     void setStatusText(StatusPanel panel, const std::string& text) override;
     void setCaption(Button b, const std::string& caption) override;
+    void setHint(Button b, const std::string& hint) override;
     void setEnabled(Button b, bool enabled) override;
     void setText(Field f, const std::string& text) override;
     std::string startAddress() const override;

@@ -459,20 +459,33 @@ void MainWindow::TransferTimer::wakeAt(TimePoint when) {
 
 void MainWindow::TransferTimer::cancelWake() { KillTimer(window, kTransferTimerId); }
 
-HWND MainWindow::button(Button b) const {
+Control MainWindow::controlOf(Button b) {
     switch (b) {
-    case Button::Port: return control(C::PortButton);
-    case Button::OpenFile: return control(C::OpenFileButton);
-    case Button::Send: return control(C::SendButton);
+    case Button::Port: return C::PortButton;
+    case Button::OpenFile: return C::OpenFileButton;
+    case Button::Send: return C::SendButton;
     }
-    return nullptr;
+    return C::SendButton;
 }
+
+HWND MainWindow::button(Button b) const { return control(controlOf(b)); }
 
 void MainWindow::setStatusText(StatusPanel panel, const std::string& text) {
     SendMessageW(control(C::StatusBar), SB_SETTEXTW, WPARAM(panel), LPARAM(win32::widen(text).c_str()));
 }
 
 void MainWindow::setCaption(Button b, const std::string& caption) { SetWindowTextW(button(b), win32::widen(caption).c_str()); }
+
+// Both of the button's tools (itself, and its area of the container for when
+// it is disabled), and what a screen reader says of it.
+void MainWindow::setHint(Button b, const std::string& hint) {
+    const HWND handle = button(b);
+    const std::size_t i = std::size_t(controlOf(b));
+    hints_[i] = win32::widen(hint);
+    tooltip::setText(tooltip_, GetParent(handle), UINT_PTR(handle), hints_[i].data());
+    tooltip::setText(tooltip_, GetParent(handle), UINT_PTR(controlId(C(i))), hints_[i].data());
+    setAccessibleDescription(handle, CHILDID_SELF, hints_[i]);
+}
 
 void MainWindow::setEnabled(Button b, bool enabled) {
     HWND target = button(b);

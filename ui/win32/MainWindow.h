@@ -49,6 +49,7 @@ public:
     HWND control(Control c) const { return controls_.at(std::size_t(c)); }
     // Each control's id in its container, so that another program can find it.
     static int controlId(Control c) { return 100 + int(c); }
+    static Control controlOf(Button b);
     HWND tooltip() const { return tooltip_; }
     UINT dpi() const { return dpi_; }
     // The hint of a status panel is a tool of the window's tooltip, with this id on the status bar.
@@ -63,6 +64,7 @@ public:
     // View
     void setStatusText(StatusPanel panel, const std::string& text) override;
     void setCaption(Button b, const std::string& caption) override;
+    void setHint(Button b, const std::string& hint) override;
     void setEnabled(Button b, bool enabled) override;
     void setText(Field f, const std::string& text) override;
     std::string startAddress() const override;
