@@ -9,6 +9,7 @@
 #include "app/texts/line_trace.h"
 #include "app/texts/notice_texts.h"
 #include "app/texts/texts.h"
+#include "app/texts/transfer_summary.h"
 #include "app/window/window_design.h"
 #include "image/input_file.h"
 #include "protocol/codepage.h"
@@ -330,6 +331,8 @@ std::string MainWindowLogic::loadFile(const std::function<std::optional<std::str
     } else {
         showOutcome(tr(texts::kFileNotRead));
         view_.setStatusText(StatusPanel::Size, refusalNote(result.failure, catalogue_));
+        // Nothing is loaded now: a name left in the box would say otherwise.
+        view_.setText(Field::FileName, "");
         fileLoaded_ = false;
         view_.setEnabled(Button::Send, false);
     }
@@ -339,8 +342,9 @@ std::string MainWindowLogic::loadFile(const std::function<std::optional<std::str
     view_.setStatusHint(StatusPanel::Size, refusal);
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
-    // A file that could not be read is no longer loaded either; the box says why.
-    if (result.failure == LoadFailure::ReadError) showError(refusal);
+    // The panel's word fades with the flash and the hint needs a hover: the
+    // error box says why, as it does for the port.
+    if (!refusal.empty()) showError(refusal);
     return refusal;
 }
 
@@ -411,7 +415,17 @@ void MainWindowLogic::showTransferHint(const TransferEnd& end) {
         const auto lines = unexpectedReplyLines(catalogue_, *end.unexpected);
         hint = lines[0] + "\n" + lines[1];
     }
-    if (const std::string slow = slowAdapterText(); !slow.empty()) hint += (hint.empty() ? "" : "\n\n") + slow;
+    // A slow line is told whatever the adapter, as tirn-send's summary tells it;
+    // an adapter found slow at the opening is told after any transfer.
+    std::string slow;
+    if (end.outcome == TransferOutcome::Sent) {
+        const std::vector<std::string> summary =
+            texts::transferSummary(catalogue_, session_.dataSize(), session_.progress().elapsed, session_.lineMeter(),
+                                   port_ ? port_->latency() : std::nullopt);
+        for (std::size_t i = 1; i < summary.size(); ++i) slow += (slow.empty() ? "" : "\n") + summary[i];
+    }
+    if (slow.empty()) slow = slowAdapterText();
+    if (!slow.empty()) hint += (hint.empty() ? "" : "\n\n") + slow;
     if (hint.empty()) return;
     view_.setStatusHint(StatusPanel::Outcome, hint);
     transferHintShown_ = true;

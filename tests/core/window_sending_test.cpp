@@ -129,6 +129,33 @@ TEST(SlowAdapter, IsToldInTheHintsAndNotInThePanels) {
     }
 }
 
+// A slow line is told after the transfer whatever the adapter, in the
+// summary's words: each frame's wait against the line's own time.
+TEST(SlowLine, IsToldAfterATransferWhateverTheAdapter) {
+    for (const auto wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(16)}) {
+        SCOPED_TRACE(wait.count());
+        Rig rig;
+        rig.view.com = 3;
+        rig.openPort();
+        ASSERT_TRUE(rig.load(patternBytes(512)));
+        rig.startTransfer();
+        for (int guard = 0; rig.logic->session().active() && guard < 100; ++guard) {
+            rig.clock.advance(wait);
+            rig.reply(ENQ);
+            rig.reply(ACK);
+        }
+        ASSERT_EQ(rig.view.panels[1], texts::kSendDone);
+        if (wait.count() == 0) {
+            EXPECT_EQ(rig.view.hints[1], "");
+            continue;
+        }
+        const std::string& hint = rig.view.hints[1];
+        EXPECT_EQ(hint.rfind("Каждый кадр ждал ответов контроллера 16,", 0), 0u) << hint;
+        EXPECT_NE(hint.find("их задерживал адаптер или контроллер"), std::string::npos) << hint;
+        EXPECT_NE(hint.find("\n"), std::string::npos) << "and the mend: " << hint;
+    }
+}
+
 // The note goes with what else the transfer met, and with the panel's text.
 TEST(SlowAdapter, ItsNoteJoinsWhatTheTransferMetUntilThePanelChanges) {
     const AdapterLatency ftdi{"ftdi_sio", 16, false, "/sys/class/tty/ttyUSB0/device/latency_timer"};
