@@ -65,6 +65,13 @@ TEST(PortNumber, TheArrowsAndKeysStepItWithinItsRange) {
     for (int i = 0; i < 10; ++i) face->arrowKey(Control::ComUpDown, true);
     EXPECT_EQ(face->text(Control::ComNumberEdit), std::to_string(design::kComLast));
     EXPECT_EQ(face->view().comNumber(), design::kComLast);
+
+    // The box itself, where Tab lands and which a screen reader names, takes them too.
+    face->arrowKey(Control::ComNumberEdit, false);
+    face->arrowKey(Control::ComNumberEdit, false);
+    EXPECT_EQ(face->text(Control::ComNumberEdit), std::to_string(design::kComLast - 2));
+    face->arrowKey(Control::ComNumberEdit, true);
+    EXPECT_EQ(face->view().comNumber(), design::kComLast - 1);
 }
 
 TEST(ComNumberHint, NamesTheDeviceTheNumberOpensWhenShown) {

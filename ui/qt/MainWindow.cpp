@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QEvent>
@@ -125,6 +126,14 @@ QString MainWindow::translated(const char* text) const { return QString::fromUtf
 // The COM number's hint says which device the number opens at the moment it is shown.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comNumberEdit_ && event->type() == QEvent::ToolTip) comNumberHintChanged();
+    // The box a user is on takes Up and Down, as a Windows up-down's buddy does.
+    if (watched == comNumberEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            comUpDown_->setPosition(comUpDown_->position() + (key == Qt::Key_Up ? 1 : -1));
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
