@@ -1,6 +1,7 @@
 #include "app/window/main_window_logic.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "app/session/start_address.h"
 #include "app/session/transfer_plan.h"
@@ -265,8 +266,29 @@ void MainWindowLogic::openFileClicked() {
     keepSettings();
 }
 
+namespace {
+
+// The folder a file's path names, whole: where the open dialog starts next.
+std::string folderOf(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path whole = fs::absolute(fs::path(std::u8string(file.begin(), file.end())), failed);
+    if (failed || !whole.has_parent_path()) return {};
+    const std::u8string folder = whole.parent_path().u8string();
+    return std::string(folder.begin(), folder.end());
+}
+
+}  // namespace
+
+// Named on the command line or dropped: the open dialog starts where it came from next.
 std::string MainWindowLogic::openFile(const std::string& path) {
-    return loadFile([&path] { return std::optional(path); });
+    std::string refusal = loadFile([&path] { return std::optional(path); });
+    if (auto start = view_.dialogStart(); start && !session_.active())
+        if (std::string folder = folderOf(path); !folder.empty()) {
+            start->folder = std::move(folder);
+            view_.setDialogStart(*start);
+        }
+    return refusal;
 }
 
 std::optional<std::string> MainWindowLogic::droppedFile(const std::vector<DroppedItem>& items) const {

@@ -169,6 +169,15 @@ inline const std::vector<FileFilter>& fileFilters() {
 }
 // Until a file has been chosen with another.
 inline constexpr int kFirstFilter = 1;
+// A filter as the dialog shows it: its name (translated) and, as desktop
+// dialogs show them, its patterns apart by separator; a name that gives its
+// own ("All (*.*)") stays as it is.
+inline std::string filterShown(std::string name, const FileFilter& filter, const char* separator) {
+    if (name.find('(') != std::string::npos) return name;
+    name += " (";
+    for (std::size_t i = 0; i < filter.patterns.size(); ++i) name += (i ? separator : "") + std::string(filter.patterns[i]);
+    return name + ")";
+}
 
 // The status bar's panels, left to right, in StatusPanel's order.
 inline constexpr std::array<int, 3> kStatusPanelWidths = {200, 150, 100};

@@ -51,6 +51,22 @@ TEST(Remembered, TheNextRunStartsAsTheLastEnded) {
     EXPECT_EQ(face->opened, (std::vector<std::pair<int, int>>{{8, 9600}}));
 }
 
+// A file named on the command line (or the demo's sample, or one dropped)
+// is where the open dialog starts next, with the filter it had; a name
+// without a folder means the program's own.
+TEST(Remembered, TheDialogStartsWhereTheFileNamedCameFrom) {
+    auto face = makeFace();
+    const std::string game = face->writeFile("named.rom", patternBytes(300));
+    const std::string folder = game.substr(0, game.find_last_of("/\\"));
+    const auto before = face->view().dialogStart();
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(face->logic().openFile(game), "");
+    EXPECT_EQ(face->view().dialogStart(), (DialogStart{folder, before->filter}));
+    // Refused, it still came from there.
+    EXPECT_NE(face->logic().openFile(folder + "/missing.rom"), "");
+    EXPECT_EQ(face->view().dialogStart(), (DialogStart{folder, before->filter}));
+}
+
 // A speed that is no item and an address that is no page are not kept: the
 // next run starts with the last good ones.
 TEST(Remembered, OnlyWhatTheWindowCouldHaveShown) {

@@ -104,9 +104,12 @@ TEST(OpenDialog, OpensAnyNameWithTheDesignsFilters) {
     EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dlg.fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
-    // Every file is "*" here, where the design says "*.*".
+    // Every file is "*" here, where the design says "*.*". The last group,
+    // which the dialog hides, is what it filters by; the patterns before it
+    // are what it shows, as desktop dialogs do.
     EXPECT_EQ(dlg.nameFilters(),
-              QStringList({"All (*.*) (*)", "rom, com (*.rom *.com)", "r0m, bin (*.r0m *.bin)", "EDD (*.edd)"}));
+              QStringList({"All (*.*) (*)", "rom, com (*.rom *.com) (*.rom *.com)", "r0m, bin (*.r0m *.bin) (*.r0m *.bin)",
+                           "EDD (*.edd) (*.edd)"}));
 }
 
 // Its columns' headings and what they show are not cut short, in the longer
@@ -154,7 +157,7 @@ TEST(OpenDialog, FiltersAndTypedNames) {
     const std::string game = w.writeFile("game.edd", patternBytes(300));
     QFileDialog* dlg = w.mainWindow.fileChooser().openDialog.get();
     auto nameEdit = [dlg] { return dlg->findChild<QLineEdit*>("fileNameEdit"); };
-    // The dialog shows, and names as selected, the labels without their patterns.
+    // The dialog shows, and names as selected, the names with their patterns.
     auto choose = [&](const QString& expectedFilter, const QString& pick, const QString& name) {
         whenModal([&, expectedFilter, pick, name](QWidget* modal) {
             ASSERT_EQ(modal, dlg);
@@ -170,16 +173,16 @@ TEST(OpenDialog, FiltersAndTypedNames) {
     };
     const QStringList filters = dlg->nameFilters();
 
-    choose("rom, com", filters[3], QString::fromStdString(game));
+    choose("rom, com (*.rom *.com)", filters[3], QString::fromStdString(game));
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileRead);
     EXPECT_EQ(w.text(Control::FileNameEdit), "game.edd");
 
-    choose("EDD", filters[0], "");
+    choose("EDD (*.edd)", filters[0], "");
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
 
-    choose("EDD", filters[0], QString::fromStdString(w.folder.path() + "/missing.rom"));
+    choose("EDD (*.edd)", filters[0], QString::fromStdString(w.folder.path() + "/missing.rom"));
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
-    EXPECT_EQ(w.text(Control::FileNameEdit), "game.edd");
+    EXPECT_EQ(w.text(Control::FileNameEdit), "") << "nothing is loaded now";
 
     choose("All (*.*)", filters[0], "");
 }

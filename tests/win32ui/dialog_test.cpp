@@ -42,7 +42,8 @@ struct OpenDialog : ::testing::Test {
             EXPECT_NE(types, nullptr);
             EXPECT_NE(name, nullptr);
             EXPECT_EQ(comboItems(types),
-                      (std::vector<std::string>{"All (*.*)", "rom, com", "r0m, bin", "EDD"}));
+                      (std::vector<std::string>{"All (*.*)", "rom, com (*.rom;*.com)", "r0m, bin (*.r0m;*.bin)",
+                                                "EDD (*.edd)"}));
             EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), c.expectedFilter);
             EXPECT_EQ(textOf(name), "") << "the last name is not kept";
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, chx1))) << "the read-only box is hidden";

@@ -22,11 +22,14 @@ FileChooser::FileChooser(const i18n::Catalogue& catalogue) : openDialog(std::mak
     // A typed name of a missing file comes back; loading rejects it.
     openDialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const auto& [label, patterns] : design::fileFilters()) {
+    for (const design::FileFilter& filter : design::fileFilters()) {
         QStringList shown;
         // "*" is "every file" here, as "*.*" is on Windows.
-        for (const char* pattern : patterns) shown << (pattern == std::string_view("*.*") ? "*" : pattern);
-        filters << QString("%1 (%2)").arg(QString::fromUtf8(catalogue.text(label)), shown.join(' '));
+        for (const char* pattern : filter.patterns) shown << (pattern == std::string_view("*.*") ? "*" : pattern);
+        // The dialog hides the last group, which it filters by, and shows the name with its patterns.
+        filters << QString("%1 (%2)").arg(
+                       QString::fromStdString(design::filterShown(catalogue.text(filter.label), filter, " ")),
+                       shown.join(' '));
     }
     openDialog->setNameFilters(filters);
     // Qt's own sizes cut the columns' headings and the places' names short,

@@ -14,9 +14,10 @@ namespace {
 // Label and pattern pairs, each ended by a NUL, the list by a second one.
 std::wstring filterList(const i18n::Catalogue& catalogue) {
     std::wstring list;
-    for (const auto& [label, patterns] : design::fileFilters()) {
-        list += win32::widen(catalogue.text(label)) + L'\0';
-        for (std::size_t i = 0; i < patterns.size(); ++i) list += (i ? L";" : L"") + win32::widen(patterns[i]);
+    for (const design::FileFilter& filter : design::fileFilters()) {
+        list += win32::widen(design::filterShown(catalogue.text(filter.label), filter, ";")) + L'\0';
+        for (std::size_t i = 0; i < filter.patterns.size(); ++i)
+            list += (i ? L";" : L"") + win32::widen(filter.patterns[i]);
         list += L'\0';
     }
     return list;
