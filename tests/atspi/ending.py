@@ -179,6 +179,8 @@ def a_reader_that_goes_away(tirn, work, rom):
             fault(f"the trace's reader went away: the window ended with {status}")
         if f"не удалось записать журнал обмена в {fifo}: Обрыв канала" not in w.said():
             fault(f"the trace's reader went away, and the window did not say so: {w.said()}")
+        if "complete name=" in w.said():
+            fault(f"the demo showed the simulator's line for scripts: {w.said()}")
 
 
 def main():

@@ -51,10 +51,9 @@ bool Demo::startSimulator(std::optional<std::string>& file) {
     }
     const QByteArray pty = sim_.readLine().trimmed();
     qputenv("TIRN_COM1", pty);
-    // Its summary of each transfer goes on to the terminal.
-    QObject::connect(&sim_, &QProcess::readyReadStandardOutput, &sim_, [p = &sim_] {
-        QTextStream(stdout) << p->readAllStandardOutput() << Qt::flush;
-    });
+    // Its summary of each transfer is a line for scripts, in no language of
+    // the user's: the window tells the outcome. Read, so that the pipe never fills.
+    QObject::connect(&sim_, &QProcess::readyReadStandardOutput, &sim_, [p = &sim_] { p->readAllStandardOutput(); });
     const char* told =
         "demo: the controller simulator listens on {device} as COM1; the window loads {file}: open COM1 at a speed "
         "of your choice, which the simulator keeps to, and press \"{button}\".";
