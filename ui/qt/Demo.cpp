@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTextStream>
 #include <csignal>
 
 #include "app/texts/texts.h"
