@@ -79,7 +79,7 @@ std::string MainWindowLogic::comNumberHint(int comNumber) const {
 
 void MainWindowLogic::showSendButton(bool stops) {
     view_.setCaption(Button::Send, tr(stops ? texts::kStop : texts::kSend));
-    view_.setHint(Button::Send, tr(stops ? texts::kStopHint : design::control(Control::SendButton).hint));
+    view_.setHint(Button::Send, tr(stops ? texts::kStopHint : design::control(design::Control::SendButton).hint));
 }
 
 void MainWindowLogic::enableSendButton() { view_.setEnabled(Button::Send, fileLoaded_ && port_ && !loading_); }
@@ -262,7 +262,7 @@ private:
 }  // namespace
 
 void MainWindowLogic::openFileClicked() {
-    loadFile([this] { return view_.chooseFile(); });
+    loadFile([this] { return view_.chooseFile(); }, true);
     keepSettings();
 }
 
@@ -280,9 +280,11 @@ std::string folderOf(const std::string& file) {
 
 }  // namespace
 
+std::string MainWindowLogic::openFile(const std::string& path) { return loadNamedFile(path, false); }
+
 // Named on the command line or dropped: the open dialog starts where it came from next.
-std::string MainWindowLogic::openFile(const std::string& path) {
-    std::string refusal = loadFile([&path] { return std::optional(path); });
+std::string MainWindowLogic::loadNamedFile(const std::string& path, bool inBox) {
+    std::string refusal = loadFile([&path] { return std::optional(path); }, inBox);
     if (auto start = view_.dialogStart(); start && !session_.active())
         if (std::string folder = folderOf(path); !folder.empty()) {
             start->folder = std::move(folder);
@@ -298,7 +300,7 @@ std::optional<std::string> MainWindowLogic::droppedFile(const std::vector<Droppe
 }
 
 void MainWindowLogic::filesDropped(const std::vector<DroppedItem>& items) {
-    if (const auto path = droppedFile(items)) openFile(*path);
+    if (const auto path = droppedFile(items)) loadNamedFile(*path, true);
 }
 
 namespace {
@@ -314,7 +316,7 @@ const char* refusalNote(LoadFailure failure, const i18n::Catalogue& catalogue) {
 
 }  // namespace
 
-std::string MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose) {
+std::string MainWindowLogic::loadFile(const std::function<std::optional<std::string>()>& choose, bool inBox) {
     // Neither a running transfer nor a load in progress may see the image change.
     if (session_.active() || loading_) return {};
     image_ = {};
@@ -365,8 +367,9 @@ std::string MainWindowLogic::loadFile(const std::function<std::optional<std::str
     view_.setText(Field::BlockCount, std::to_string(dataSize() / protocol::kBlockSize));
     signalStatus(!result.ok());
     // The panel's word fades with the flash and the hint needs a hover: the
-    // error box says why, as it does for the port.
-    if (!refusal.empty()) showError(refusal);
+    // error box says why, as it does for the port. A file that could not be
+    // read is no longer loaded either, however it was named.
+    if (!refusal.empty() && (inBox || result.failure == LoadFailure::ReadError)) showError(refusal);
     return refusal;
 }
 

@@ -115,7 +115,11 @@ private:
 
     void openPort();
     void closePort();
-    std::string loadFile(const std::function<std::optional<std::string>()>& choose);
+    // inBox: a refusal is shown in the error box too (a file the user chose in
+    // the window; one named on the command line is told on its terminal).
+    std::string loadFile(const std::function<std::optional<std::string>()>& choose, bool inBox);
+    // A file named by its path: the open dialog starts in its folder next.
+    std::string loadNamedFile(const std::string& path, bool inBox);
     void portFailed(const SerialError& error);
     void showError(const std::string& message);
     void showError(const SerialError& error);

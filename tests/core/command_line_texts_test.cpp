@@ -23,7 +23,7 @@ TEST(CommandLineTexts, TheProgressBarInEachLanguageKeepsItsColumns) {
     };
     const Case cases[] = {
         {{0, 4096, 0, {}, {}, 0},
-         "[" + empty + "]   0%  0/4096 Б  --.- КБ/с  осталось --:--  КС: 0",
+         "[" + empty + "]   0%  0/4096 Б  --,- КБ/с  осталось --:--  КС: 0",
          "[" + empty + "]   0%  0/4096 B  --.- KB/s  --:-- left  CS: 0"},
         {{2048, 4096, 0.5, 1536, 83, 2},
          "[" + half + "]  50%  2048/4096 Б  1,5 КБ/с  осталось 1:23  КС: 2",

@@ -37,7 +37,7 @@ TEST(Loading, ReadFailureDropsTheLoadAndSaysWhy) {
     EXPECT_EQ(rig.view.panels[2], "");
     EXPECT_EQ(rig.view.texts[Field::BlockCount], "0");
     EXPECT_EQ(rig.view.colour(), StatusColour::Red);
-    EXPECT_EQ(rig.view.texts[Field::FileName], "first.com");
+    EXPECT_EQ(rig.view.texts[Field::FileName], "");
     EXPECT_TRUE(rig.view.enabled[Button::OpenFile]);
     EXPECT_FALSE(rig.logic->loading());
 }

@@ -73,7 +73,7 @@ TEST(Loading, ProgressEvery256BytesWithEventsRun) {
     EXPECT_EQ(seen, (std::vector<int>{256, 512, 768}));
 }
 
-TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
+TEST(Loading, FailuresEmptyTheNameAndDropTheLoad) {
     Rig rig;
     rig.openPort();
     ASSERT_TRUE(rig.load(patternBytes(300), "first.com"));
@@ -92,12 +92,14 @@ TEST(Loading, FailuresKeepTheLastNameAndDropTheLoad) {
         EXPECT_EQ(rig.logic->dataSize(), 0) << c.what;
         EXPECT_EQ(rig.view.panels[1], texts::kFileNotRead) << c.what;
         EXPECT_EQ(rig.view.texts[Field::BlockCount], "0") << c.what;
-        EXPECT_EQ(rig.view.texts[Field::FileName], "first.com") << c.what;
+        EXPECT_EQ(rig.view.texts[Field::FileName], "") << c.what << ": nothing is loaded now";
         EXPECT_FALSE(rig.view.enabled[Button::Send]) << c.what;
     }
 }
 
-// A file named on the command line goes the dialog's way, texts and refusals alike.
+// A file named on the command line goes the dialog's way, texts and refusals
+// alike; only the error box is the dialog's own: the command line's refusal is
+// told on its terminal.
 TEST(Loading, ANamedFileLoadsAsTheDialogsChoice) {
     TempDir dir;
     const std::string files[] = {
@@ -115,7 +117,8 @@ TEST(Loading, ANamedFileLoadsAsTheDialogsChoice) {
         EXPECT_EQ(named.view.texts, chosen.view.texts) << file;
         EXPECT_EQ(named.view.enabled, chosen.view.enabled) << file;
         EXPECT_EQ(named.view.colours, chosen.view.colours) << file;
-        EXPECT_EQ(named.view.errors, chosen.view.errors) << file;
+        EXPECT_TRUE(named.view.errors.empty()) << file;
+        EXPECT_EQ(chosen.view.errors.size(), chosen.logic->fileLoaded() ? 0u : 1u) << file;
         EXPECT_EQ(named.view.progressMax, chosen.view.progressMax) << file;
         EXPECT_EQ(named.view.processEventsCalls, chosen.view.processEventsCalls) << file;
     }

@@ -220,7 +220,7 @@ TEST(Drop, OnlyOneRegularFileOnThisComputer) {
         rig.logic->filesDropped(items);
         if (c.outcome) {
             EXPECT_EQ(rig.view.panels[1], c.outcome) << c.what;
-            EXPECT_EQ(rig.view.texts[Field::FileName], std::string(c.outcome) == texts::kFileRead ? "game.rom" : "before.rom")
+            EXPECT_EQ(rig.view.texts[Field::FileName], std::string(c.outcome) == texts::kFileRead ? "game.rom" : "")
                 << c.what;
         } else {
             EXPECT_EQ(rig.view.panels, panels) << c.what;

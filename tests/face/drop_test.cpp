@@ -35,9 +35,10 @@ TEST_F(Drop, OneRegularFileOnly) {
         {"one file", {game}, texts::kFileRead, "512 Байт.", "game.rom"},
         {"a Cyrillic name", {face->writeFile("игра.r0m", patternBytes(700))}, texts::kFileRead, "768 Байт.",
          "игра.r0m"},
-        {"an empty file", {face->writeFile("empty.rom", {})}, texts::kFileNotRead, texts::kFileEmpty, "demo.rom"},
+        // Refused, nothing is loaded any more, and the box says why.
+        {"an empty file", {face->writeFile("empty.rom", {})}, texts::kFileNotRead, texts::kFileEmpty, ""},
         {"a file too long for RAM", {face->writeFile("big.rom", patternBytes(70000))}, texts::kFileNotRead,
-         texts::kFileTooLongForRam, "demo.rom"},
+         texts::kFileTooLongForRam, ""},
         {"a folder", {folder}, nullptr, "", ""},
         {"two files", {game, demo}, nullptr, "", ""},
         {"a URL", {"http://example.org/game.rom"}, nullptr, "", ""},
@@ -55,6 +56,8 @@ TEST_F(Drop, OneRegularFileOnly) {
             EXPECT_EQ(face->panel(StatusPanel::Size), c.size);
             EXPECT_EQ(face->text(Control::FileNameEdit), c.name);
             EXPECT_EQ(face->enabled(Control::SendButton), c.outcome == std::string(texts::kFileRead));
+            EXPECT_EQ(face->errorBoxes.size(), c.name.empty() ? 1u : 0u);
+            face->errorBoxes.clear();
         } else {
             EXPECT_EQ(state(*face), before);
             EXPECT_EQ(face->text(Control::FileNameEdit), "demo.rom");

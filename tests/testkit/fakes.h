@@ -25,7 +25,7 @@ public:
 
     void setStatusText(StatusPanel p, const std::string& text) override { panels.at(std::size_t(p)) = text; }
     void setCaption(Button b, const std::string& c) override { captions[b] = c; }
-    void setHint(Button b, const std::string& h) override { hints[b] = h; }
+    void setHint(Button b, const std::string& h) override { buttonHints[b] = h; }
     void setEnabled(Button b, bool e) override { enabled[b] = e; }
     void setText(Field f, const std::string& t) override { texts[f] = t; }
     std::string startAddress() const override { return texts.at(Field::StartAddress); }
@@ -56,7 +56,7 @@ public:
 
     std::vector<std::string> panels{3};
     std::map<Button, std::string> captions;
-    std::map<Button, std::string> hints;
+    std::map<Button, std::string> buttonHints;
     std::map<Button, bool> enabled;
     std::map<Field, std::string> texts;
     int progressMax = 100, progressPos = 0;
