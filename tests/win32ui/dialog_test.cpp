@@ -80,7 +80,7 @@ TEST_F(OpenDialog, FiltersTypedNamesAndWidePaths) {
 
     ASSERT_TRUE(choose({3, 0, dir.path() + "\\missing.rom"}));
     EXPECT_EQ(w.panel(StatusPanel::Outcome), texts::kFileNotRead);
-    EXPECT_EQ(w.text(C::FileNameEdit), "game.edd");
+    EXPECT_EQ(w.text(C::FileNameEdit), "") << "nothing is loaded now";
     EXPECT_EQ(w.mainWindow.fileChooser().filterIndex(), 1u);
 }
 

@@ -459,7 +459,7 @@ void MainWindow::TransferTimer::wakeAt(TimePoint when) {
 
 void MainWindow::TransferTimer::cancelWake() { KillTimer(window, kTransferTimerId); }
 
-Control MainWindow::controlOf(Button b) {
+MainWindow::Control MainWindow::controlOf(Button b) {
     switch (b) {
     case Button::Port: return C::PortButton;
     case Button::OpenFile: return C::OpenFileButton;
