@@ -54,51 +54,54 @@ TEST(TraceFileOnLinux, APipeWithNoReaderIsRefused) {
     EXPECT_EQ(t.refusal, "--trace " + fifo + " is a pipe that no program reads; start its reader first");
 }
 
-// A reader that stops taking the trace loses it, told once; the writes go on
-// returning at once, so that the transfer does.
-TEST(TraceFileOnLinux, AReaderThatStopsLosesTheTrace) {
+// A trace to a pipe whose reader never reads, one transfer begun.
+struct StalledReader : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        trace = openTrace(fifo, TraceGuard{}, "test", english(), [this](const std::string& line) { said.push_back(line); });
+        ASSERT_TRUE(trace.writer) << trace.refusal;
+        trace.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
+    }
+    void TearDown() override {
+        trace = {};
+        if (reader >= 0) ::close(reader);
+    }
+    // count lines of a frame each, some 150 bytes a line.
+    void sendFrames(int count) {
+        const std::vector<std::uint8_t> frame(36, 0x55);
+        for (int i = 0; i < count; ++i) trace.writer->sent(TraceWriter::TimePoint{}, frame, 0);
+    }
+
     TempDir dir;
     const std::string fifo = dir.path() + "/fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    int reader = -1;
     std::vector<std::string> said;
-    OpenTrace t = openTrace(fifo, TraceGuard{}, "test", english(), [&](const std::string& line) { said.push_back(line); });
-    ASSERT_TRUE(t.writer) << t.refusal;
-    t.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
-    const std::vector<std::uint8_t> frame(36, 0x55);
-    // Some 2.5 MB of lines, more than the pipe and the backlog hold.
-    for (int i = 0; i < 40'000; ++i) t.writer->sent(TraceWriter::TimePoint{}, frame, 0);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "the trace to " + fifo + " stops here: its reader does not keep up; the transfer goes on");
+    OpenTrace trace;
+    const std::string stopped = "the trace to " + fifo + " stops here: its reader does not keep up; the transfer goes on";
+};
+
+// Falling behind by more than the backlog loses the trace, told once; the
+// writes go on returning at once, so that the transfer does.
+TEST_F(StalledReader, LosesTheTraceBeyondTheBacklog) {
+    sendFrames(40'000);  // megabytes
+    EXPECT_EQ(said, std::vector<std::string>{stopped});
     const auto before = std::chrono::steady_clock::now();
-    t = {};  // closing waits only a moment for the reader
+    trace = {};  // closing waits only a moment for the reader
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    ::close(reader);
 }
 
-// A transfer whose trace fits the backlog but not the pipe: its end waits a
-// moment for the reader, then tells that the reader lost the rest, instead of
-// dropping it unsaid when the program ends.
-TEST(TraceFileOnLinux, TheEndOfATransferWaitsAMomentForTheReader) {
-    TempDir dir;
-    const std::string fifo = dir.path() + "/fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    std::vector<std::string> said;
-    OpenTrace t = openTrace(fifo, TraceGuard{}, "test", english(), [&](const std::string& line) { said.push_back(line); });
-    ASSERT_TRUE(t.writer) << t.refusal;
-    t.writer->started(TraceWriter::TimePoint{}, "", 256, 1, 115200);
-    const std::vector<std::uint8_t> frame(36, 0x55);
-    for (int i = 0; i < 2'000; ++i) t.writer->sent(TraceWriter::TimePoint{}, frame, 0);  // some 300 KB
+// Within the backlog but beyond the pipe: the transfer's end waits a moment
+// for the reader, then tells that it lost the rest, instead of dropping it
+// unsaid when the program ends.
+TEST_F(StalledReader, TheEndOfATransferWaitsAMoment) {
+    sendFrames(2'000);  // some 300 KB
     EXPECT_TRUE(said.empty()) << "within the backlog";
     const auto before = std::chrono::steady_clock::now();
-    t.writer->ended(TraceWriter::TimePoint{}, TransferEnd{});
+    trace.writer->ended(TraceWriter::TimePoint{}, TransferEnd{});
     EXPECT_LT(std::chrono::steady_clock::now() - before, TraceFile::kSettle + std::chrono::seconds(1));
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "the trace to " + fifo + " stops here: its reader does not keep up; the transfer goes on");
-    ::close(reader);
+    EXPECT_EQ(said, std::vector<std::string>{stopped});
 }
 
 // A full disk is told once, not on every line of the transfer.
