@@ -121,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::uint8_t(i * 7 + code);
                 view.chosen = in.next() % 16 == 0 ? std::nullopt : std::optional(tempFile(content));
                 logic.openFileClicked();
+                // A file refused in the dialog is said in the box; nothing else is.
+                check(view.errors.size() <= (view.chosen && !logic.fileLoaded() ? 1u : 0u), "a refused file's box");
+                view.errors.clear();
                 break;
             }
             case 5:
