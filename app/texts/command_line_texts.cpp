@@ -7,7 +7,6 @@
 
 #include "app/session/progress_estimate.h"
 #include "app/texts/texts.h"
-#include "serial/port_directory.h"
 
 namespace tirn::texts {
 
@@ -91,7 +90,7 @@ std::string unknownOption(const i18n::Catalogue& c, const std::string& typed, st
 }
 
 std::optional<int> comNameNumber(std::string_view name) {
-    if (name.size() < 4 || name.size() > 5) return std::nullopt;
+    if (name.size() < 4 || name.size() > 6 || name[3] == '0') return std::nullopt;
     for (std::size_t i = 0; i < 3; ++i)
         if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
     int number = 0;
@@ -99,7 +98,6 @@ std::optional<int> comNameNumber(std::string_view name) {
         if (ch < '0' || ch > '9') return std::nullopt;
         number = number * 10 + (ch - '0');
     }
-    if (name[3] == '0' || number < 1 || number > kMaxComNumber) return std::nullopt;
     return number;
 }
 

@@ -42,8 +42,8 @@ std::string progressLine(const i18n::Catalogue& c, const ProgressShown& p);
 // of ("--sped": "--speed"), when one is that near.
 std::string unknownOption(const i18n::Catalogue& c, const std::string& typed, std::span<const std::string_view> known);
 
-// The COM number a name of Windows' means ("COM3", "com12"); nothing for
-// any other text, or a number out of range.
+// The number a name of a COM port on Windows gives ("COM3", "com12", up to
+// COM999); nothing for any other text.
 std::optional<int> comNameNumber(std::string_view name);
 
 }  // namespace tirn::texts

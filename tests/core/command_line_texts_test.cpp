@@ -87,7 +87,7 @@ TEST(CommandLineTexts, WindowsNamesOfPorts) {
     const struct {
         std::string_view name;
         std::optional<int> number;
-    } cases[] = {{"COM3", 3}, {"com12", 12}, {"Com20", 20}, {"COM21", std::nullopt}, {"COM0", std::nullopt},
+    } cases[] = {{"COM3", 3}, {"com12", 12}, {"Com20", 20}, {"COM256", 256}, {"COM1000", std::nullopt}, {"COM0", std::nullopt},
                  {"COM03", std::nullopt}, {"COM", std::nullopt}, {"/dev/COM3", std::nullopt}, {"COM3:", std::nullopt},
                  {"LPT1", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(texts::comNameNumber(c.name), c.number) << c.name;

@@ -2,10 +2,10 @@
 #include <shellapi.h>
 
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 
+#include "app/texts/command_line_texts.h"
 #include "tools/send/console.h"
 #include "win32/text.h"
 
@@ -110,19 +110,10 @@ bool stdoutIsTerminal() {
 }
 
 std::optional<int> comNumber(const std::string& device) {
-    std::string name = device;
-    if (name.rfind("\\\\.\\", 0) == 0) name.erase(0, 4);
-    if (name.size() < 4 || name.size() > 6) return std::nullopt;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
-    if (name[3] == '0') return std::nullopt;
-    int number = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-        number = number * 10 + (name[i] - '0');
-    }
-    if (number > 256) return std::nullopt;
-    return number;
+    std::string_view name = device;
+    if (name.starts_with("\\\\.\\")) name.remove_prefix(4);
+    const auto number = texts::comNameNumber(name);
+    return number && *number <= 256 ? number : std::nullopt;
 }
 
 

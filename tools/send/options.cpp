@@ -144,7 +144,7 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
             const long n = std::strtol(optarg, &end, 10);
             if (end == optarg || *end || errno != 0 || n < 1 || n > 20) {
                 // Windows' name for it, as a user reads it in Device Manager.
-                if (const auto number = texts::comNameNumber(optarg))
+                if (const auto number = texts::comNameNumber(optarg); number && *number <= kMaxComNumber)
                     complain(c.format("the port is a number from 1 to 20: for {name} write -p {number}; tirn-send "
                                       "--list-ports shows the ports",
                                       {{"name", optarg}, {"number", *number}}));
@@ -241,7 +241,8 @@ std::optional<int> readArguments(std::vector<std::string> args, Options& o, cons
         o.device.clear();
     }
     // Where COM names are no devices, one is a COM number meant.
-    if (const auto number = texts::comNameNumber(o.device); number && !std::filesystem::exists(o.device)) {
+    if (const auto number = texts::comNameNumber(o.device);
+        number && *number <= kMaxComNumber && !std::filesystem::exists(o.device)) {
         complain(c.format("{device} is no device here: for the COM number write -p {number}; tirn-send --list-ports "
                           "shows the ports and their devices",
                           {{"device", o.device}, {"number", *number}}));

@@ -5,10 +5,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QCompleter>
 #include <QFrame>
